@@ -1,0 +1,19 @@
+# zelvane_program(target): a program of the package, built into the run directory.
+function(zelvane_program target)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZELVANE_RUN_DIR})
+endfunction()
+
+# zelvane_test(target sources...): one GoogleTest binary, registered with ctest.
+# Tests run in the build tree; ZELVANE_RUN_DIR and ZELVANE_BIN_DIR tell them where things are.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+function(zelvane_test target)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    ZELVANE_RUN_DIR="${ZELVANE_RUN_DIR}"
+    ZELVANE_BIN_DIR="${CMAKE_BINARY_DIR}"
+    ZELVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ZELVANE_HEADLESS=1;SDL_AUDIODRIVER=dummy")
+endfunction()

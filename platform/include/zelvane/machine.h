@@ -1,0 +1,163 @@
+// The machine: the "hardware" every program of a session shares, kept in one shared-memory
+// block (a memfd) as a PC keeps its video memory, mouse driver and keyboard buffer while
+// programs come and go.  The first program (or the test driver) creates it; children find it
+// through the descriptor named in ZELVANE_MACHINE_FD and attach.
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zelvane {
+
+inline constexpr std::uint32_t kMachineMagic = 0x5A4D4331; // "ZMC1"
+inline constexpr const char* kMachineFdVariable = "ZELVANE_MACHINE_FD";
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+inline constexpr int kVideoBytes = kScreenWidth * kScreenHeight;
+inline constexpr int kMaxPrograms = 16;
+inline constexpr int kKeyRingWords = 16; // holds 15 keys
+
+enum class VideoMode : std::uint8_t { Text = 0x03, Vga16 = 0x12, Vga256 = 0x13 };
+
+struct Video {
+    std::atomic<std::uint32_t> generation; // bumped by every change of memory, palette, DAC or mode
+    std::uint8_t mode;                     // 0x03, 0x12 or 0x13
+    std::array<std::uint8_t, 16> palette;  // attribute registers: a 6-bit DAC index per colour
+    std::array<std::array<std::uint8_t, 3>, 256> dac; // 6-bit red, green, blue
+    std::uint8_t gc_index;                 // graphics controller: selected register
+    std::uint8_t gc_mode;                  // register 5: write mode in bits 0-1
+    std::uint8_t gc_bitmask;               // register 8
+    std::array<std::uint8_t, 8> latches;   // the eight pixels of the byte last read
+    // One colour index per pixel, row after row; mode 13h uses the first 320 x 200 bytes.
+    std::array<std::uint8_t, kVideoBytes> memory;
+};
+
+struct MouseShape {
+    std::array<std::uint16_t, 16> screen_mask; // ANDed with the screen, bit 15 leftmost
+    std::array<std::uint16_t, 16> cursor_mask; // then XORed onto it
+    std::int16_t hot_x, hot_y;
+};
+
+struct ButtonRecord {
+    std::uint16_t count;  // presses (or releases) since the last query
+    std::int16_t x, y;    // where the last one happened; (0, 0) until one is recorded
+};
+
+struct MouseDriver {
+    std::uint8_t present;          // 0: the machine has no mouse driver (reset answers 0)
+    std::int16_t x, y;             // pointer position in screen pixels, inside the limits
+    std::uint16_t buttons;         // bit 0 left, bit 1 right, bit 2 middle
+    std::array<ButtonRecord, 3> press, release;
+    std::int16_t visible;          // show/hide counter: the pointer shows at 0, hidden below
+    std::int16_t min_x, max_x, min_y, max_y;
+    MouseShape shape;
+    std::uint32_t moved_by_program; // bumped by reset and function 4: the display re-syncs
+};
+
+struct Keyboard {
+    std::array<std::uint16_t, kKeyRingWords> ring; // scan code << 8 | character
+    std::uint8_t head, tail;                       // empty when equal; full at 15 keys
+    std::uint8_t shift_flags;
+};
+
+enum class ProgramState : std::uint8_t {
+    Free = 0,
+    Running,      // busy: drawing, computing, delaying
+    WaitingInput, // asleep in a poll that saw nothing new
+    WaitingChild, // in run_command, waiting for child_pid
+};
+
+struct ProgramSlot {
+    std::atomic<std::int32_t> pid;
+    std::atomic<ProgramState> state;
+    std::atomic<std::int32_t> child_pid;
+    char name[32];
+};
+
+struct Machine {
+    std::uint32_t magic;
+    std::uint32_t size;
+    std::uint8_t has_vga;                 // 0: initgraph fails as with no VGA card
+    std::atomic<std::uint32_t> power;     // 1 on; 0 off: every program ends at its next poll
+    std::atomic<std::int32_t> time_scale; // 1 real time; 0 delays and pacing return at once
+    std::atomic<std::uint32_t> lock;      // spinlock for mouse and keyboard updates
+    std::atomic<std::uint32_t> input_seq; // futex word: bumped by every input and by power off
+    std::atomic<std::uint32_t> input_seen; // the newest input_seq a program's poll has seen
+    std::atomic<std::int32_t> creator_pid;
+    std::atomic<std::int32_t> display_pid;
+    Video video;
+    MouseDriver mouse;
+    Keyboard keyboard;
+    std::array<ProgramSlot, kMaxPrograms> programs;
+};
+
+struct MachineOptions {
+    bool mouse = true;
+    bool vga = true;
+    int time_scale = 1;
+    bool start_display = true; // start zelvane-display when a display is available
+};
+
+// A machine mapped into this process: owns the mapping and, for the creator, the descriptor.
+class MachineMapping {
+public:
+    MachineMapping() = default;
+    MachineMapping(int fd, Machine* machine) : fd_(fd), machine_(machine) {}
+    MachineMapping(MachineMapping&& other) noexcept;
+    MachineMapping& operator=(MachineMapping&& other) noexcept;
+    MachineMapping(const MachineMapping&) = delete;
+    MachineMapping& operator=(const MachineMapping&) = delete;
+    ~MachineMapping();
+
+    Machine* get() const { return machine_; }
+    Machine* operator->() const { return machine_; }
+    int fd() const { return fd_; }
+    explicit operator bool() const { return machine_ != nullptr; }
+
+private:
+    int fd_ = -1;
+    Machine* machine_ = nullptr;
+};
+
+// Creates a fresh machine with the VGA's power-on state; the descriptor is inheritable.
+std::optional<MachineMapping> create_machine(const MachineOptions& options, std::string* error = nullptr);
+// Maps the machine behind a descriptor (checks magic and size).
+std::optional<MachineMapping> attach_machine(int fd, std::string* error = nullptr);
+
+// The machine of this process: attaches to the one named in the environment, or creates one
+// (and starts the display when one is available).  Never null; a failure ends the program with
+// a message.
+Machine& machine();
+// The machine if this process already has one, else null (never creates).
+Machine* machine_if_any();
+// Test hook: make this process use the given machine from now on (the mapping stays owned by the caller).
+void use_machine(Machine* machine);
+
+// Called by every poll of input (mouse query, keyboard peek): ends the program when the power
+// is off, records that the poll has seen the newest input and, after a run of polls that saw
+// nothing new, sleeps on the machine's futex until input arrives or a few milliseconds pass.
+void input_poll();
+// Marks this program busy again (any drawing or real work after an idle wait).
+void program_busy();
+
+// Bumps the generation counter after a change of video state, so the display redraws.
+inline void video_changed(Machine& m) { m.video.generation.fetch_add(1, std::memory_order_release); }
+
+// Short critical sections on the mouse and keyboard state, shared between processes.
+class MachineLock {
+public:
+    explicit MachineLock(Machine& m);
+    ~MachineLock();
+    MachineLock(const MachineLock&) = delete;
+    MachineLock& operator=(const MachineLock&) = delete;
+
+private:
+    Machine& m_;
+};
+
+// Wakes every program sleeping in input_poll (after input was injected or the power went off).
+void wake_programs(Machine& m);
+
+} // namespace zelvane
