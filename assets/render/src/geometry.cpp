@@ -111,4 +111,23 @@ Mesh rotated_z(const Mesh& mesh, double angle_deg, Vec3 pivot) {
     return out;
 }
 
+Mesh rotated(const Mesh& mesh, Vec3 axis, double angle_deg, Vec3 pivot) {
+    // Rodrigues' rotation formula
+    Vec3 k = normalized(axis);
+    double a = angle_deg * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+    auto turn = [k, c, s](Vec3 v) { return v * c + cross(k, v) * s + k * (dot(k, v) * (1 - c)); };
+    Mesh out = mesh;
+    for (Vec3& v : out.vertices) v = pivot + turn(v - pivot);
+    for (Vec3& n : out.normals) n = turn(n);
+    return out;
+}
+
+Mesh scaled(const Mesh& mesh, Vec3 f, Vec3 pivot) {
+    Mesh out = mesh;
+    for (Vec3& v : out.vertices) v = pivot + Vec3{(v.x - pivot.x) * f.x, (v.y - pivot.y) * f.y, (v.z - pivot.z) * f.z};
+    // normals transform with the inverse scale
+    for (Vec3& n : out.normals) n = normalized(Vec3{n.x / f.x, n.y / f.y, n.z / f.z});
+    return out;
+}
+
 } // namespace zelvane::render

@@ -107,7 +107,7 @@ std::uint8_t to_byte(double v) { return static_cast<std::uint8_t>(std::clamp(v, 
 
 } // namespace
 
-Rendering render(const Scene& scene, const Camera& camera, int width, int height, RenderOptions options) {
+Rendering render_scene(const Scene& scene, const Camera& camera, int width, int height, RenderOptions options) {
     const int ss = std::max(1, options.supersample);
     Target t{width * ss, height * ss, {}, {}, {}};
     const std::size_t count = static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height);

@@ -55,4 +55,11 @@ Mesh make_cone(Vec3 apex, Vec3 direction, double length, double radius, int segm
 // The mesh turned by angle_deg about a vertical axis through pivot.
 Mesh rotated_z(const Mesh& mesh, double angle_deg, Vec3 pivot);
 
+// The mesh turned by angle_deg about an axis through pivot (right-handed).
+Mesh rotated(const Mesh& mesh, Vec3 axis, double angle_deg, Vec3 pivot);
+
+// The mesh stretched by factors along x, y and z about pivot (a sphere becomes an ellipsoid);
+// normals follow the surface.
+Mesh scaled(const Mesh& mesh, Vec3 factors, Vec3 pivot);
+
 } // namespace zelvane::render

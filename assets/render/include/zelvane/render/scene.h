@@ -101,7 +101,12 @@ struct Rendering {
     std::vector<float> depth;
 };
 
-Rendering render(const Scene& scene, const Camera& camera, int width, int height, RenderOptions options = {});
+Rendering render_scene(const Scene& scene, const Camera& camera, int width, int height, RenderOptions options = {});
+// The same; code inside namespace zelvane that says `using namespace zelvane::render` must call
+// render_scene, since there `render` also names this namespace.
+inline Rendering render(const Scene& scene, const Camera& camera, int width, int height, RenderOptions options = {}) {
+    return render_scene(scene, camera, width, height, options);
+}
 
 // The mesh's edges projected through the projector and drawn as lines, clipped at the near plane
 // and at the canvas's clip rectangle.
