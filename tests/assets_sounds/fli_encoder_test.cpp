@@ -5,6 +5,8 @@
 #include "ffmpeg_frames.h"
 #include "fli_reader.h"
 
+#include "scratch.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -73,7 +75,7 @@ class FliEncoder : public testing::TestWithParam<Animation> {
     void SetUp() override {
         pictures = GetParam().pictures();
         bytes = encode_fli(pictures, test_palette(), 5);
-        path = (std::filesystem::path(testing::TempDir()) / (std::string(GetParam().name) + ".fli")).string();
+        path = scratch_path(std::string(GetParam().name) + ".fli").string();
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     std::vector<Picture> pictures;

@@ -6,6 +6,8 @@
 #include "smf_reader.h"
 #include "wav_reader.h"
 
+#include "scratch.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,7 +107,7 @@ TEST_P(MidiSong, EndsOnABarLineWithEveryKeyReleased) {
 // The independent player renders the song without complaint, hears the same instruments play the
 // same number of notes from the same moments, and ends where the events and tempo map say.
 TEST_P(MidiSong, TimidityPlaysItAsWeReadIt) {
-    const auto dir = std::filesystem::path(testing::TempDir()) / (std::string("song-") + GetParam());
+    const auto dir = scratch_path(std::string("song-") + GetParam());
     std::filesystem::create_directories(dir);
     const auto mid = dir / "song.mid";
     std::filesystem::copy_file(run_dir_file(GetParam()), mid, std::filesystem::copy_options::overwrite_existing);
