@@ -55,7 +55,7 @@ void futex_wake_all(std::atomic<std::uint32_t>& word) {
     syscall(SYS_futex, futex_word(word), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
 }
 
-void input_poll(PollKind kind) {
+std::uint32_t input_poll() {
     Machine& m = machine();
     check_power();
     std::uint32_t seq = m.input_seq.load(std::memory_order_acquire);
@@ -79,7 +79,13 @@ void input_poll(PollKind kind) {
     }
     last_input_seq = seq;
     last_generation = generation;
-    // published after the state: whoever sees the new input as seen also sees us busy with it
+    return seq;
+}
+
+void input_read(PollKind kind, std::uint32_t seq) {
+    // after the state was read and after the state became Running: whoever sees the input as
+    // seen also sees us busy with it, and cannot change the state before we have read it
+    Machine& m = machine();
     raise_seen(m.input_seen, seq);
     if (kind == PollKind::Mouse) raise_seen(m.mouse_seen, seq);
 }
