@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -161,6 +163,62 @@ TEST(MachineIdle, DrawingKeepsAPollingProgramBusy) {
     power_off(*m.get());
     EXPECT_EQ(exit_status(pid), 0);
 }
+
+struct DisplayCase {
+    const char* name;
+    const char* display;  // DISPLAY, or nullptr: unset
+    bool headless;        // ZELVANE_HEADLESS set
+    bool started;
+    friend std::ostream& operator<<(std::ostream& os, const DisplayCase& c) { return os << c.name; }
+};
+
+class MachineDisplay : public ::testing::TestWithParam<DisplayCase> {};
+
+// The creator of a machine starts zelvane-display (here a stand-in on PATH that notes its
+// arguments) only when there is a screen and nobody asked for a headless run.
+TEST_P(MachineDisplay, StartsOnlyWithAScreen) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zv-display-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path noted = dir / "arguments";
+    std::ofstream(dir / "zelvane-display") << "#!/bin/sh\necho \"$@\" > " << noted.string() << "\n";
+    fs::permissions(dir / "zelvane-display", fs::perms::owner_all);
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* old_display = std::getenv("DISPLAY");
+    const std::string kept_display = old_display ? old_display : "";
+    const bool was_headless = std::getenv("ZELVANE_HEADLESS") != nullptr;
+    setenv("PATH", (dir.string() + ":" + old_path).c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    if (GetParam().display) setenv("DISPLAY", GetParam().display, 1); else unsetenv("DISPLAY");
+    if (GetParam().headless) setenv("ZELVANE_HEADLESS", "1", 1); else unsetenv("ZELVANE_HEADLESS");
+
+    std::string error;
+    auto m = create_machine({.time_scale = 0, .start_display = true}, &error);
+    ASSERT_TRUE(m) << error;
+    const pid_t display = (*m)->display_pid.load();
+    if (display > 0) exit_status(display);
+
+    setenv("PATH", old_path.c_str(), 1);
+    if (old_display) setenv("DISPLAY", kept_display.c_str(), 1); else unsetenv("DISPLAY");
+    if (was_headless) setenv("ZELVANE_HEADLESS", "1", 1); else unsetenv("ZELVANE_HEADLESS");
+    EXPECT_EQ(display > 0, GetParam().started);
+    if (GetParam().started) {
+        std::ifstream in(noted);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, "--fd " + std::to_string(m->fd()) + " --creator " + std::to_string(getpid()));
+    } else {
+        EXPECT_FALSE(fs::exists(noted));
+    }
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MachineDisplay,
+                         ::testing::Values(DisplayCase{"WithAScreen", ":7", false, true},
+                                           DisplayCase{"HeadlessAsked", ":7", true, false},
+                                           DisplayCase{"EmptyDisplay", "", false, false},
+                                           DisplayCase{"NoScreen", nullptr, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct WaitCase {
     const char* name;
