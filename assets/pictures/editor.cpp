@@ -130,17 +130,17 @@ struct ViewSetup {
 };
 
 ViewSetup view_setup(ViewName v) {
-    constexpr double height = 190;
+    constexpr double height = 140;
     switch (v) {
-    case ViewName::top: return {"TOP", Camera::top({8, -50, 0}, height)};
-    case ViewName::front: return {"FRONT", Camera::front({8, 0, 52}, height)};
-    case ViewName::left: return {"LEFT", Camera::left({0, -50, 52}, height)};
+    case ViewName::top: return {"TOP", Camera::top({4, -36, 0}, height)};
+    case ViewName::front: return {"FRONT", Camera::front({4, 0, 44}, height)};
+    case ViewName::left: return {"LEFT", Camera::left({0, -30, 44}, height)};
     case ViewName::user: break;
     }
     Camera user;
-    user.eye = {210, -250, 190};
-    user.target = {2, -30, 28};
-    user.fov_deg = 40;
+    user.eye = {150, -190, 140};
+    user.target = {0, -10, 20};
+    user.fov_deg = 38;
     return {"USER", user};
 }
 
@@ -180,32 +180,36 @@ void omni_icon(Canvas& c, Point at) {
     c.set(at.x, at.y, white);
 }
 
-void spot_light(Canvas& c, const Projector& p) {
+// The spot light: its body, the aim at the sphere and the edges of its beam, dotted.
+void spot_light(Canvas& c, const Projector& p, bool beam) {
     const World& w = world();
-    Vec3 dir = w.sphere_centre - w.spot;
-    double dist = length(dir);
-    Mesh cone = make_cone(w.spot, dir, dist, dist * std::tan(16 * std::numbers::pi / 180), 16);
-    draw_wireframe(c, p, cone, yellow);
+    if (beam) {
+        Vec3 dir = w.sphere_centre - w.spot;
+        double dist = length(dir);
+        Mesh cone = make_cone(w.spot, dir, dist, dist * std::tan(9 * std::numbers::pi / 180), 16);
+        for (auto [i, j] : cone.edges) draw_segment(c, p, cone.vertices[i], cone.vertices[j], yellow, 0xAAAA);
+    }
     Point at = to_pixel(p, w.spot);
     fill_circle(c, at, 2, yellow);
     c.set(at.x, at.y, white);
 }
 
 // The camera's frustum out to its target, its aim, and a small body at the eye.
-void camera_marker(Canvas& c, const Projector& p, double fov_deg) {
+void camera_marker(Canvas& c, const Projector& p, double fov_deg, bool cone) {
     const World& w = world();
     Vec3 f = w.camera_target - w.camera;
-    double d = length(f);
+    double d = 0.45 * length(f); // the frustum is drawn part of the way, the aim all of it
     Vec3 fw = normalized(f);
     Vec3 right = normalized(cross(fw, {0, 0, 1})), up = cross(right, fw);
     double hh = d * std::tan(fov_deg * std::numbers::pi / 360), hw = hh * 4 / 3;
     Vec3 corner[4];
     for (int i = 0; i < 4; ++i)
-        corner[i] = w.camera_target + right * (i == 0 || i == 3 ? -hw : hw) + up * (i < 2 ? hh : -hh);
-    for (int i = 0; i < 4; ++i) {
-        draw_segment(c, p, w.camera, corner[i], cyan);
-        draw_segment(c, p, corner[i], corner[(i + 1) % 4], cyan);
-    }
+        corner[i] = w.camera + fw * d + right * (i == 0 || i == 3 ? -hw : hw) + up * (i < 2 ? hh : -hh);
+    if (cone)
+        for (int i = 0; i < 4; ++i) {
+            draw_segment(c, p, w.camera, corner[i], cyan);
+            draw_segment(c, p, corner[i], corner[(i + 1) % 4], cyan);
+        }
     draw_segment(c, p, w.camera, w.camera_target, cyan, 0xCCCC);
     Point at = to_pixel(p, w.camera);
     fill_rect(c, {at.x - 2, at.y - 2}, {at.x + 2, at.y + 2}, cyan);
@@ -222,6 +226,7 @@ void keycap(Canvas& c, const Kit& kit, Point at, const char* key) {
 constexpr std::uint8_t backdrop[] = {black, blue};
 constexpr std::uint8_t greys[] = {black, dark, grey, white};
 constexpr std::uint8_t golds[] = {black, brown, yellow, white};
+constexpr std::uint8_t floors[] = {black, blue, dark};
 
 Canvas gold_sample(int w, int h);
 
@@ -245,15 +250,19 @@ void draw_view(Canvas& c, const Kit& kit, Rect r, ViewName v, const Shot& s, boo
     if (!through_camera) grid(c, p, v);
 
     const bool top = v == ViewName::top && !through_camera;
-    std::uint8_t sphere_ink = s.gold ? yellow : white;
-    if (s.action == Action::pick_sphere) sphere_ink = pink;
+    std::uint8_t sphere_ink = s.action == Action::pick_sphere ? pink : white;
+    const bool flat_view = v != ViewName::user; // the perspective view leaves beams and frustums out
 
     if (s.things & has_box) draw_wireframe(c, p, make_box(w.box_a, w.box_b), white);
     if (s.things & has_sphere) draw_wireframe(c, p, make_sphere(w.sphere_centre, w.sphere_radius, 16, 8), sphere_ink);
     if (!through_camera) {
         if (s.things & has_omni) omni_icon(c, to_pixel(p, w.omni));
-        if (s.things & has_spot) spot_light(c, p);
-        if (s.things & has_camera) camera_marker(c, p, w.camera_fov_deg);
+        if (s.things & has_spot) spot_light(c, p, flat_view);
+        if (s.things & has_camera) {
+            bool adjusted = s.action == Action::camera_key || s.action == Action::camera_view || s.action == Action::render ||
+                            std::string(s.menu[0]) == "RENDERER";
+            camera_marker(c, p, adjusted ? w.adjusted_fov_deg : w.camera_fov_deg, flat_view);
+        }
     }
 
     switch (s.action) {
@@ -272,8 +281,10 @@ void draw_view(Canvas& c, const Kit& kit, Rect r, ViewName v, const Shot& s, boo
         Vec3 a = w.box_a, b = w.box_b;
         if (top) {
             rectangle(c, to_pixel(p, {a.x, b.y, 0}), to_pixel(p, {b.x, a.y, 0}), white);
-            Point from = to_pixel(p, {b.x + 14, a.y, 0}), to = to_pixel(p, {b.x + 14, a.y + (b.z - a.z), 0});
-            line(c, from, to, yellow);
+            // a length dragged upwards beside the base, two pixels wide so the pointer at its
+            // end leaves it in sight
+            Point from = to_pixel(p, {b.x + 16, a.y, 0}), to = to_pixel(p, {b.x + 16, a.y + (b.z - a.z), 0});
+            fill_rect(c, {from.x - 2, to.y}, {from.x - 1, from.y}, yellow);
             out.pointer = to;
         } else {
             Mesh growing = make_box(a, {b.x, b.y, a.z + 0.7 * (b.z - a.z)});
@@ -395,7 +406,7 @@ Canvas gold_sample(int w, int h) {
 // The lesson's scene through its camera: the box (object 0) and the gold sphere (object 1).
 Canvas rendered_view(int w, int h) {
     Rendering shot = render_scene(lesson_scene({0.0, 0.0, 0.25}, {0.0, 0.0, 0.05}), lesson_camera(), w, h, {3});
-    return dither_parts(shot, vga_palette(), {backdrop, greys, golds});
+    return dither_parts(shot, vga_palette(), {backdrop, greys, golds, floors});
 }
 
 } // namespace

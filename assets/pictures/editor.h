@@ -45,7 +45,6 @@ struct Shot {
     std::vector<const char*> menu; // commands chosen, from the top level down
     bool menu_target;              // the last command of menu is the one to press now
     unsigned things;               // what the scene holds
-    bool gold;                     // the sphere wears the gold material
     ViewName active;               // the view with the white frame
     Action action;
     const char* prompt;

@@ -38,7 +38,7 @@ Picture make_rabbit(const Kit&) {
     s.background_top = s.background_bottom = {0.667, 0.667, 0.667};
     Camera cam;
     cam.eye = {-60, -330, 120};
-    cam.target = {2, 0, 62};
+    cam.target = {0, 0, 70};
     cam.fov_deg = 36;
     Rendering shot = render_scene(s, cam, w, h, {3});
 
@@ -52,7 +52,7 @@ Picture make_rabbit(const Kit&) {
     Canvas c(w, h, grey);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            double dx = (x - 150) / 120.0, dy = (y - 222) / 13.0;
+            double dx = (x - 146) / 104.0, dy = (y - 207) / 10.0;
             if (dx * dx + dy * dy <= 1 && (x + y) % 2 == 0) c.set(x, y, dark);
         }
     overlay_objects(c, picture, shot, 0, 0);

@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
         // the 35 steps, six to a row: caption above, picture below
         constexpr int tile_w = 262, tile_h = 296, columns = 6;
         const int rows = (35 + columns - 1) / columns;
-        Canvas sheet(columns * tile_w + 8, rows * tile_h + 8 + 520, 8);
+        Canvas sheet(columns * tile_w + 8, rows * tile_h + 8 + 520 + 260, 8);
         for (int i = 0; i < 35; ++i) {
             int x = 8 + (i % columns) * tile_w, y = 8 + (i / columns) * tile_h;
             fill_rect(sheet, {x, y}, {x + 252 + 1, y + tile_h - 10}, 7);
@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
         int x = 8, y = 8 + rows * tile_h;
         for (const char* name : {"cover.dat", "rabit.dat", "top.dat", "tu2.dat", "33dd.dat"}) {
             const Picture& p = by_name.at(name);
+            if (x + p.canvas.width() > sheet.width()) x = 8 + 640 + 12, y += 260;
             draw_text8(sheet, kit->latin, x, y, name, 15);
             paste(sheet, p, x, y + 10);
             x += p.canvas.width() + 12;

@@ -10,6 +10,7 @@ Scene lesson_scene(Colour top, Colour bottom) {
     Material gold{{1.0, 0.74, 0.22}, 0.18, 0.75, 0.9, 28, {1.0, 0.92, 0.6}, true};
     s.objects.push_back({make_box(w.box_a, w.box_b), box});
     s.objects.push_back({make_sphere(w.sphere_centre, w.sphere_radius, 48, 24), gold});
+    s.objects.push_back({make_floor(-400, -150, 400, 600, 0), {{0.35, 0.38, 0.5}, 0.3, 0.7, 0, 1, {1, 1, 1}, false}});
     s.lights.push_back({w.spot, {0.95, 0.95, 0.95}});
     s.lights.push_back({w.omni, {0.35, 0.33, 0.3}});
     s.ambient_light = {1, 1, 1};
@@ -23,7 +24,7 @@ Camera lesson_camera() {
     Camera c;
     c.eye = w.camera;
     c.target = w.camera_target;
-    c.fov_deg = w.camera_fov_deg;
+    c.fov_deg = w.adjusted_fov_deg;
     return c;
 }
 
