@@ -7,7 +7,7 @@
 namespace zelvane::pictures {
 
 Picture make_top_view(const Kit& kit) {
-    enum : std::uint8_t { black = 0, blue = 1, grey = 7, dark = 8, white = 15 };
+    enum : std::uint8_t { black = 0, blue = 1, grey = 7, white = 15 };
     constexpr int w = 256, h = 220;
     Canvas c(w, h, grey);
     // grid lines every 16 pixels in white, the axes through the centre in blue
@@ -19,7 +19,7 @@ Picture make_top_view(const Kit& kit) {
     draw_text8(c, kit.latin, w - 10, h / 2 + 4 - 10, "X", blue);
     // the view's name, as the modeller shows it
     fill_rect(c, {2, 2}, {30, 12}, white);
-    rectangle(c, {2, 2}, {30, 12}, dark);
+    rectangle(c, {2, 2}, {30, 12}, black);
     draw_text8(c, kit.latin, 5, 4, "TOP", black);
     return {"top.dat", Format::pcx, c, vga_palette()};
 }

@@ -83,9 +83,10 @@ void fill_polygon(Canvas& canvas, std::span<const Point> corners, std::uint8_t c
         }
         std::sort(crossings.begin(), crossings.end());
         for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
-            // pixels whose centre lies inside the span; a span narrower than a pixel still gets one
+            // pixels whose centre lies in [left, right); a span narrower than a pixel still gets
+            // one, so thin slivers leave no gaps
             int x0 = static_cast<int>(std::ceil(crossings[i] - 0.5));
-            int x1 = static_cast<int>(std::floor(crossings[i + 1] - 0.5));
+            int x1 = static_cast<int>(std::ceil(crossings[i + 1] - 0.5)) - 1;
             if (x1 < x0) x1 = x0 = static_cast<int>(std::floor((crossings[i] + crossings[i + 1]) / 2));
             for (int x = x0; x <= x1; ++x) canvas.set(x, y, colour);
         }

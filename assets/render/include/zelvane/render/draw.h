@@ -29,6 +29,8 @@ void bevel(Canvas& canvas, Rect r, std::uint8_t light, std::uint8_t dark, std::u
            std::uint8_t outer_dark);
 
 // A polygon filled by pixel centres, even-odd rule; any number of corners, convex or not.
+// Corners name pixels; like most rasterisers the fill takes the pixels whose centres lie
+// inside, so a rectangle (2,2)-(6,5) fills x 2-5, y 2-4 (use fill_rect for inclusive boxes).
 void fill_polygon(Canvas& canvas, std::span<const Point> corners, std::uint8_t colour);
 
 void circle(Canvas& canvas, Point centre, int radius, std::uint8_t colour);
