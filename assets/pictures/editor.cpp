@@ -30,7 +30,7 @@ const std::map<std::string, std::vector<const char*>>& command_tree() {
         {"Lights", {"Ambient", "Omni", "SPOT"}},
         {"Lights/Omni", {"CREATE", "MOVE", "ADJUST", "DELETE"}},
         {"Lights/SPOT", {"CREATE", "MOVE", "ADJUST", "DELETE"}},
-        {"SURFACE", {"MATERIAL", "MAPPING", "SMOOTHING", "NORMALS"}},
+        {"SURFACE", {"MATERIAL", "MAPPING", "SHADING", "NORMALS"}},
         {"SURFACE/MATERIAL", {"CHOOSE", "ASSIGN", "GET", "SHOW"}},
         {"SURFACE/MATERIAL/ASSIGN", {"OBJECT", "ELEMENT", "FACE"}},
         {"CAMERA", {"CREATE", "MOVE", "FOV", "ROLL", "DOLLY"}},
@@ -140,7 +140,7 @@ ViewSetup view_setup(ViewName v) {
     Camera user;
     user.eye = {150, -190, 140};
     user.target = {0, -10, 20};
-    user.fov_deg = 38;
+    user.fov_deg = 31;
     return {"USER", user};
 }
 
@@ -226,7 +226,8 @@ void keycap(Canvas& c, const Kit& kit, Point at, const char* key) {
 constexpr std::uint8_t backdrop[] = {black, blue};
 constexpr std::uint8_t greys[] = {black, dark, grey, white};
 constexpr std::uint8_t golds[] = {black, brown, yellow, white};
-constexpr std::uint8_t floors[] = {black, blue, dark};
+constexpr std::uint8_t light_tiles[] = {black, dark};
+constexpr std::uint8_t dark_tiles[] = {black, blue};
 
 Canvas gold_sample(int w, int h);
 
@@ -377,7 +378,7 @@ Point material_dialog(Canvas& c, const Kit& kit) {
         bool chosen = std::string(names[i]) == "GOLD";
         if (chosen) fill_rect(c, {list.x + 2, y}, {list.right() - 2, y + 9}, red);
         draw_text8(c, kit.latin, list.x + 4, y + 1, names[i], chosen ? yellow : black);
-        if (chosen) gold = {list.x + 4 + 26, y + 6};
+        if (chosen) gold = {list.x + 4 + 36, y + 3};
     }
     // a sample of the material chosen
     Rect sample{list.right() + 6, list.y, r.right() - list.right() - 11, 54};
@@ -406,7 +407,7 @@ Canvas gold_sample(int w, int h) {
 // The lesson's scene through its camera: the box (object 0) and the gold sphere (object 1).
 Canvas rendered_view(int w, int h) {
     Rendering shot = render_scene(lesson_scene({0.0, 0.0, 0.25}, {0.0, 0.0, 0.05}), lesson_camera(), w, h, {3});
-    return dither_parts(shot, vga_palette(), {backdrop, greys, golds, floors});
+    return dither_parts(shot, vga_palette(), {backdrop, greys, golds, light_tiles, dark_tiles});
 }
 
 } // namespace

@@ -12,7 +12,7 @@ struct World {
     Vec3 box_a{-56, -22, 0}, box_b{-14, 18, 38};
     Vec3 sphere_centre{28, 0, 26};
     double sphere_radius = 26;
-    Vec3 omni{64, -34, 62};
+    Vec3 omni{58, -38, 58};
     Vec3 spot{-48, -70, 92};
     Vec3 camera{34, -96, 72};
     Vec3 camera_target{-8, 0, 18};
@@ -25,8 +25,8 @@ inline const World& world() {
     return w;
 }
 
-// The shaded scene: a light-grey box (object 0) and a gold sphere (object 1) on a floor
-// (object 2), lit by the spot light from the front left and a little by the omni light.
+// The shaded scene: a light-grey box (object 0) and a gold sphere (object 1) on a checkered
+// floor (objects 2 and 3, the light and the dark tiles), lit by the spot light from the front left and a little by the omni light.
 Scene lesson_scene(Colour background_top, Colour background_bottom);
 
 // The camera placed in the demonstration, with its field of view as adjusted: what the camera
