@@ -88,9 +88,9 @@ Picture make_cover(const Kit& kit) {
     s.background_top = {0.03, 0.05, 0.14};
     s.background_bottom = {0.25, 0.36, 0.6};
     Camera cam;
-    cam.eye = {0, -720, 260};
-    cam.target = {0, 0, 110};
-    cam.fov_deg = 44;
+    cam.eye = {0, -900, 340};
+    cam.target = {0, 0, 80};
+    cam.fov_deg = 36;
     Rendering shot = render_scene(s, cam, w, h, {2});
 
     constexpr std::uint8_t sky[] = {sky_top, sky_deep, sky_mid, sky_low};
