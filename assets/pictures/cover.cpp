@@ -12,26 +12,51 @@ namespace zelvane::pictures {
 namespace {
 
 enum : std::uint8_t {
-    black = 0, sky_deep = 1, sky_mid = 2, sky_low = 3, red = 4, gold_dark = 5, gold_mid = 6, light_grey = 7,
-    dark_grey = 8, sky_top = 9, gold_bright = 10, highlight = 11, gold_shine = 12, steel = 13, steel_light = 14,
+    black = 0,
+    sky_deep = 1,
+    sky_mid = 2,
+    sky_low = 3,
+    red = 4,
+    gold_dark = 5,
+    gold_mid = 6,
+    light_grey = 7,
+    dark_grey = 8,
+    sky_top = 9,
+    gold_bright = 10,
+    highlight = 11,
+    gold_shine = 12,
+    steel = 13,
+    steel_light = 14,
     white = 15
 };
 
 const Palette16 cover_palette{{
-    {0x00, 0x00, 0x00}, {0x14, 0x1C, 0x40}, {0x24, 0x34, 0x6C}, {0x40, 0x5C, 0x98},
-    {0xAA, 0x00, 0x00}, {0x5C, 0x38, 0x08}, {0xAC, 0x78, 0x1C}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x08, 0x0C, 0x24}, {0xF0, 0xC0, 0x40}, {0x55, 0xFF, 0xFF},
-    {0xFC, 0xF0, 0xB0}, {0x68, 0x74, 0x8C}, {0xA4, 0xB0, 0xC8}, {0xFF, 0xFF, 0xFF},
+    {0x00, 0x00, 0x00},
+    {0x14, 0x1C, 0x40},
+    {0x24, 0x34, 0x6C},
+    {0x40, 0x5C, 0x98},
+    {0xAA, 0x00, 0x00},
+    {0x5C, 0x38, 0x08},
+    {0xAC, 0x78, 0x1C},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x08, 0x0C, 0x24},
+    {0xF0, 0xC0, 0x40},
+    {0x55, 0xFF, 0xFF},
+    {0xFC, 0xF0, 0xB0},
+    {0x68, 0x74, 0x8C},
+    {0xA4, 0xB0, 0xC8},
+    {0xFF, 0xFF, 0xFF},
 }};
 
 // A title text: Chinese characters in their full cells, Latin letters (drawn with their
 // full-width glyphs) set close by their own ink width, as a typesetter would.
 struct Title {
-    const Kit& kit;
+    const Kit &kit;
     std::string text;
     int scale;
 
-    template <class F> int walk(F&& draw) const {
+    template <class F> int walk(F &&draw) const {
         int x = 0;
         for (std::size_t i = 0; i < text.size();) {
             auto b = static_cast<std::uint8_t>(text[i]);
@@ -57,10 +82,10 @@ struct Title {
         return x - scale;
     }
     int width() const {
-        return walk([](int, const std::string&) {});
+        return walk([](int, const std::string &) {});
     }
-    void draw(Canvas& c, int x, int y, std::uint8_t ink, std::uint8_t rim) const {
-        walk([&](int dx, const std::string& one) {
+    void draw(Canvas &c, int x, int y, std::uint8_t ink, std::uint8_t rim) const {
+        walk([&](int dx, const std::string &one) {
             draw_hz(c, kit.hz, x + dx + scale + 1, y + scale + 1, one, black, scale);
             draw_hz(c, kit.hz, x + dx - 1, y - 1, one, rim, scale);
             draw_hz(c, kit.hz, x + dx, y, one, ink, scale);
@@ -70,7 +95,7 @@ struct Title {
 
 } // namespace
 
-Picture make_cover(const Kit& kit) {
+Picture make_cover(const Kit &kit) {
     constexpr int w = 640, h = 480;
     Scene s;
     Material steel_box{{0.62, 0.68, 0.8}, 0.2, 0.85, 0.25, 14, {1, 1, 1}, false};

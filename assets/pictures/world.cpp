@@ -16,7 +16,8 @@ Mesh checker_tiles(bool odd) {
             int base = static_cast<int>(out.vertices.size());
             out.vertices.insert(out.vertices.end(), t.vertices.begin(), t.vertices.end());
             out.normals.insert(out.normals.end(), t.normals.begin(), t.normals.end());
-            for (auto tri : t.triangles) out.triangles.push_back({tri[0] + base, tri[1] + base, tri[2] + base});
+            for (auto tri : t.triangles)
+                out.triangles.push_back({tri[0] + base, tri[1] + base, tri[2] + base});
         }
     return out;
 }
@@ -24,7 +25,7 @@ Mesh checker_tiles(bool odd) {
 } // namespace
 
 Scene lesson_scene(Colour top, Colour bottom) {
-    const World& w = world();
+    const World &w = world();
     Scene s;
     Material box{{0.78, 0.80, 0.86}, 0.22, 0.85, 0.15, 12, {1, 1, 1}, false};
     Material gold{{1.0, 0.74, 0.22}, 0.18, 0.75, 0.9, 28, {1.0, 0.92, 0.6}, true};
@@ -41,7 +42,7 @@ Scene lesson_scene(Colour top, Colour bottom) {
 }
 
 Camera lesson_camera() {
-    const World& w = world();
+    const World &w = world();
     Camera c;
     c.eye = w.camera;
     c.target = w.camera_target;

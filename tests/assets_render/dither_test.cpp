@@ -11,7 +11,9 @@ using namespace zelvane::render;
 
 namespace {
 
-int count(const Canvas& c, std::uint8_t v) { return static_cast<int>(std::count(c.pixels().begin(), c.pixels().end(), v)); }
+int count(const Canvas &c, std::uint8_t v) {
+    return static_cast<int>(std::count(c.pixels().begin(), c.pixels().end(), v));
+}
 
 class ExactColours : public ::testing::TestWithParam<int> {};
 
@@ -40,10 +42,12 @@ TEST(Dither, MixesTheTwoColoursInProportion) {
 TEST(Dither, UsesOnlyTheColoursItIsGiven) {
     RgbImage img(32, 8);
     for (int x = 0; x < 32; ++x)
-        for (int y = 0; y < 8; ++y) img.at(x, y) = {static_cast<std::uint8_t>(x * 8), static_cast<std::uint8_t>(y * 30), 40};
+        for (int y = 0; y < 8; ++y)
+            img.at(x, y) = {static_cast<std::uint8_t>(x * 8), static_cast<std::uint8_t>(y * 30), 40};
     const std::uint8_t golds[] = {0, 6, 14, 15};
     Canvas out = dither(img, vga_palette(), golds);
-    for (std::uint8_t v : out.pixels()) EXPECT_TRUE(v == 0 || v == 6 || v == 14 || v == 15) << int(v);
+    for (std::uint8_t v : out.pixels())
+        EXPECT_TRUE(v == 0 || v == 6 || v == 14 || v == 15) << int(v);
 }
 
 TEST(Dither, GreyComesFromNeighbouringGreysNotBlackAndWhite) {
@@ -57,10 +61,12 @@ TEST(MedianCut, KeepsFewColoursExactlyAndStaysWithinTheCount) {
     auto p = median_cut(few, 8);
     using Colours = std::set<std::tuple<int, int, int>>;
     Colours got;
-    for (Rgb c : p) got.insert({c.r, c.g, c.b});
+    for (Rgb c : p)
+        got.insert({c.r, c.g, c.b});
     EXPECT_EQ(got, (Colours{{10, 20, 30}, {200, 0, 0}, {0, 0, 250}}));
     std::vector<Rgb> ramp;
-    for (int i = 0; i < 1000; ++i) ramp.push_back({static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>(i / 4), 0});
+    for (int i = 0; i < 1000; ++i)
+        ramp.push_back({static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>(i / 4), 0});
     auto q = median_cut(ramp, 16);
     EXPECT_EQ(q.size(), 16u);
     EXPECT_EQ(q, median_cut(ramp, 16)); // the same palette every time

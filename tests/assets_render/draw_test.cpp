@@ -9,7 +9,9 @@ using namespace zelvane::render;
 
 namespace {
 
-int count(const Canvas& c, std::uint8_t v) { return static_cast<int>(std::count(c.pixels().begin(), c.pixels().end(), v)); }
+int count(const Canvas &c, std::uint8_t v) {
+    return static_cast<int>(std::count(c.pixels().begin(), c.pixels().end(), v));
+}
 
 TEST(Line, DrawsBothEndsAndFollowsItsPattern) {
     Canvas c(20, 20);
@@ -39,17 +41,19 @@ TEST(Clip, NothingIsDrawnOutsideTheClipOrTheCanvas) {
 }
 
 struct PolygonCase {
-    const char* name;
+    const char *name;
     std::vector<Point> corners;
     int pixels;
     Point inside, outside;
 };
-void PrintTo(const PolygonCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PolygonCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class Polygons : public ::testing::TestWithParam<PolygonCase> {};
 
 TEST_P(Polygons, FillsThePixelsWhoseCentresLieInside) {
-    const auto& p = GetParam();
+    const auto &p = GetParam();
     Canvas c(20, 20);
     fill_polygon(c, p.corners, 1);
     EXPECT_EQ(count(c, 1), p.pixels);
@@ -59,17 +63,19 @@ TEST_P(Polygons, FillsThePixelsWhoseCentresLieInside) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, Polygons,
-    ::testing::Values(PolygonCase{"Rectangle", {{2, 2}, {6, 2}, {6, 5}, {2, 5}}, 12, {5, 4}, {6, 4}},
-                      PolygonCase{"ClockwiseOrAnticlockwise", {{2, 5}, {6, 5}, {6, 2}, {2, 2}}, 12, {2, 2}, {2, 5}},
-                      // an L: the notch at the top right stays empty
-                      PolygonCase{"Concave", {{0, 0}, {4, 0}, {4, 4}, {8, 4}, {8, 8}, {0, 8}}, 48, {6, 6}, {6, 2}},
-                      PolygonCase{"SliverKeepsOnePixelPerRow", {{5, 0}, {5, 10}, {5, 0}}, 10, {5, 5}, {6, 5}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        PolygonCase{"Rectangle", {{2, 2}, {6, 2}, {6, 5}, {2, 5}}, 12, {5, 4}, {6, 4}},
+        PolygonCase{"ClockwiseOrAnticlockwise", {{2, 5}, {6, 5}, {6, 2}, {2, 2}}, 12, {2, 2}, {2, 5}},
+        // an L: the notch at the top right stays empty
+        PolygonCase{"Concave", {{0, 0}, {4, 0}, {4, 4}, {8, 4}, {8, 8}, {0, 8}}, 48, {6, 6}, {6, 2}},
+        PolygonCase{"SliverKeepsOnePixelPerRow", {{5, 0}, {5, 10}, {5, 0}}, 10, {5, 5}, {6, 5}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Circle, OutlineReachesItsRadiusAndDiscFillsIt) {
     Canvas c(21, 21);
     circle(c, {10, 10}, 6, 2);
-    for (Point p : {Point{16, 10}, Point{4, 10}, Point{10, 4}, Point{10, 16}}) EXPECT_EQ(c.at(p.x, p.y), 2);
+    for (Point p : {Point{16, 10}, Point{4, 10}, Point{10, 4}, Point{10, 16}})
+        EXPECT_EQ(c.at(p.x, p.y), 2);
     EXPECT_EQ(c.at(10, 10), 0);
     Canvas d(21, 21);
     fill_circle(d, {10, 10}, 6, 2);

@@ -15,18 +15,23 @@ using zelvane::testing::to_indices;
 
 namespace {
 
-unsigned u16(const std::vector<std::uint8_t>& b, std::size_t at) { return b[at] | b[at + 1] << 8; }
-unsigned u32(const std::vector<std::uint8_t>& b, std::size_t at) { return u16(b, at) | u16(b, at + 2) << 16; }
+unsigned u16(const std::vector<std::uint8_t> &b, std::size_t at) {
+    return b[at] | b[at + 1] << 8;
+}
+unsigned u32(const std::vector<std::uint8_t> &b, std::size_t at) {
+    return u16(b, at) | u16(b, at + 2) << 16;
+}
 
 // Every index, in a pattern that changes along both axes.
 Canvas pattern(int w, int h) {
     Canvas c(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) c.set(x, y, static_cast<std::uint8_t>((x * 3 + y * 5 + x / 7) % 16));
+        for (int x = 0; x < w; ++x)
+            c.set(x, y, static_cast<std::uint8_t>((x * 3 + y * 5 + x / 7) % 16));
     return c;
 }
 
-std::string temp_file(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+std::string temp_file(const std::string &name, const std::vector<std::uint8_t> &bytes) {
     std::string path = (std::filesystem::temp_directory_path() / ("zelvane-encode-" + name)).string();
     EXPECT_FALSE(write_file(path, bytes).has_value());
     return path;
@@ -35,7 +40,9 @@ std::string temp_file(const std::string& name, const std::vector<std::uint8_t>& 
 struct Size {
     int w, h;
 };
-void PrintTo(const Size& s, std::ostream* os) { *os << s.w << "x" << s.h; }
+void PrintTo(const Size &s, std::ostream *os) {
+    *os << s.w << "x" << s.h;
+}
 
 class BmpSizes : public ::testing::TestWithParam<Size> {};
 
@@ -53,7 +60,7 @@ TEST_P(BmpSizes, HeadersColourTableAndPaddedRowsDecodeAsDrawn) {
     EXPECT_EQ(u16(bytes, 22), static_cast<unsigned>(h)); // positive: bottom row first
     EXPECT_EQ(u16(bytes, 28), 4u);
     for (int i = 0; i < 16; ++i) {
-        const Rgb& p = vga_palette()[i];
+        const Rgb &p = vga_palette()[i];
         EXPECT_EQ(bytes[54 + 4 * i], p.b);
         EXPECT_EQ(bytes[54 + 4 * i + 1], p.g);
         EXPECT_EQ(bytes[54 + 4 * i + 2], p.r);
@@ -69,12 +76,15 @@ TEST_P(BmpSizes, HeadersColourTableAndPaddedRowsDecodeAsDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, BmpSizes,
-                         ::testing::Values(Size{1, 3}, Size{7, 2}, Size{8, 2}, Size{9, 4}, Size{36, 37}, Size{252, 5}),
-                         [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
+                         ::testing::Values(Size{1, 3}, Size{7, 2}, Size{8, 2}, Size{9, 4}, Size{36, 37},
+                                           Size{252, 5}),
+                         [](const auto &info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
 
 // Decodes a PCX stream as the lessons' reader does, one plane row at a time, and fails the
 // test when a run reaches past the end of a plane row.
-std::vector<std::vector<std::uint8_t>> strict_plane_rows(const std::vector<std::uint8_t>& file, int rows,
+std::vector<std::vector<std::uint8_t>> strict_plane_rows(const std::vector<std::uint8_t> &file, int rows,
                                                          unsigned bytes_per_line) {
     std::vector<std::vector<std::uint8_t>> out;
     std::size_t at = 128;
@@ -91,7 +101,8 @@ std::vector<std::vector<std::uint8_t>> strict_plane_rows(const std::vector<std::
                 count = b & 0x3F;
                 b = file[at++];
             }
-            if (plane.size() + count > bytes_per_line) ADD_FAILURE() << "a run crosses the end of plane row " << r;
+            if (plane.size() + count > bytes_per_line)
+                ADD_FAILURE() << "a run crosses the end of plane row " << r;
             plane.insert(plane.end(), count, b);
         }
         out.push_back(plane);
@@ -101,15 +112,17 @@ std::vector<std::vector<std::uint8_t>> strict_plane_rows(const std::vector<std::
 }
 
 struct PcxCase {
-    const char* name;
+    const char *name;
     Canvas canvas;
 };
-void PrintTo(const PcxCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PcxCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class PcxPictures : public ::testing::TestWithParam<PcxCase> {};
 
 TEST_P(PcxPictures, PlaneRowsStandAloneAndDecodeAsDrawn) {
-    const Canvas& c = GetParam().canvas;
+    const Canvas &c = GetParam().canvas;
     auto bytes = encode_pcx4(c, vga_palette());
     const unsigned bpl = ((c.width() + 15) / 16) * 2;
     ASSERT_GE(bytes.size(), 128u);
@@ -139,12 +152,15 @@ TEST_P(PcxPictures, PlaneRowsStandAloneAndDecodeAsDrawn) {
     EXPECT_EQ(to_indices(*decoded, vga_palette()), indices_of(c));
 }
 
-Canvas uniform(int w, int h, std::uint8_t v) { return Canvas(w, h, v); }
+Canvas uniform(int w, int h, std::uint8_t v) {
+    return Canvas(w, h, v);
+}
 Canvas high_literals() {
     // plane bytes 0xC0-0xFF that are not runs must still be written as counted runs of one
     Canvas c(32, 10);
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 32; ++x) c.set(x, y, (x % 8 < 2 || x % 8 == 7) ? 15 : static_cast<std::uint8_t>(y % 16));
+        for (int x = 0; x < 32; ++x)
+            c.set(x, y, (x % 8 < 2 || x % 8 == 7) ? 15 : static_cast<std::uint8_t>(y % 16));
     return c;
 }
 
@@ -154,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PcxPictures,
                                            PcxCase{"HighBytesAsLiterals", high_literals()},
                                            PcxCase{"WidthNotAMultipleOf16", pattern(24, 10)},
                                            PcxCase{"Pattern", pattern(256, 20)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Writers, RefuseIndicesAboveFifteen) {
     Canvas c(16, 10, 3);

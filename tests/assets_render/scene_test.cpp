@@ -9,17 +9,19 @@ using namespace zelvane::render;
 namespace {
 
 struct ViewCase {
-    const char* name;
+    const char *name;
     Camera camera;
-    Vec3 step;       // a world step away from the target...
-    int dx, dy;      // ...and the screen direction it must take (sign only)
+    Vec3 step;  // a world step away from the target...
+    int dx, dy; // ...and the screen direction it must take (sign only)
 };
-void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ViewCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class Views : public ::testing::TestWithParam<ViewCase> {};
 
 TEST_P(Views, TargetAtViewportCentreAndAxesAsTheModellerShowsThem) {
-    const auto& c = GetParam();
+    const auto &c = GetParam();
     Projector p(c.camera, {10, 20, 100, 80});
     auto centre = p.project(c.camera.target);
     ASSERT_TRUE(centre);
@@ -49,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ViewCase{"LeftZUp", Camera::left({0, 0, 3}, 20), {0, 0, 1}, 0, -1},
                       ViewCase{"PerspectiveXRight", perspective(), {1, 0, 0}, 1, 0},
                       ViewCase{"PerspectiveZUp", perspective(), {0, 0, 1}, 0, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Projector, PointsBehindTheEyeAreNotProjected) {
     Projector p(perspective(), {0, 0, 100, 100});
@@ -57,7 +59,9 @@ TEST(Projector, PointsBehindTheEyeAreNotProjected) {
     EXPECT_TRUE(p.project({0, -9, 0}));
 }
 
-Material plain(Colour c) { return {c, 1, 0, 0, 1, {}, false}; }
+Material plain(Colour c) {
+    return {c, 1, 0, 0, 1, {}, false};
+}
 
 TEST(Render, NearerSurfaceWinsWhicheverIsDrawnFirst) {
     for (bool near_first : {true, false}) {
@@ -70,7 +74,7 @@ TEST(Render, NearerSurfaceWinsWhicheverIsDrawnFirst) {
         EXPECT_EQ(r.object_at[20 * 40 + 20], high_index) << "near first: " << near_first;
         EXPECT_EQ(r.image.at(20, 20), (Rgb{0, 255, 0}));
         EXPECT_EQ(r.object_at[12 * 40 + 12], 1 - high_index); // outside the small square only the low one
-        EXPECT_EQ(r.object_at[0], -1);                       // the background beyond both
+        EXPECT_EQ(r.object_at[0], -1);                        // the background beyond both
     }
 }
 
@@ -106,7 +110,8 @@ TEST(Render, SphereIsBrightestTowardsItsLightAndSmoothShadingHasNoFacets) {
     EXPECT_GT(brightness(40, 40), brightness(20, 40));
     // along the equator the brightness never jumps as it would across flat facets
     int largest_jump = 0;
-    for (int x = 28; x < 52; ++x) largest_jump = std::max(largest_jump, std::abs(brightness(x + 1, 40) - brightness(x, 40)));
+    for (int x = 28; x < 52; ++x)
+        largest_jump = std::max(largest_jump, std::abs(brightness(x + 1, 40) - brightness(x, 40)));
     EXPECT_LT(largest_jump, 14);
 }
 

@@ -22,16 +22,18 @@ Hzk16 numbered_font(std::size_t records = 94 * 94) {
 }
 
 struct Record {
-    const char* name;
+    const char *name;
     std::uint8_t b0, b1;
     std::size_t record;
 };
-void PrintTo(const Record& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const Record &r, std::ostream *os) {
+    *os << r.name;
+}
 
 class Records : public ::testing::TestWithParam<Record> {};
 
 TEST_P(Records, CodeFindsItsRecord) {
-    const auto& r = GetParam();
+    const auto &r = GetParam();
     Glyph16 g = numbered_font().glyph(r.b0, r.b1);
     EXPECT_EQ(g[0], 0x80);
     EXPECT_EQ(g[31], r.record & 0xFF);
@@ -42,16 +44,17 @@ INSTANTIATE_TEST_SUITE_P(Codes, Records,
                                            Record{"FirstHanzi", 0xB0, 0xA1, 15 * 94},
                                            Record{"FullWidthA", 0xA3, 0xC1, 2 * 94 + 32},
                                            Record{"LastCell", 0xFE, 0xFE, 94 * 94 - 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Hzk16, CodeBeyondTheFileIsBlank) {
     Glyph16 g = numbered_font(100).glyph(0xB0, 0xA1);
     EXPECT_EQ(g, Glyph16{});
 }
 
-int ink(const Canvas& c) {
+int ink(const Canvas &c) {
     int n = 0;
-    for (std::uint8_t v : c.pixels()) n += v != 0;
+    for (std::uint8_t v : c.pixels())
+        n += v != 0;
     return n;
 }
 
@@ -59,9 +62,9 @@ TEST(DrawHz, GlyphsAdvanceSeventeenPixelsAndScaleAsBlocks) {
     Hzk16 font = numbered_font();
     Canvas c(80, 40);
     draw_hz(c, font, 3, 4, "\xB0\xA1\xB0\xA2", 12);
-    EXPECT_EQ(c.at(3, 4), 12);       // first glyph's top-left pixel
-    EXPECT_EQ(c.at(3 + 17, 4), 12);  // the second one 17 pixels on
-    EXPECT_EQ(ink(c), 2 + 2 + 3);    // top-left pixels and the bits of bytes 31 (0x82, 0x83)
+    EXPECT_EQ(c.at(3, 4), 12);      // first glyph's top-left pixel
+    EXPECT_EQ(c.at(3 + 17, 4), 12); // the second one 17 pixels on
+    EXPECT_EQ(ink(c), 2 + 2 + 3);   // top-left pixels and the bits of bytes 31 (0x82, 0x83)
     EXPECT_EQ(hz_width("\xB0\xA1\xB0\xA2"), 33);
 
     Canvas big(80, 40);
@@ -82,12 +85,15 @@ TEST(DrawHz, LatinBytesTakeTheirFullWidthGlyphsAndSpaceIsAnEmptyCell) {
 }
 
 std::string psf_fixture(std::uint8_t height) {
-    std::string path = (std::filesystem::temp_directory_path() / ("zelvane-font-" + std::to_string(height) + ".psf")).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("zelvane-font-" + std::to_string(height) + ".psf"))
+            .string();
     std::ofstream out(path, std::ios::binary);
     const char header[4] = {0x36, 0x04, 0, static_cast<char>(height)};
     out.write(header, 4);
     for (int ch = 0; ch < 256; ++ch)
-        for (int r = 0; r < height; ++r) out.put(static_cast<char>(ch == 'L' ? (r == 7 ? 0xFF : 0x80) : 0));
+        for (int r = 0; r < height; ++r)
+            out.put(static_cast<char>(ch == 'L' ? (r == 7 ? 0xFF : 0x80) : 0));
     return path;
 }
 
