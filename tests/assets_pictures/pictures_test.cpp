@@ -24,7 +24,7 @@ const std::map<std::string, Picture> &intended() {
     static const auto pictures = [] {
         std::map<std::string, Picture> out;
         std::string error;
-        auto kit = Kit::load(ZELVANE_RUN_DIR "/hzk16", ZELVANE_FONT8X8_SOURCE, error);
+        auto kit = Kit::load(ZELVANE_RUN_DIR "/hzk16", ZELVANE_LABEL_FONT, error);
         if (!kit) {
             ADD_FAILURE() << error;
             return out;
