@@ -119,10 +119,8 @@ void draw_command_column(Canvas &canvas, const Kit &kit, Rect area, int item_hei
             s = (n == 1 && menu_target) ? Style::target : Style::chosen;
         item(name, s);
     }
-    if (n == 0) return;
-    bool last_has_choices = choices_of(path_of(menu, n)) != nullptr;
-    std::size_t parent = (menu_target || !last_has_choices) ? n - 1 : n; // commands making up the list's path
-    if (parent == 0) return;
+    if (n < 2) return;
+    const std::size_t parent = n - 1; // the commands whose last one opened the list in use
     separator();
     for (std::size_t i = 1; i < parent; ++i)
         item(menu[i], Style::chosen);
@@ -130,7 +128,7 @@ void draw_command_column(Canvas &canvas, const Kit &kit, Rect area, int item_hei
     if (!list) return;
     for (const char *name : *list) {
         Style s = Style::plain;
-        if (parent < n && std::string(name) == menu[parent]) s = menu_target ? Style::target : Style::chosen;
+        if (std::string(name) == menu[parent]) s = menu_target ? Style::target : Style::chosen;
         item(name, s);
     }
 }
@@ -162,8 +160,6 @@ ViewSetup view_setup(ViewName v) {
 }
 
 void grid(Canvas &c, const Projector &p, ViewName v) {
-    const World &w = world();
-    (void)w;
     if (v == ViewName::user) {
         for (int i = -100; i <= 100; i += 25) {
             draw_segment(c, p, {double(i), -100, 0}, {double(i), 100, 0}, dark, 0xAAAA);
@@ -214,7 +210,8 @@ void spot_light(Canvas &c, const Projector &p, bool beam) {
     c.set(at.x, at.y, white);
 }
 
-// The camera's frustum out to its target, its aim, and a small body at the eye.
+// The camera: a small body at the eye, its aim at the target, and the first part of its
+// frustum (the field of view).
 void camera_marker(Canvas &c, const Projector &p, double fov_deg, bool cone) {
     const World &w = world();
     Vec3 f = w.camera_target - w.camera;
@@ -281,11 +278,8 @@ void draw_view(Canvas &c, const Kit &kit, Rect r, ViewName v, const Shot &s, boo
     if (!through_camera) {
         if (s.things & has_omni) omni_icon(c, to_pixel(p, w.omni));
         if (s.things & has_spot) spot_light(c, p, flat_view);
-        if (s.things & has_camera) {
-            bool adjusted = s.action == Action::camera_key || s.action == Action::camera_view ||
-                            s.action == Action::render || std::string(s.menu[0]) == "RENDERER";
-            camera_marker(c, p, adjusted ? w.adjusted_fov_deg : w.camera_fov_deg, flat_view);
-        }
+        if (s.things & has_camera)
+            camera_marker(c, p, s.things & fov_widened ? w.adjusted_fov_deg : w.camera_fov_deg, flat_view);
     }
 
     switch (s.action) {

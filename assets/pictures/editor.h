@@ -18,6 +18,7 @@ enum Things : unsigned {
     has_omni = 4,
     has_spot = 8,
     has_camera = 16,
+    fov_widened = 32, // the camera's field of view as the learner adjusted it
 };
 
 enum class ViewName { top, front, left, user };

@@ -9,7 +9,8 @@ constexpr bool press = true; // the last command is the one to press now
 constexpr bool held = false; // the commands are chosen; the learner works in the views
 
 constexpr unsigned box = has_box, with_sphere = has_box | has_sphere, with_omni = with_sphere | has_omni,
-                   with_spot = with_omni | has_spot, with_camera = with_spot | has_camera;
+                   with_spot = with_omni | has_spot, with_camera = with_spot | has_camera,
+                   adjusted = with_camera | fov_widened;
 
 using enum ViewName;
 using enum Action;
@@ -61,11 +62,11 @@ const std::vector<Shot> &shots() {
         {"a22.dat", {"CAMERA", "CREATE"}, held, with_spot, top, place_camera, "Place the camera"},
         {"a23.dat", {"CAMERA", "CREATE"}, held, with_camera, top, none, "Camera01 created"},
         {"a24.dat", {"CAMERA", "FOV"}, press, with_camera, top, none, "Field of view"},
-        {"a25.dat", {"CAMERA", "FOV"}, held, with_camera, top, camera_key, "C: camera view"},
-        {"a26.dat", {"CAMERA", "FOV"}, held, with_camera, user, camera_view, "View: CAMERA01"},
+        {"a25.dat", {"CAMERA", "FOV"}, held, adjusted, top, camera_key, "C: camera view"},
+        {"a26.dat", {"CAMERA", "FOV"}, held, adjusted, user, camera_view, "View: CAMERA01"},
         // the rendering
-        {"a27.dat", {"RENDERER"}, press, with_camera, user, none, "Choose a command"},
-        {"a28.dat", {"RENDERER", "RENDER", "VIEW"}, press, with_camera, user, render, "Rendering done"},
+        {"a27.dat", {"RENDERER"}, press, adjusted, user, none, "Choose a command"},
+        {"a28.dat", {"RENDERER", "RENDER", "VIEW"}, press, adjusted, user, render, "Rendering done"},
     };
     return table;
 }
