@@ -163,7 +163,9 @@ int main(int argc, char **argv) {
             for (int l = 0; l < 3; ++l)
                 if (steps[i].lines[l])
                     draw_hz(sheet, kit->hz, x + 4, y + 12 + 18 * l, gb2312(steps[i].lines[l]), 4);
-            if (steps[i].picture) paste(sheet, by_name.at(steps[i].picture), x + 1, y + 68);
+            // the last step adds no picture: the one before stays on screen
+            const char *shown = steps[i].picture ? steps[i].picture : i == 34 ? "a28.dat" : nullptr;
+            if (shown) paste(sheet, by_name.at(shown), x + 1, y + 68);
         }
         // the other pictures along the bottom
         int x = 8, y = 8 + rows * tile_h;
