@@ -12,6 +12,7 @@
 #include "hz.h"
 #include "screen_fixture.h"
 #include "winx.h"
+#include "zelvane/random.h"
 
 using fixture::all_pixels;
 using fixture::glyph_at;
@@ -262,6 +263,76 @@ TEST_F(ScreenTest, TextFieldIsABlackOutline) {
     EXPECT_TRUE(all_pixels(10, 20, 30, 20, 0) && all_pixels(10, 40, 30, 40, 0));
     EXPECT_TRUE(all_pixels(10, 20, 10, 40, 0) && all_pixels(30, 20, 30, 40, 0));
     EXPECT_TRUE(all_pixels(11, 21, 29, 39, 9));
+}
+
+// Spray positions come from rand() * 22 / 32768, and multispray's colour from the next value.
+class SprayTest : public ScreenTest {
+protected:
+    void TearDown() override {
+        zelvane::set_rand_source({});
+        ScreenTest::TearDown();
+    }
+    void feed(std::vector<int> values) {
+        zelvane::set_rand_source([values, next = std::size_t{0}]() mutable { return values[next++ % values.size()]; });
+    }
+    // the smallest rand() value that gives position pos
+    static int value_for(int pos) { return (pos * 32768 + 21) / 22; }
+};
+
+struct SprayCase {
+    const char* name;
+    int rand_value;
+    bool plotted;
+    int dx, dy;
+};
+
+class SprayOne : public SprayTest, public ::testing::WithParamInterface<SprayCase> {};
+
+TEST_P(SprayOne, PlotsAtMostOnePixelAroundThePoint) {
+    const SprayCase& c = GetParam();
+    feed({c.rand_value});
+    spray(300, 200, 4);
+    if (c.plotted) {
+        EXPECT_EQ(pixel(300 + c.dx, 200 + c.dy), 4);
+        EXPECT_EQ(fixture::bounds_of(4), (fixture::Box{300 + c.dx, 200 + c.dy, 300 + c.dx, 200 + c.dy}));
+    } else {
+        EXPECT_TRUE(all_pixels(0, 0, 639, 479, 0));
+    }
+}
+
+const SprayCase spray_cases[] = {
+    {"ZeroPlotsNothing", 0, false, 0, 0},
+    {"HighestValueForPositionZeroPlotsNothing", 1489, false, 0, 0},
+    {"HalfwayPlotsTheCentre", 16384, true, 0, 0},
+    {"FirstPositionAboveLeft", 1490, true, -1, -2},
+    {"LastPositionBelowRight", 32767, true, 1, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(RandValues, SprayOne, ::testing::ValuesIn(spray_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SprayTest, AllPositionsFillTheSquareWithoutItsCorners) {
+    std::vector<int> values;
+    for (int pos = 1; pos <= 21; pos++) values.push_back(value_for(pos));
+    feed(values);
+    for (int i = 0; i < 21; i++) spray(300, 200, 4);
+    for (int dy = -3; dy <= 3; dy++)
+        for (int dx = -3; dx <= 3; dx++) {
+            bool corner = (dx == -2 || dx == 2) && (dy == -2 || dy == 2);
+            bool inside = dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2 && !corner;
+            EXPECT_EQ(pixel(300 + dx, 200 + dy), inside ? 4 : 0) << dx << ", " << dy;
+        }
+}
+
+TEST_F(SprayTest, MultisprayTakesThePositionFirstThenTheColour) {
+    feed({16384, 32767, 0, 2048 * 5, 1490, 2048 * 9});
+    multispray(300, 200); // centre, colour 15
+    multispray(300, 200); // position 0: nothing, but the colour value is still used up
+    multispray(300, 200); // above left, colour 9
+    EXPECT_EQ(pixel(300, 200), 15);
+    EXPECT_EQ(pixel(299, 198), 9);
+    EXPECT_TRUE(all_pixels(0, 0, 639, 197, 0));
+    EXPECT_TRUE(all_pixels(0, 201, 639, 479, 0));
 }
 
 } // namespace
