@@ -28,6 +28,7 @@ const std::array<fixture::BmpColour, 16> cover_colours = [] {
 TEST_F(ScreenTest, FileColoursGoIntoColourRegistersZeroToFifteen) {
     setpalette(3, 40);
     setpalette(12, 7);
+    std::array<int, 3> register16 = fixture::dac_register(16);
     fixture::write_file("cover.dat", fixture::bmp_file(8, 1, cover_colours, {0x01, 0x23, 0x45, 0x67}));
     showbmp("cover.dat", 0, 0);
     for (int i = 0; i < 16; i++) {
@@ -35,7 +36,7 @@ TEST_F(ScreenTest, FileColoursGoIntoColourRegistersZeroToFifteen) {
         std::array<int, 3> expected{cover_colours[i].red / 4, cover_colours[i].green / 4, cover_colours[i].blue / 4};
         EXPECT_EQ(fixture::dac_register(i), expected) << "register " << i;
     }
-    EXPECT_EQ(fixture::dac_register(16), (std::array<int, 3>{0, 0, 0})); // only the first 16 change
+    EXPECT_EQ(fixture::dac_register(16), register16); // only the first 16 change
     for (int i = 0; i < 8; i++) EXPECT_EQ(fixture::pixel(i, 1), i);
 }
 

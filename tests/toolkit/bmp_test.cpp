@@ -131,7 +131,9 @@ TEST_P(BmpNetpbm, SamePixelsAsBmptopnmOneRowLower) {
         }
     EXPECT_EQ(mismatches, 0);
     EXPECT_TRUE(all_pixels(c.x, c.y, c.x + c.width - 1, c.y, 9)); // row y keeps what was there
-    if (c.x + c.width < 640) EXPECT_TRUE(all_pixels(c.x + c.width, 0, 639, 479, 9));
+    if (c.x + c.width < 640) {
+        EXPECT_TRUE(all_pixels(c.x + c.width, 0, 639, 479, 9));
+    }
     for (int i = 0; i < 16; i++) EXPECT_EQ(fixture::palette_register(i), palette_before[i]);
 }
 

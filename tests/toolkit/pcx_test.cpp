@@ -123,9 +123,15 @@ TEST_P(PcxBands, WholeBandsOfTenRowsReachTheScreen) {
 
     showpcx("pic.dat", c.org_x, c.org_y);
     for (int row = 0; row < c.rows_drawn; row++) ASSERT_TRUE(row_shows_pattern(c.org_x, c.org_y, c.width, row)) << row;
-    if (c.org_y + c.rows_drawn < 480) EXPECT_TRUE(all_pixels(0, c.org_y + c.rows_drawn, 639, 479, 0));
-    if (c.org_y > 0) EXPECT_TRUE(all_pixels(0, 0, 639, c.org_y - 1, 0));
-    if (c.org_x + c.width < 640) EXPECT_TRUE(all_pixels(c.org_x + c.width, 0, 639, 479, 0));
+    if (c.org_y + c.rows_drawn < 480) {
+        EXPECT_TRUE(all_pixels(0, c.org_y + c.rows_drawn, 639, 479, 0));
+    }
+    if (c.org_y > 0) {
+        EXPECT_TRUE(all_pixels(0, 0, 639, c.org_y - 1, 0));
+    }
+    if (c.org_x + c.width < 640) {
+        EXPECT_TRUE(all_pixels(c.org_x + c.width, 0, 639, 479, 0));
+    }
 }
 
 const BandCase band_cases[] = {
@@ -138,6 +144,36 @@ const BandCase band_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PcxBands, ::testing::ValuesIn(band_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Plane rows longer than the width needs (padded) or shorter than it: the screen shows the
+// pixels of the width that the plane rows hold.
+struct PlaneRowCase {
+    const char* name;
+    int width, bytes_per_line, shown;
+};
+
+class PcxPlaneRows : public PcxTest, public ::testing::WithParamInterface<PlaneRowCase> {};
+
+TEST_P(PcxPlaneRows, ShowsThePixelsThePlaneRowsHold) {
+    const PlaneRowCase& c = GetParam();
+    PcxHeader h;
+    h.width = c.width;
+    h.depth = 20;
+    h.bytes_per_line = c.bytes_per_line;
+    fixture::write_file("pic.dat", pcx_file(h, pattern));
+    showpcx("pic.dat", 40, 30);
+    for (int row = 0; row < 20; row++) ASSERT_TRUE(row_shows_pattern(40, 30, c.shown, row)) << row;
+    EXPECT_TRUE(all_pixels(40 + c.shown, 0, 639, 479, 0));
+    EXPECT_TRUE(all_pixels(0, 50, 639, 479, 0));
+}
+
+const PlaneRowCase plane_row_cases[] = {
+    {"PaddedPlaneRows", 20, 6, 20},
+    {"WidthBeyondThePlaneRows", 40, 2, 16},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PcxPlaneRows, ::testing::ValuesIn(plane_row_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A 16 x 10 picture of 2-byte plane rows, written byte by byte: the stream and the plane rows
@@ -179,7 +215,9 @@ TEST_P(PcxRuns, EachPlaneRowDecodesOnItsOwn) {
 
 const RunCase run_cases[] = {
     run_case("RunFillingAPlaneRowEndsIt", {0xC2, 0xAA, 0x55, 0x55}, {{0xAA, 0xAA}, {0x55, 0x55}}, {0x00, 0x00}, {0, 0}),
-    run_case("RunPastThePlaneRowIsCutThere", {0xC3, 0xAA, 0x55, 0x55}, {{0xAA, 0xAA}, {0x55, 0x55}}, {0x00, 0x00}, {0, 0}),
+    // plane 3 is decoded last into the slot before plane 2's: a run carried on would spoil plane 2
+    run_case("RunPastThePlaneRowIsCutThere", {0x00, 0x00, 0x00, 0x00, 0x33, 0x33, 0xC3, 0xAA, 0x55, 0x55},
+             {{0, 0}, {0, 0}, {0x33, 0x33}, {0xAA, 0xAA}, {0x55, 0x55}}, {0x00, 0x00}, {0, 0}),
     run_case("ZeroCountStoresNothing", {0xC0, 0x7F, 0x12, 0x34}, {{0x12, 0x34}}, {0x00, 0x00}, {0, 0}),
     run_case("CountByteAtTheEndOfTheFileRepeats255", {}, {}, {0xC2}, {0xFF, 0xFF}),
 };
@@ -288,7 +326,9 @@ TEST_P(PcxNetpbm, SamePixelsAsPcxtoppm) {
                 ADD_FAILURE() << "pixel " << col << ", " << row << " is colour " << index;
         }
     EXPECT_EQ(mismatches, 0);
-    if (c.x + c.width < 640) EXPECT_TRUE(all_pixels(c.x + c.width, 0, 639, 479, 0));
+    if (c.x + c.width < 640) {
+        EXPECT_TRUE(all_pixels(c.x + c.width, 0, 639, 479, 0));
+    }
 }
 
 const NetpbmCase netpbm_cases[] = {

@@ -106,8 +106,11 @@ TEST_P(ClassicBgiCaption, CaptionAndShadowLandWhereTheStyleSays) {
     PixelSet interior = pixels_of(4, 103, 103, 197, 137);
     EXPECT_EQ(interior, c.caption_drawn ? shifted(text, c.caption_shift) : PixelSet{});
     if (c.shadow_shift != 0) {
-        for (auto p : shifted(text, c.shadow_shift))
-            if (!interior.count(p)) EXPECT_EQ(pixel(p.first, p.second), 8) << "shadow at " << p.first << ", " << p.second;
+        for (auto p : shifted(text, c.shadow_shift)) {
+            if (!interior.count(p)) {
+                EXPECT_EQ(pixel(p.first, p.second), 8) << "shadow at " << p.first << ", " << p.second;
+            }
+        }
     } else {
         EXPECT_EQ(pixels_of(8, 103, 103, 197, 137), PixelSet{});
     }
