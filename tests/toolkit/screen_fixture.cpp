@@ -70,6 +70,20 @@ bool all_pixels(int left, int top, int right, int bottom, int color) {
     return true;
 }
 
+PixelSet pixels_of(int color, int left, int top, int right, int bottom) {
+    PixelSet set;
+    for (int y = top; y <= bottom; y++)
+        for (int x = left; x <= right; x++)
+            if (pixel(x, y) == color) set.insert({x, y});
+    return set;
+}
+
+PixelSet shifted(const PixelSet& set, int by) {
+    PixelSet moved;
+    for (auto [x, y] : set) moved.insert({x + by, y + by});
+    return moved;
+}
+
 void write_file(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

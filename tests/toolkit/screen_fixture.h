@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fixture {
@@ -28,6 +30,11 @@ struct Box {
 std::optional<Box> bounds_of(int color);
 // True when every pixel of the rectangle has `color`.
 bool all_pixels(int left, int top, int right, int bottom, int color);
+
+// The pixels of one colour inside a rectangle, and the same set moved down and right.
+using PixelSet = std::set<std::pair<int, int>>;
+PixelSet pixels_of(int color, int left, int top, int right, int bottom);
+PixelSet shifted(const PixelSet& set, int by);
 
 void write_file(const std::string& name, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> read_file(const std::string& name);

@@ -75,21 +75,9 @@ struct BgiCaptionCase {
     int shadow_shift; // 0: no shadow
 };
 
-using PixelSet = std::set<std::pair<int, int>>;
-
-PixelSet pixels_of(int colour, int left, int top, int right, int bottom) {
-    PixelSet set;
-    for (int y = top; y <= bottom; y++)
-        for (int x = left; x <= right; x++)
-            if (pixel(x, y) == colour) set.insert({x, y});
-    return set;
-}
-
-PixelSet shifted(const PixelSet& set, int by) {
-    PixelSet moved;
-    for (auto [x, y] : set) moved.insert({x + by, y + by});
-    return moved;
-}
+using fixture::PixelSet;
+using fixture::pixels_of;
+using fixture::shifted;
 
 class ClassicBgiCaption : public ScreenTest, public ::testing::WithParamInterface<BgiCaptionCase> {};
 

@@ -220,6 +220,50 @@ TEST_P(W95MessageBox, CentredWindowWithItsMessageAndThePressedOkButton) {
 INSTANTIATE_TEST_SUITE_P(Modes, W95MessageBox, ::testing::Values(0, 1),
                          [](const auto& info) { return info.param == 1 ? std::string("WithOk") : std::string("WithoutOk"); });
 
+// The BGI-text buttons and shadowtext, against the same text drawn on its own at the button's
+// middle (150, 120).
+struct BgiTextCase {
+    const char* name;
+    void (*draw)(int shadowed);
+    int shadowed;
+    int shadow_colour; // 0: no shadow
+};
+
+class W95BgiText : public ScreenTest, public ::testing::WithParamInterface<BgiTextCase> {};
+
+TEST_P(W95BgiText, CentredCaptionWithItsShadowOnePixelOff) {
+    const BgiTextCase& c = GetParam();
+    settextjustify(CENTER_TEXT, CENTER_TEXT);
+    setcolor(4);
+    outtextxy(150, 120, "AB");
+    fixture::PixelSet text = fixture::pixels_of(4, 0, 0, 639, 479);
+    ASSERT_FALSE(text.empty());
+    cls(0);
+
+    c.draw(c.shadowed);
+    EXPECT_EQ(fixture::pixels_of(4, 0, 0, 639, 479), text);
+    for (auto p : fixture::shifted(text, 1)) {
+        if (!text.count(p)) {
+            EXPECT_EQ(pixel(p.first, p.second), c.shadow_colour == 0 ? 7 : c.shadow_colour);
+        }
+    }
+}
+
+const BgiTextCase bgi_text_cases[] = {
+    {"RaisedDarkGreyShadow", [](int s) { w95button(100, 100, 200, 140, 4, "AB", s); }, 1, 8},
+    {"RaisedWhiteShadow", [](int s) { w95button(100, 100, 200, 140, 4, "AB", s); }, 2, 15},
+    {"RaisedNoShadow", [](int s) { w95button(100, 100, 200, 140, 4, "AB", s); }, 0, 0},
+    {"SunkenCaptionWhereTheRaisedOneIs", [](int s) { w95clickedbutton(100, 100, 200, 140, 4, "AB", s); }, 1, 8},
+    {"ShadowText", [](int) {
+         cls(7);
+         settextjustify(CENTER_TEXT, CENTER_TEXT);
+         shadowtext(150, 120, "AB", 4);
+     }, 0, 8},
+};
+
+INSTANTIATE_TEST_SUITE_P(Captions, W95BgiText, ::testing::ValuesIn(bgi_text_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ScreenTest, ClsFillsTheWholeScreen) {
     setfillstyle(HATCH_FILL, 3);
     cls(12);
