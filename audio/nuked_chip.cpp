@@ -5,12 +5,15 @@
 #include <adplug/nemuopl.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace zelvane::audio {
 namespace {
 
-// About a tenth of a second of nothing but zeros with every key up: the release tails are over.
+// About a tenth of a second below the threshold with every key up: the release tails are over.
+// An operator at full attenuation still leaves a sample or two of noise, some 80 dB down.
 constexpr long frames_before_dormant = 4096;
+constexpr int inaudible = 8;
 
 // One voice of the emulated chip peaks near a tenth of full scale; a song of several voices is
 // lifted by 6 dB so that it sits beside the sound effects, clipped rather than wrapped.
@@ -53,7 +56,8 @@ void NukedChip::generate(std::span<std::int16_t> stereo) {
         silent_frames_ = 0;
         return;
     }
-    const bool quiet = std::all_of(stereo.begin(), stereo.end(), [](std::int16_t s) { return s == 0; });
+    const bool quiet =
+        std::all_of(stereo.begin(), stereo.end(), [](std::int16_t s) { return std::abs(int(s)) <= inaudible; });
     silent_frames_ = quiet ? silent_frames_ + long(stereo.size() / 2) : 0;
     if (silent_frames_ >= frames_before_dormant) dormant_ = true;
 }

@@ -1,5 +1,5 @@
 // The FM card: libadplug's emulation of the OPL3 (Nuked OPL3) at the output's sample rate.
-// A chip with no key down that has produced only silence for a while stops being emulated
+// A chip with no key down whose output has stayed inaudible for a while stops being emulated
 // until the next register write, so an idle card costs nothing.
 #pragma once
 
