@@ -51,8 +51,8 @@ Opened open_device(const AudioOutput::Request& request) {
     want.samples = buffer_frames;
     want.callback = request.fill;
     want.userdata = request.context;
-    opened.device =
-        SDL_OpenAudioDevice(nullptr, 0, &want, &opened.have, request.any_rate ? SDL_AUDIO_ALLOW_FREQUENCY_CHANGE : 0);
+    opened.device = SDL_OpenAudioDevice(nullptr, 0, &want, &opened.have,
+                                        request.any_rate ? SDL_AUDIO_ALLOW_FREQUENCY_CHANGE : 0);
     if (opened.device == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return opened;
 }
@@ -82,12 +82,20 @@ AudioOutput::~AudioOutput() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void AudioOutput::resume() { SDL_PauseAudioDevice(device_, 0); }
-void AudioOutput::lock() { SDL_LockAudioDevice(device_); }
-void AudioOutput::unlock() { SDL_UnlockAudioDevice(device_); }
+void AudioOutput::resume() {
+    SDL_PauseAudioDevice(device_, 0);
+}
+void AudioOutput::lock() {
+    SDL_LockAudioDevice(device_);
+}
+void AudioOutput::unlock() {
+    SDL_UnlockAudioDevice(device_);
+}
 bool AudioOutput::queue(const std::uint8_t* bytes, std::uint32_t size) {
     return SDL_QueueAudio(device_, bytes, size) == 0;
 }
-std::uint32_t AudioOutput::queued_bytes() const { return SDL_GetQueuedAudioSize(device_); }
+std::uint32_t AudioOutput::queued_bytes() const {
+    return SDL_GetQueuedAudioSize(device_);
+}
 
 } // namespace zelvane::audio

@@ -17,8 +17,8 @@ class AudioOutput {
         int rate;
         std::uint16_t format; // an SDL sample format
         int channels;
-        bool any_rate;        // accept the device's own rate rather than converting to it
-        Fill fill = nullptr;  // none: samples are queued
+        bool any_rate;       // accept the device's own rate rather than converting to it
+        Fill fill = nullptr; // none: samples are queued
         void* context = nullptr;
     };
 
@@ -49,7 +49,6 @@ class AudioOutput {
         : device_(device), rate_(rate), silent_(silent), buffer_ms_(buffer_ms) {}
 
   private:
-
     std::uint32_t device_;
     int rate_;
     bool silent_;

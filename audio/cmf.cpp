@@ -9,7 +9,9 @@
 namespace zelvane::audio {
 namespace {
 
-std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) { return std::uint16_t(b[at] | b[at + 1] << 8); }
+std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) {
+    return std::uint16_t(b[at] | b[at + 1] << 8);
+}
 
 constexpr std::size_t header_size = 40;
 constexpr std::size_t record_size = 16;
@@ -33,7 +35,8 @@ Song read_cmf(std::span<const std::uint8_t> bytes) {
     const std::size_t instruments_at = le16(bytes, 6);
     const std::size_t music_at = le16(bytes, 8);
     const std::uint16_t ticks_per_second = le16(bytes, 12);
-    const std::size_t count = std::min(version_1_0 ? std::size_t(bytes[36]) : le16(bytes, 36), max_instruments);
+    const std::size_t count =
+        std::min(version_1_0 ? std::size_t(bytes[36]) : le16(bytes, 36), max_instruments);
     if (ticks_per_second == 0 || music_at >= bytes.size()) return song;
 
     for (std::size_t i = 0; i < count; ++i) {

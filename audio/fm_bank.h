@@ -9,8 +9,8 @@ namespace zelvane::audio {
 
 // One operator's registers, as written to 0x20, 0x40, 0x60, 0x80 and 0xE0 plus its offset.
 struct FmOperator {
-    std::uint8_t characteristic;  // tremolo, vibrato, sustaining, key scale rate, multiple
-    std::uint8_t scaling_level;   // key scale level (bits 6-7) and attenuation (bits 0-5)
+    std::uint8_t characteristic; // tremolo, vibrato, sustaining, key scale rate, multiple
+    std::uint8_t scaling_level;  // key scale level (bits 6-7) and attenuation (bits 0-5)
     std::uint8_t attack_decay;
     std::uint8_t sustain_release;
     std::uint8_t waveform;
@@ -35,7 +35,9 @@ struct FmInstrument {
     std::uint8_t note;
 };
 
-inline bool additive(const FmPatch& patch) { return (patch.feedback_connection & 1) != 0; }
+inline bool additive(const FmPatch& patch) {
+    return (patch.feedback_connection & 1) != 0;
+}
 
 extern const std::array<FmInstrument, 128> gm_programs;
 

@@ -18,7 +18,9 @@ constexpr int controller_all_notes_off = 123;
 
 // Channel volume, expression and velocity each follow the General MIDI curve of 40 log10(x / 127)
 // decibels; the chip attenuates in steps of 0.75 dB.
-double decibels(int value) { return value <= 0 ? -96.0 : 40.0 * std::log10(value / 127.0); }
+double decibels(int value) {
+    return value <= 0 ? -96.0 : 40.0 * std::log10(value / 127.0);
+}
 
 } // namespace
 
@@ -27,7 +29,8 @@ void FmSynth::reset(SongFormat format, std::span<const FmPatch> instruments) {
     instruments_ = instruments;
     voices_.initialise();
     rhythm_mode_ = false;
-    for (int v = first_rhythm_voice; v < first_rhythm_voice + rhythm_voice_count; ++v) allocator_.set_available(v, true);
+    for (int v = first_rhythm_voice; v < first_rhythm_voice + rhythm_voice_count; ++v)
+        allocator_.set_available(v, true);
     allocator_.release_all();
     sounding_.fill({});
     restart();
@@ -51,17 +54,26 @@ void FmSynth::restart() {
 void FmSynth::message(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
     const int channel = status & 0x0F;
     switch (status & 0xF0) {
-    case 0x80: note_off(channel, data1); break;
+    case 0x80:
+        note_off(channel, data1);
+        break;
     case 0x90:
         if (data2 == 0)
             note_off(channel, data1);
         else
             note_on(channel, data1, data2);
         break;
-    case 0xB0: controller(channel, data1, data2); break;
-    case 0xC0: program_change(channel, data1); break;
-    case 0xE0: pitch_bend(channel, data2 << 7 | data1); break;
-    default: break; // key and channel pressure: no part of this chip's voice
+    case 0xB0:
+        controller(channel, data1, data2);
+        break;
+    case 0xC0:
+        program_change(channel, data1);
+        break;
+    case 0xE0:
+        pitch_bend(channel, data2 << 7 | data1);
+        break;
+    default:
+        break; // key and channel pressure: no part of this chip's voice
     }
 }
 
@@ -82,7 +94,8 @@ void FmSynth::note_on(int channel, int key, int velocity) {
         if (s.active && s.channel == channel && s.key == key) end_voice(v);
     }
     if (format_ == SongFormat::music_file) {
-        if (const FmPatch* patch = song_instrument(channel)) play_patch(channel, key, velocity, *patch, false, 0);
+        if (const FmPatch* patch = song_instrument(channel))
+            play_patch(channel, key, velocity, *patch, false, 0);
         return;
     }
     const FmInstrument* instrument = channel == gm_percussion_channel
@@ -94,7 +107,8 @@ void FmSynth::note_on(int channel, int key, int velocity) {
         play_patch(channel, key, velocity, instrument->second, instrument->fixed_note, instrument->note);
 }
 
-void FmSynth::play_patch(int channel, int key, int velocity, const FmPatch& patch, bool fixed, int fixed_note) {
+void FmSynth::play_patch(int channel, int key, int velocity, const FmPatch& patch, bool fixed,
+                         int fixed_note) {
     const VoiceAllocator::Grant grant = allocator_.acquire();
     if (grant.voice < 0) return;
     if (grant.stolen) voices_.key_off(grant.voice); // the oldest note gives its voice up
@@ -172,13 +186,15 @@ void FmSynth::all_notes_off() {
         sounding_[std::size_t(v)].active = false;
     }
     if (rhythm_mode_)
-        for (int d = 0; d < 5; ++d) voices_.damp(Drum(d));
+        for (int d = 0; d < 5; ++d)
+            voices_.damp(Drum(d));
 }
 
 void FmSynth::update_levels(int channel) {
     for (int v = 0; v < opl_voice_count; ++v) {
         const Sounding& s = sounding_[std::size_t(v)];
-        if (s.active && s.channel == channel) voices_.set_level(v, *s.patch, attenuation(channel, s.velocity));
+        if (s.active && s.channel == channel)
+            voices_.set_level(v, *s.patch, attenuation(channel, s.velocity));
     }
 }
 
@@ -220,7 +236,9 @@ void FmSynth::controller(int channel, int number, int value) {
         if (!c.sustain) release_held(channel);
         return;
     case controller_all_sound_off:
-    case controller_all_notes_off: end_channel(channel); return;
+    case controller_all_notes_off:
+        end_channel(channel);
+        return;
     case controller_reset:
         c.expression = 127;
         c.sustain = false;
@@ -230,11 +248,14 @@ void FmSynth::controller(int channel, int number, int value) {
         update_levels(channel);
         update_pitches(channel);
         return;
-    default: break;
+    default:
+        break;
     }
     if (format_ != SongFormat::music_file) return;
     switch (number) {
-    case cmf_controller_rhythm_mode: set_rhythm_mode(value != 0); return;
+    case cmf_controller_rhythm_mode:
+        set_rhythm_mode(value != 0);
+        return;
     case cmf_controller_transpose_up:
         c.transpose = value / 128.0;
         update_pitches(channel);
@@ -243,7 +264,8 @@ void FmSynth::controller(int channel, int number, int value) {
         c.transpose = -value / 128.0;
         update_pitches(channel);
         return;
-    default: return; // markers and everything else
+    default:
+        return; // markers and everything else
     }
 }
 

@@ -11,10 +11,10 @@ namespace zelvane::audio {
 
 struct TrackEvent {
     std::uint64_t tick;
-    std::uint8_t status;      // a channel message, or 0xFF for a tempo change
+    std::uint8_t status; // a channel message, or 0xFF for a tempo change
     std::uint8_t data1;
     std::uint8_t data2;
-    std::uint32_t tempo_us;   // microseconds per quarter note, for a tempo change
+    std::uint32_t tempo_us; // microseconds per quarter note, for a tempo change
 };
 
 struct Track {

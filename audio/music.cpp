@@ -34,7 +34,8 @@ void fill(void* context, std::uint8_t* stream, int bytes) {
         SDL_memset(stream, 0, std::size_t(bytes));
         return;
     }
-    c->sequencer->render({reinterpret_cast<std::int16_t*>(stream), std::size_t(bytes) / sizeof(std::int16_t)});
+    c->sequencer->render(
+        {reinterpret_cast<std::int16_t*>(stream), std::size_t(bytes) / sizeof(std::int16_t)});
 }
 
 int start_card() {

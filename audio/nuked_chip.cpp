@@ -21,7 +21,9 @@ constexpr int output_gain = 2;
 
 } // namespace
 
-void SilentChip::generate(std::span<std::int16_t> stereo) { std::fill(stereo.begin(), stereo.end(), 0); }
+void SilentChip::generate(std::span<std::int16_t> stereo) {
+    std::fill(stereo.begin(), stereo.end(), 0);
+}
 
 NukedChip::NukedChip(int sample_rate) : opl_(std::make_unique<CNemuopl>(sample_rate)) {}
 
@@ -51,13 +53,14 @@ void NukedChip::generate(std::span<std::int16_t> stereo) {
         return;
     }
     opl_->update(stereo.data(), int(stereo.size() / 2));
-    for (std::int16_t& s : stereo) s = std::int16_t(std::clamp(s * output_gain, -32768, 32767));
+    for (std::int16_t& s : stereo)
+        s = std::int16_t(std::clamp(s * output_gain, -32768, 32767));
     if (any_key_down()) {
         silent_frames_ = 0;
         return;
     }
-    const bool quiet =
-        std::all_of(stereo.begin(), stereo.end(), [](std::int16_t s) { return std::abs(int(s)) <= inaudible; });
+    const bool quiet = std::all_of(stereo.begin(), stereo.end(),
+                                   [](std::int16_t s) { return std::abs(int(s)) <= inaudible; });
     silent_frames_ = quiet ? silent_frames_ + long(stereo.size() / 2) : 0;
     if (silent_frames_ >= frames_before_dormant) dormant_ = true;
 }

@@ -10,9 +10,15 @@ namespace {
 
 constexpr double chip_rate_hz = 49716.0; // the chip's own sample rate: 14.318 MHz / 288
 
-int bank(int voice) { return voice < 9 ? 0x000 : 0x100; }
-int channel(int voice) { return voice % 9; }
-int modulator_offset(int voice) { return bank(voice) + channel(voice) % 3 + 8 * (channel(voice) / 3); }
+int bank(int voice) {
+    return voice < 9 ? 0x000 : 0x100;
+}
+int channel(int voice) {
+    return voice % 9;
+}
+int modulator_offset(int voice) {
+    return bank(voice) + channel(voice) % 3 + 8 * (channel(voice) / 3);
+}
 
 int scaled_level(const FmOperator& op, int attenuation) {
     return (op.scaling_level & 0xC0) | std::min(0x3F, (op.scaling_level & 0x3F) + std::max(0, attenuation));
@@ -47,7 +53,9 @@ OplPitch opl_pitch(double note) {
     return {1023, 7};
 }
 
-double opl_frequency(OplPitch pitch) { return pitch.fnum * chip_rate_hz / double(1 << (20 - pitch.block)); }
+double opl_frequency(OplPitch pitch) {
+    return pitch.fnum * chip_rate_hz / double(1 << (20 - pitch.block));
+}
 
 void OplVoices::initialise() {
     write(0x105, 0x01); // OPL3 mode: eighteen voices, stereo output
@@ -76,7 +84,8 @@ void OplVoices::write_operator(int reg_offset, const FmOperator& op, int level) 
 void OplVoices::set_patch(int voice, const FmPatch& patch, int attenuation) {
     const int op = modulator_offset(voice);
     write_operator(op, patch.modulator,
-                   additive(patch) ? scaled_level(patch.modulator, attenuation) : patch.modulator.scaling_level);
+                   additive(patch) ? scaled_level(patch.modulator, attenuation)
+                                   : patch.modulator.scaling_level);
     write_operator(op + 3, patch.carrier, scaled_level(patch.carrier, attenuation));
     write(bank(voice) + 0xC0 + channel(voice), both_speakers | (patch.feedback_connection & 0x0F));
 }
@@ -94,7 +103,8 @@ void OplVoices::key_on(int voice, OplPitch pitch) {
 }
 
 void OplVoices::set_pitch(int voice, OplPitch pitch) {
-    b0_[std::size_t(voice)] = std::uint8_t((b0_[std::size_t(voice)] & key_bit) | pitch.block << 2 | pitch.fnum >> 8);
+    b0_[std::size_t(voice)] =
+        std::uint8_t((b0_[std::size_t(voice)] & key_bit) | pitch.block << 2 | pitch.fnum >> 8);
     write(bank(voice) + 0xA0 + channel(voice), pitch.fnum & 0xFF);
     write(bank(voice) + 0xB0 + channel(voice), b0_[std::size_t(voice)]);
 }

@@ -58,7 +58,7 @@ class OplVoices {
 
     OplChip& chip_;
     std::array<std::uint8_t, opl_voice_count> b0_{}; // key, block and high fnum bits as written
-    std::uint8_t rhythm_ = 0;                         // register 0xBD as written
+    std::uint8_t rhythm_ = 0;                        // register 0xBD as written
 };
 
 } // namespace zelvane::audio

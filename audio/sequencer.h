@@ -44,7 +44,7 @@ class Sequencer {
     bool playing_ = false;
     int plays_left_ = 0; // negative: without end
     std::size_t next_ = 0;
-    std::int64_t pass_frames_ = 0;  // frames since the current play began
+    std::int64_t pass_frames_ = 0; // frames since the current play began
     std::int64_t length_frames_ = 0;
     std::int64_t total_frames_ = 0;
 };

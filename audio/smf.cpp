@@ -10,9 +10,12 @@ namespace zelvane::audio {
 namespace {
 
 std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
+    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 |
+           b[at + 3];
 }
-std::uint16_t be16(std::span<const std::uint8_t> b, std::size_t at) { return std::uint16_t(b[at] << 8 | b[at + 1]); }
+std::uint16_t be16(std::span<const std::uint8_t> b, std::size_t at) {
+    return std::uint16_t(b[at] << 8 | b[at + 1]);
+}
 
 constexpr std::uint32_t default_tempo_us = 500000; // 120 quarter notes a minute
 
@@ -64,7 +67,8 @@ Song read_smf(std::span<const std::uint8_t> bytes) {
     std::vector<const TrackEvent*> merged;
     std::uint64_t end_tick = 0;
     for (const Track& track : tracks) {
-        for (const TrackEvent& e : track.events) merged.push_back(&e);
+        for (const TrackEvent& e : track.events)
+            merged.push_back(&e);
         end_tick = std::max(end_tick, track.end_tick);
     }
     // ties keep the order of the tracks, and of the events within a track

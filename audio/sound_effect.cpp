@@ -46,7 +46,8 @@ std::string play_wav_file(const char* name) {
     if (!output) return std::string(name) + ": no audio output";
     if (!output->queue(wav.bytes(), wav.size())) return std::string(name) + ": " + SDL_GetError();
     output->resume();
-    while (output->queued_bytes() > 0) SDL_Delay(poll_ms);
+    while (output->queued_bytes() > 0)
+        SDL_Delay(poll_ms);
     // the last piece is in the device's buffer now
     SDL_Delay(Uint32(output->buffer_ms()));
     return {};

@@ -3,7 +3,9 @@
 
 namespace zelvane::audio {
 
-VoiceAllocator::VoiceAllocator() { release_all(); }
+VoiceAllocator::VoiceAllocator() {
+    release_all();
+}
 
 VoiceAllocator::Grant VoiceAllocator::acquire() {
     int free = -1;

@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     auto buffer = std::make_unique<std::array<std::uint8_t, song_buffer_bytes>>();
     if (!read_song_file(argv[1], *buffer)) return fail("cannot be read, or is over 60000 bytes", argv[1]);
     Song song = read_song(*buffer);
-    if (song.format == SongFormat::none) return fail("neither a Standard MIDI File nor a Creative Music File", argv[1]);
+    if (song.format == SongFormat::none)
+        return fail("neither a Standard MIDI File nor a Creative Music File", argv[1]);
     const double song_seconds = double(song.length_ns) / 1e9;
 
     NukedChip chip(rate);
@@ -62,9 +63,11 @@ int main(int argc, char** argv) {
     for (long done = 0; done < frames;) {
         const long piece = std::min<long>(frames - done, long(block.size() / 2));
         sequencer.render(std::span(block).first(std::size_t(2 * piece)));
-        if (sf_writef_short(out.get(), block.data(), piece) != piece) return fail(sf_strerror(out.get()), argv[2]);
+        if (sf_writef_short(out.get(), block.data(), piece) != piece)
+            return fail(sf_strerror(out.get()), argv[2]);
         done += piece;
     }
-    std::printf("%s: %.1f s song, %.1f s written to %s\n", argv[1], song_seconds, double(frames) / rate, argv[2]);
+    std::printf("%s: %.1f s song, %.1f s written to %s\n", argv[1], song_seconds, double(frames) / rate,
+                argv[2]);
     return 0;
 }

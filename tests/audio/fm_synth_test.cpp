@@ -29,7 +29,9 @@ class Synth : public testing::Test {
     void on(int key, int channel = 0, int velocity = 100) { send(0x90 | channel, key, velocity); }
     void off(int key, int channel = 0) { send(0x80 | channel, key, 0); }
 
-    bool keyed(int voice) const { return chip.regs[std::size_t(voice_bank(voice) + 0xB0 + voice % 9)] & 0x20; }
+    bool keyed(int voice) const {
+        return chip.regs[std::size_t(voice_bank(voice) + 0xB0 + voice % 9)] & 0x20;
+    }
     OplPitch pitch(int voice) const {
         const int b0 = chip.regs[std::size_t(voice_bank(voice) + 0xB0 + voice % 9)];
         return {std::uint16_t((b0 & 3) << 8 | chip.regs[std::size_t(voice_bank(voice) + 0xA0 + voice % 9)]),
@@ -45,7 +47,8 @@ class Synth : public testing::Test {
     }
     int keyed_count() const {
         int n = 0;
-        for (int v = 0; v < opl_voice_count; ++v) n += keyed(v);
+        for (int v = 0; v < opl_voice_count; ++v)
+            n += keyed(v);
         return n;
     }
 
@@ -76,7 +79,8 @@ TEST_F(Synth, EighteenNotesTakeEighteenVoicesAndTheNineteenthStealsTheOldest) {
 }
 
 TEST_F(Synth, AReleasedVoiceIsTakenBeforeAnyNoteIsStolen) {
-    for (int key = 40; key < 58; ++key) on(key);
+    for (int key = 40; key < 58; ++key)
+        on(key);
     off(45);
     const auto offs = key_offs(chip.log);
     ASSERT_EQ(offs.size(), 1u);
@@ -86,7 +90,8 @@ TEST_F(Synth, AReleasedVoiceIsTakenBeforeAnyNoteIsStolen) {
 }
 
 TEST_F(Synth, ATwoVoiceProgramSoundsOnTwoVoices) {
-    const auto two = std::find_if(gm_programs.begin(), gm_programs.end(), [](auto& i) { return i.two_voices; });
+    const auto two =
+        std::find_if(gm_programs.begin(), gm_programs.end(), [](auto& i) { return i.two_voices; });
     ASSERT_NE(two, gm_programs.end());
     send(0xC0, int(two - gm_programs.begin()));
     on(60);
@@ -220,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(Drums, RhythmMode,
 TEST_F(Synth, RhythmModeKeepsTheMelodyOffTheDrumVoices) {
     start(SongFormat::music_file, song_instruments);
     send(0xB0, 0x67, 1);
-    for (int key = 40; key < 60; ++key) on(key, key % 11);
+    for (int key = 40; key < 60; ++key)
+        on(key, key % 11);
     for (const KeyEvent& e : key_ons(chip.log)) {
         EXPECT_FALSE(e.voice >= first_rhythm_voice && e.voice < first_rhythm_voice + rhythm_voice_count)
             << "voice " << e.voice;
@@ -248,12 +254,15 @@ TEST_P(Transpose, ShiftsNotesIn128thsOfASemitone) {
     start(SongFormat::music_file, song_instruments);
     send(0xB0, GetParam().controller, GetParam().value);
     on(69);
-    EXPECT_NEAR(opl_frequency(pitch(last_voice())) / (440.0 * std::exp2(GetParam().semitones / 12.0)), 1.0, 0.002);
+    EXPECT_NEAR(opl_frequency(pitch(last_voice())) / (440.0 * std::exp2(GetParam().semitones / 12.0)), 1.0,
+                0.002);
 }
 
 INSTANTIATE_TEST_SUITE_P(Controllers, Transpose,
-                         testing::Values(TransposeCase{"HalfUp", 0x68, 64, 0.5}, TransposeCase{"FullUp", 0x68, 127, 127 / 128.0},
-                                         TransposeCase{"HalfDown", 0x69, 64, -0.5}, TransposeCase{"None", 0x68, 0, 0.0}),
+                         testing::Values(TransposeCase{"HalfUp", 0x68, 64, 0.5},
+                                         TransposeCase{"FullUp", 0x68, 127, 127 / 128.0},
+                                         TransposeCase{"HalfDown", 0x69, 64, -0.5},
+                                         TransposeCase{"None", 0x68, 0, 0.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -12,14 +12,18 @@
 #include <vector>
 
 namespace zelvane::audio {
-inline void PrintTo(const OplPitch& p, std::ostream* os) { *os << "fnum " << p.fnum << " block " << int(p.block); }
+inline void PrintTo(const OplPitch& p, std::ostream* os) {
+    *os << "fnum " << p.fnum << " block " << int(p.block);
+}
 } // namespace zelvane::audio
 
 namespace zelvane::audio::test {
 
 // Named test cases print by name.
 template <typename Case>
-    requires requires(Case c) { c.name; }
+requires requires(Case c) {
+    c.name;
+}
 void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
@@ -51,9 +55,13 @@ class LoggingChip final : public OplChip {
     int resets = 0;
 };
 
-inline int voice_bank(int voice) { return voice < 9 ? 0x000 : 0x100; }
+inline int voice_bank(int voice) {
+    return voice < 9 ? 0x000 : 0x100;
+}
 // The modulator's register offset of a voice; the carrier's is 3 more.
-inline int modulator_offset(int voice) { return voice_bank(voice) + voice % 9 % 3 + 8 * (voice % 9 / 3); }
+inline int modulator_offset(int voice) {
+    return voice_bank(voice) + voice % 9 % 3 + 8 * (voice % 9 / 3);
+}
 
 struct KeyEvent {
     std::int64_t frame;
@@ -81,12 +89,17 @@ inline std::vector<KeyEvent> key_changes(const std::vector<RegisterWrite>& log, 
     }
     return found;
 }
-inline std::vector<KeyEvent> key_ons(const std::vector<RegisterWrite>& log) { return key_changes(log, true); }
-inline std::vector<KeyEvent> key_offs(const std::vector<RegisterWrite>& log) { return key_changes(log, false); }
+inline std::vector<KeyEvent> key_ons(const std::vector<RegisterWrite>& log) {
+    return key_changes(log, true);
+}
+inline std::vector<KeyEvent> key_offs(const std::vector<RegisterWrite>& log) {
+    return key_changes(log, false);
+}
 
 inline std::vector<std::int64_t> frames_of(const std::vector<KeyEvent>& events) {
     std::vector<std::int64_t> frames;
-    for (const KeyEvent& e : events) frames.push_back(e.frame);
+    for (const KeyEvent& e : events)
+        frames.push_back(e.frame);
     return frames;
 }
 

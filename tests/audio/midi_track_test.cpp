@@ -37,7 +37,8 @@ TEST_P(ReadTrack, KeepsChannelMessagesAtTheirTicks) {
 
 Bytes join(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const Bytes& p : parts) append(out, p);
+    for (const Bytes& p : parts)
+        append(out, p);
     return out;
 }
 
@@ -52,22 +53,27 @@ INSTANTIATE_TEST_SUITE_P(
                   join({ev(0, {0xC3, 5}), ev(1, {6}), ev(1, {0xD3, 90}), end_of_track(0)}),
                   {{0, 0xC3, 5, 0}, {1, 0xC3, 6, 0}, {2, 0xD3, 90, 0}},
                   2},
-        TrackCase{"SkippedEventsKeepTheirDeltaTimes",
-                  join({ev(7, {0xF0, 0x03, 0x7E, 0x7F, 0xF7}), ev(5, {0xF7, 0x01, 0x42}),
-                        ev(3, {0xFF, 0x01, 0x04, 'n', 'o', 't', 'e'}), ev(2, {0x91, 64, 80}), end_of_track(0)}),
-                  {{17, 0x91, 64, 80}},
-                  17},
-        TrackCase{"RunningStatusOutlivesAMetaEvent",
-                  join({ev(0, {0x90, 60, 100}), ev(0, {0xFF, 0x06, 0x01, 'A'}), ev(4, {60, 0}), end_of_track(0)}),
-                  {{0, 0x90, 60, 100}, {4, 0x90, 60, 0}},
-                  4},
-        TrackCase{"NothingAfterTheEndOfTrack", join({ev(0, {0x90, 60, 100}), end_of_track(8), ev(0, {0x90, 62, 100})}),
+        TrackCase{
+            "SkippedEventsKeepTheirDeltaTimes",
+            join({ev(7, {0xF0, 0x03, 0x7E, 0x7F, 0xF7}), ev(5, {0xF7, 0x01, 0x42}),
+                  ev(3, {0xFF, 0x01, 0x04, 'n', 'o', 't', 'e'}), ev(2, {0x91, 64, 80}), end_of_track(0)}),
+            {{17, 0x91, 64, 80}},
+            17},
+        TrackCase{
+            "RunningStatusOutlivesAMetaEvent",
+            join({ev(0, {0x90, 60, 100}), ev(0, {0xFF, 0x06, 0x01, 'A'}), ev(4, {60, 0}), end_of_track(0)}),
+            {{0, 0x90, 60, 100}, {4, 0x90, 60, 0}},
+            4},
+        TrackCase{"NothingAfterTheEndOfTrack",
+                  join({ev(0, {0x90, 60, 100}), end_of_track(8), ev(0, {0x90, 62, 100})}),
                   {{0, 0x90, 60, 100}},
                   8},
-        TrackCase{"CutOffInAMessageKeepsWhatCameBefore", join({ev(0, {0x90, 60, 100}), ev(3, {0x90, 62})}),
+        TrackCase{"CutOffInAMessageKeepsWhatCameBefore",
+                  join({ev(0, {0x90, 60, 100}), ev(3, {0x90, 62})}),
                   {{0, 0x90, 60, 100}},
                   0},
-        TrackCase{"DataByteWithoutStatusEndsTheTrack", join({ev(0, {60, 100}), ev(0, {0x90, 62, 100})}), {}, 0},
+        TrackCase{
+            "DataByteWithoutStatusEndsTheTrack", join({ev(0, {60, 100}), ev(0, {0x90, 62, 100})}), {}, 0},
         TrackCase{"FiveByteDeltaEndsTheTrack",
                   join({ev(0, {0x90, 60, 100}), Bytes{0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 62, 100}}),
                   {{0, 0x90, 60, 100}},
@@ -76,10 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
                   join({ev(0, {0x90, 60, 100}), ev(1, {0xFF, 0x01, 0x7F, 'x'})}),
                   {{0, 0x90, 60, 100}},
                   0},
-        TrackCase{"SystemRealTimeByteEndsTheTrack", join({ev(0, {0x90, 60, 100}), ev(1, {0xF8}), ev(0, {62, 1})}),
+        TrackCase{"SystemRealTimeByteEndsTheTrack",
+                  join({ev(0, {0x90, 60, 100}), ev(1, {0xF8}), ev(0, {62, 1})}),
                   {{0, 0x90, 60, 100}},
                   0},
-        TrackCase{"LongestDeltaTime", join({ev(0x0FFFFFFF, {0x80, 60, 0}), end_of_track(0x0FFFFFFF)}),
+        TrackCase{"LongestDeltaTime",
+                  join({ev(0x0FFFFFFF, {0x80, 60, 0}), end_of_track(0x0FFFFFFF)}),
                   {{0x0FFFFFFF, 0x80, 60, 0}},
                   0x1FFFFFFE}),
     [](const auto& info) { return std::string(info.param.name); });

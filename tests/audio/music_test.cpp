@@ -62,7 +62,9 @@ std::string read_text(const std::string& path) {
     return text.str();
 }
 
-void let_the_callback_run() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
+void let_the_callback_run() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
 
 class Music : public testing::Test {
   protected:

@@ -28,7 +28,8 @@ std::vector<std::int16_t> render(Sequencer& sequencer, double seconds) {
 // Root mean square of one channel (0 left, 1 right) over frames [from, to).
 double rms(const std::vector<std::int16_t>& stereo, std::size_t from, std::size_t to, int channel = 0) {
     double sum = 0;
-    for (std::size_t f = from; f < to; ++f) sum += double(stereo[2 * f + std::size_t(channel)]) * stereo[2 * f + std::size_t(channel)];
+    for (std::size_t f = from; f < to; ++f)
+        sum += double(stereo[2 * f + std::size_t(channel)]) * stereo[2 * f + std::size_t(channel)];
     return std::sqrt(sum / double(to - from));
 }
 
@@ -51,7 +52,8 @@ TEST_P(AbcFixture, RendersSoundFromStartToEnd) {
     const std::size_t half_second = rate / 2;
     for (std::size_t from = 0; from + half_second <= std::size_t(seconds * rate); from += half_second) {
         EXPECT_GT(rms(pcm, from, from + half_second, 0), 100.0) << "left, at " << double(from) / rate << " s";
-        EXPECT_GT(rms(pcm, from, from + half_second, 1), 100.0) << "right, at " << double(from) / rate << " s";
+        EXPECT_GT(rms(pcm, from, from + half_second, 1), 100.0)
+            << "right, at " << double(from) / rate << " s";
     }
     EXPECT_FALSE(sequencer.playing());
 }
@@ -61,26 +63,30 @@ INSTANTIATE_TEST_SUITE_P(Tunes, AbcFixture, testing::Values("two_parts", "drums"
 // The fundamental by autocorrelation: the first lag whose correlation comes near the best one.
 double fundamental_hz(const std::vector<std::int16_t>& stereo, std::size_t from, std::size_t frames) {
     std::vector<double> x(frames);
-    for (std::size_t i = 0; i < frames; ++i) x[i] = stereo[2 * (from + i)];
+    for (std::size_t i = 0; i < frames; ++i)
+        x[i] = stereo[2 * (from + i)];
     const auto correlation = [&](std::size_t lag) {
         double sum = 0;
-        for (std::size_t i = 0; i + lag < frames; ++i) sum += x[i] * x[i + lag];
+        for (std::size_t i = 0; i + lag < frames; ++i)
+            sum += x[i] * x[i + lag];
         return sum;
     };
     std::vector<double> c(1200);
-    for (std::size_t lag = 20; lag < c.size(); ++lag) c[lag] = correlation(lag);
+    for (std::size_t lag = 20; lag < c.size(); ++lag)
+        c[lag] = correlation(lag);
     const double best = *std::max_element(c.begin(), c.end());
     for (std::size_t lag = 21; lag + 1 < c.size(); ++lag)
-        if (c[lag] >= 0.85 * best && c[lag] >= c[lag - 1] && c[lag] >= c[lag + 1]) return double(rate) / double(lag);
+        if (c[lag] >= 0.85 * best && c[lag] >= c[lag - 1] && c[lag] >= c[lag + 1])
+            return double(rate) / double(lag);
     return 0;
 }
 
 class ProgramPitch : public testing::TestWithParam<int> {};
 
 TEST_P(ProgramPitch, TheA440KeySoundsAt440Hz) {
-    const Bytes file = smf(0, 96,
-                           {track({ev(0, {0xC0, std::uint8_t(GetParam())}), ev(0, {0x90, 69, 127}),
-                                   ev(192, {0x80, 69, 0})})});
+    const Bytes file = smf(
+        0, 96,
+        {track({ev(0, {0xC0, std::uint8_t(GetParam())}), ev(0, {0x90, 69, 127}), ev(192, {0x80, 69, 0})})});
     Song song = read_song(file);
     NukedChip chip(rate);
     Sequencer sequencer(chip, rate);
@@ -101,7 +107,8 @@ TEST(Dormancy, AHeldNoteKeepsSounding) {
     voices.set_patch(0, sustained_sine, 0);
     voices.key_on(0, opl_pitch(69));
     std::vector<std::int16_t> block(2 * 4096);
-    for (int i = 0; i < 30; ++i) chip.generate(block);
+    for (int i = 0; i < 30; ++i)
+        chip.generate(block);
     EXPECT_FALSE(chip.dormant());
     EXPECT_GT(rms(block, 0, 4096), 1000.0);
 }
@@ -115,7 +122,8 @@ TEST(Dormancy, AfterTheReleaseTheChipRestsAndTheNextNoteWakesIt) {
     std::vector<std::int16_t> block(2 * 4096);
     chip.generate(block);
     voices.key_off(0);
-    for (int i = 0; i < 10; ++i) chip.generate(block);
+    for (int i = 0; i < 10; ++i)
+        chip.generate(block);
     EXPECT_TRUE(chip.dormant());
 
     voices.key_on(0, opl_pitch(69));

@@ -22,8 +22,8 @@ TEST_P(NotePitch, SoundsTheNotesFrequency) {
 
 INSTANTIATE_TEST_SUITE_P(Notes, NotePitch,
                          testing::Values(PitchCase{69, 440.0}, PitchCase{60, 261.626}, PitchCase{21, 27.5},
-                                         PitchCase{24, 32.7032}, PitchCase{108, 4186.01}, PitchCase{69.5, 452.893},
-                                         PitchCase{114, 5919.91}));
+                                         PitchCase{24, 32.7032}, PitchCase{108, 4186.01},
+                                         PitchCase{69.5, 452.893}, PitchCase{114, 5919.91}));
 
 TEST(Pitch, EveryBlockAboveTheLowestUsesTheUpperHalfOfItsRange) {
     for (double note = 0; note <= 114; note += 0.25) {

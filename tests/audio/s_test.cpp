@@ -85,7 +85,8 @@ class SoundEffectRefuses : public testing::TestWithParam<BadFile> {};
 
 TEST_P(SoundEffectRefuses, WithOneLineOnStandardErrorAndStatusOne) {
     TempDir dir;
-    const std::string path = GetParam().bytes.empty() ? dir.file("water.dat") : dir.write("water.dat", GetParam().bytes);
+    const std::string path =
+        GetParam().bytes.empty() ? dir.file("water.dat") : dir.write("water.dat", GetParam().bytes);
     const Ran ran = run_s(dir, path);
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.out, "");
@@ -94,11 +95,12 @@ TEST_P(SoundEffectRefuses, WithOneLineOnStandardErrorAndStatusOne) {
     EXPECT_NE(ran.err.find("water.dat"), std::string::npos) << ran.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SoundEffectRefuses,
-                         testing::Values(BadFile{"Missing", {}},
-                                         BadFile{"NotAWaveFile", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96}},
-                                         BadFile{"CutOffHeader", {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E'}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, SoundEffectRefuses,
+    testing::Values(BadFile{"Missing", {}},
+                    BadFile{"NotAWaveFile", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96}},
+                    BadFile{"CutOffHeader", {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E'}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zelvane::audio::test

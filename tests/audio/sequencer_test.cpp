@@ -32,12 +32,15 @@ std::unique_ptr<Run> play(const Bytes& file, int plays, std::int64_t frames) {
     Song song = read_song(buffer);
     run->sequencer->start(song, plays);
     std::vector<std::int16_t> block(2 * 1000);
-    while (run->chip.frame < frames) run->sequencer->render(block);
+    while (run->chip.frame < frames)
+        run->sequencer->render(block);
     return run;
 }
 
 // Where a key of the default program (0) puts the chip.
-OplPitch pitch_of_key(int key) { return opl_pitch(key + gm_programs[0].first.note_offset); }
+OplPitch pitch_of_key(int key) {
+    return opl_pitch(key + gm_programs[0].first.note_offset);
+}
 
 Bytes note(std::uint32_t delta, int key, int channel = 0) {
     return ev(delta, {std::uint8_t(0x90 | channel), std::uint8_t(key), 100});
@@ -70,7 +73,8 @@ std::vector<TimingCase> timing_cases() {
         {"TempoAtTheStart", three_quarters({tempo(0, 250000)}), {0, 12000, 24000}},
         {"TempoChangeMidway",
          smf(0, division,
-             {track({note(0, 60), off(90, 60), tempo(6, 1000000), note(0, 62), off(90, 62), note(6, 64), off(1, 64)})}),
+             {track({note(0, 60), off(90, 60), tempo(6, 1000000), note(0, 62), off(90, 62), note(6, 64),
+                     off(1, 64)})}),
          {0, 24000, 72000}},
         {"TempoChangeInAnotherTrack",
          smf(1, division,
@@ -81,7 +85,8 @@ std::vector<TimingCase> timing_cases() {
          smf(0, 480, {track({tempo(0, 600000), note(0, 60), off(240, 60), note(240, 62), off(10, 62)})}),
          {0, 28800}},
         {"MusicFileClockTicks",
-         cmf(96, {Record{}}, {note(0, 60), off(48, 60), note(48, 62), off(12, 62), note(240, 64), off(12, 64)}),
+         cmf(96, {Record{}},
+             {note(0, 60), off(48, 60), note(48, 62), off(12, 62), note(240, 64), off(12, 64)}),
          {0, 48000, 174000}},
     };
 }
@@ -93,9 +98,10 @@ INSTANTIATE_TEST_SUITE_P(Songs, KeyOnTimes, testing::ValuesIn(timing_cases()),
 class Tracks : public testing::TestWithParam<std::uint16_t> {};
 
 TEST_P(Tracks, EveryTrackPlaysWhateverTheFormatWord) {
-    const Bytes file = smf(GetParam(), division,
-                           {track({tempo(0, 500000)}), track({note(0, 60), off(10, 60)}),
-                            track({note(96, 64, 1), off(10, 64, 1)}), track({note(192, 67, 2), off(10, 67, 2)})});
+    const Bytes file =
+        smf(GetParam(), division,
+            {track({tempo(0, 500000)}), track({note(0, 60), off(10, 60)}),
+             track({note(96, 64, 1), off(10, 64, 1)}), track({note(192, 67, 2), off(10, 67, 2)})});
     const auto ons = key_ons(play(file, 1, 2 * rate)->chip.log);
     ASSERT_EQ(frames_of(ons), (std::vector<std::int64_t>{0, 24000, 48000}));
     EXPECT_EQ(ons[0].pitch, pitch_of_key(60));
@@ -107,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(FormatWords, Tracks, testing::Values(0, 1, 2, 7));
 
 TEST(TrackLimit, TheThirtyThirdTrackIsLeftOut) {
     std::vector<Bytes> tracks;
-    for (int i = 0; i < 33; ++i) tracks.push_back(track({note(std::uint32_t(4 * i), 40 + i), off(2, 40 + i)}));
+    for (int i = 0; i < 33; ++i)
+        tracks.push_back(track({note(std::uint32_t(4 * i), 40 + i), off(2, 40 + i)}));
     const auto ons = key_ons(play(smf(1, division, tracks), 1, 2 * rate)->chip.log);
     ASSERT_EQ(ons.size(), 32u);
     EXPECT_EQ(ons.back().pitch, pitch_of_key(40 + 31));
@@ -115,7 +122,8 @@ TEST(TrackLimit, TheThirtyThirdTrackIsLeftOut) {
 
 TEST(TrackLimit, TheHeaderCountBoundsTheTracks) {
     // bytes of an earlier, longer song may follow the last track in the buffer
-    const Bytes file = smf(1, division, {track({note(0, 60), off(10, 60)}), track({note(0, 72), off(10, 72)})}, 1);
+    const Bytes file =
+        smf(1, division, {track({note(0, 60), off(10, 60)}), track({note(0, 72), off(10, 72)})}, 1);
     const auto ons = key_ons(play(file, 1, rate)->chip.log);
     ASSERT_EQ(ons.size(), 1u);
     EXPECT_EQ(ons[0].pitch, pitch_of_key(60));
@@ -185,7 +193,8 @@ TEST_P(PlayCount, PlaysThatOftenThenStops) {
     const Bytes file = smf(0, division, {track({note(0, 60), off(96, 60), end_of_track(96)}, true)});
     const auto run = play(file, plays, 8 * 48000);
     std::vector<std::int64_t> expected;
-    for (int i = 0; i < plays; ++i) expected.push_back(i * 48000);
+    for (int i = 0; i < plays; ++i)
+        expected.push_back(i * 48000);
     EXPECT_EQ(frames_of(key_ons(run->chip.log)), expected);
     EXPECT_FALSE(run->sequencer->playing());
     EXPECT_FALSE(any_voice_keyed(run->chip.regs));
@@ -194,11 +203,12 @@ TEST_P(PlayCount, PlaysThatOftenThenStops) {
 INSTANTIATE_TEST_SUITE_P(Counts, PlayCount, testing::Values(0, 1, 2, 3));
 
 TEST(PlayCount, MinusOneRepeatsFromTheStart) {
-    const Bytes file = smf(0, division, {track({ev(0, {0xC0, 5}), note(0, 60), off(96, 60), end_of_track(96)}, true)});
+    const Bytes file =
+        smf(0, division, {track({ev(0, {0xC0, 5}), note(0, 60), off(96, 60), end_of_track(96)}, true)});
     const auto run = play(file, -1, 10 * 48000 + 1);
     EXPECT_EQ(frames_of(key_ons(run->chip.log)),
-              (std::vector<std::int64_t>{0, 48000, 96000, 144000, 192000, 240000, 288000, 336000, 384000, 432000,
-                                         480000}));
+              (std::vector<std::int64_t>{0, 48000, 96000, 144000, 192000, 240000, 288000, 336000, 384000,
+                                         432000, 480000}));
     EXPECT_TRUE(run->sequencer->playing());
 }
 
@@ -225,8 +235,10 @@ TEST_P(Stop, LeavesEveryVoiceKeyedOff) {
     EXPECT_EQ(run->chip.regs[0xBD] & 0x1F, 0);
     // and nothing goes down again
     std::vector<std::int16_t> block(2 * 1000);
-    for (int i = 0; i < 96; ++i) run->sequencer->render(block);
-    for (const KeyEvent& on : key_ons(run->chip.log)) EXPECT_LE(on.frame, stopped_at);
+    for (int i = 0; i < 96; ++i)
+        run->sequencer->render(block);
+    for (const KeyEvent& on : key_ons(run->chip.log))
+        EXPECT_LE(on.frame, stopped_at);
     EXPECT_FALSE(run->sequencer->playing());
 }
 
@@ -239,12 +251,13 @@ std::vector<StopCase> stop_cases() {
     const Bytes marker_later = ev(192, {0xB0, 0x66, 1});
     return {
         {"NotesOnAllSixteenChannels", smf(1, division, all_channels)},
-        {"NotesHeldByThePedal",
-         smf(0, division,
-             {track({ev(0, {0xB0, 64, 127}), note(0, 60), note(0, 64), off(1, 60), off(0, 64), end_of_track(192)},
-                    true)})},
+        {"NotesHeldByThePedal", smf(0, division,
+                                    {track({ev(0, {0xB0, 64, 127}), note(0, 60), note(0, 64), off(1, 60),
+                                            off(0, 64), end_of_track(192)},
+                                           true)})},
         {"MusicFileDrums",
-         cmf(96, {Record{}}, {ev(0, {0xB0, 0x67, 1}), note(0, 36, 11), note(0, 40, 15), note(0, 60), marker_later})},
+         cmf(96, {Record{}},
+             {ev(0, {0xB0, 0x67, 1}), note(0, 36, 11), note(0, 40, 15), note(0, 60), marker_later})},
     };
 }
 
@@ -289,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, MusicFileInstruments,
     testing::Values(InstrumentCase{"ProgramChangeSelectsARecord", ev(0, {0xC1, 0}), &first_instrument},
                     InstrumentCase{"ChannelStartsOnItsOwnNumber", ev(0, {0xB1, 0x66, 1}), &second_instrument},
-                    InstrumentCase{"ProgramBeyondTheRecordsWrapsRound", ev(0, {0xC1, 3}), &second_instrument}),
+                    InstrumentCase{"ProgramBeyondTheRecordsWrapsRound", ev(0, {0xC1, 3}),
+                                   &second_instrument}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -9,7 +9,9 @@
 namespace zelvane::audio::test {
 namespace {
 
-Bytes note(std::uint32_t delta, int key) { return ev(delta, {0x90, std::uint8_t(key), 100}); }
+Bytes note(std::uint32_t delta, int key) {
+    return ev(delta, {0x90, std::uint8_t(key), 100});
+}
 
 std::vector<int> keys(const Song& song) {
     std::vector<int> found;
@@ -41,7 +43,8 @@ TEST(ReadSmf, ATrackLongerThanTheFileIsCutAtItsEnd) {
 TEST(ReadSmf, TimesDoNotDriftOverManySmallDeltas) {
     // 96 ticks a quarter at 500000 us: a tick is 5208333.33 ns, never a whole number
     std::vector<Bytes> events;
-    for (int i = 0; i < 9600; ++i) events.push_back(ev(1, {0x80, 60, 0}));
+    for (int i = 0; i < 9600; ++i)
+        events.push_back(ev(1, {0x80, 60, 0}));
     const Song song = read_smf(smf(0, 96, {track(events)}));
     ASSERT_EQ(song.events.size(), 9600u);
     EXPECT_EQ(song.events.back().time_ns, 50'000'000'000);
@@ -50,16 +53,17 @@ TEST(ReadSmf, TimesDoNotDriftOverManySmallDeltas) {
 }
 
 TEST(ReadSmf, TheLengthRunsToTheLatestEndOfTrackThroughTempoChanges) {
-    const Song song =
-        read_smf(smf(1, 96, {track({tempo(0, 250000), tempo(96, 1000000)}), track({note(0, 60), end_of_track(192)}, true)}));
+    const Song song = read_smf(
+        smf(1, 96,
+            {track({tempo(0, 250000), tempo(96, 1000000)}), track({note(0, 60), end_of_track(192)}, true)}));
     // 96 ticks at a quarter second, then 96 at a second
     EXPECT_EQ(song.length_ns, 1'250'000'000);
 }
 
 TEST(ReadSmf, SimultaneousEventsKeepTheOrderOfTheirTracks) {
-    const Song song = read_smf(smf(1, 96,
-                                   {track({ev(10, {0x90, 60, 100})}), track({ev(10, {0x80, 60, 0})}),
-                                    track({ev(10, {0x90, 60, 90})})}));
+    const Song song = read_smf(smf(
+        1, 96,
+        {track({ev(10, {0x90, 60, 100})}), track({ev(10, {0x80, 60, 0})}), track({ev(10, {0x90, 60, 90})})}));
     ASSERT_EQ(song.events.size(), 3u);
     EXPECT_EQ(song.events[0].status, 0x90);
     EXPECT_EQ(song.events[1].status, 0x80);

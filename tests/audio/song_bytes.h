@@ -10,11 +10,14 @@ namespace zelvane::audio::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
+inline void append(Bytes& to, const Bytes& more) {
+    to.insert(to.end(), more.begin(), more.end());
+}
 
 inline Bytes vlq(std::uint32_t value) {
     Bytes out{std::uint8_t(value & 0x7F)};
-    while (value >>= 7) out.insert(out.begin(), std::uint8_t(0x80 | (value & 0x7F)));
+    while (value >>= 7)
+        out.insert(out.begin(), std::uint8_t(0x80 | (value & 0x7F)));
     return out;
 }
 
@@ -28,7 +31,9 @@ inline Bytes tempo(std::uint32_t delta, std::uint32_t us_per_quarter) {
     return ev(delta, {0xFF, 0x51, 0x03, std::uint8_t(us_per_quarter >> 16), std::uint8_t(us_per_quarter >> 8),
                       std::uint8_t(us_per_quarter)});
 }
-inline Bytes end_of_track(std::uint32_t delta) { return ev(delta, {0xFF, 0x2F, 0x00}); }
+inline Bytes end_of_track(std::uint32_t delta) {
+    return ev(delta, {0xFF, 0x2F, 0x00});
+}
 
 inline Bytes be32(std::uint32_t v) {
     return {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
@@ -37,7 +42,8 @@ inline Bytes be32(std::uint32_t v) {
 // An MTrk chunk of the events, with end of track added unless `open` is set.
 inline Bytes track(const std::vector<Bytes>& events, bool open = false) {
     Bytes body;
-    for (const Bytes& e : events) append(body, e);
+    for (const Bytes& e : events)
+        append(body, e);
     if (!open) append(body, end_of_track(0));
     Bytes out{'M', 'T', 'r', 'k'};
     append(out, be32(std::uint32_t(body.size())));
@@ -48,9 +54,22 @@ inline Bytes track(const std::vector<Bytes>& events, bool open = false) {
 inline Bytes smf(std::uint16_t format, std::uint16_t division, const std::vector<Bytes>& tracks,
                  int declared_tracks = -1) {
     const auto count = std::uint16_t(declared_tracks < 0 ? int(tracks.size()) : declared_tracks);
-    Bytes out{'M', 'T', 'h', 'd', 0, 0, 0, 6, std::uint8_t(format >> 8), std::uint8_t(format),
-              std::uint8_t(count >> 8), std::uint8_t(count), std::uint8_t(division >> 8), std::uint8_t(division)};
-    for (const Bytes& t : tracks) append(out, t);
+    Bytes out{'M',
+              'T',
+              'h',
+              'd',
+              0,
+              0,
+              0,
+              6,
+              std::uint8_t(format >> 8),
+              std::uint8_t(format),
+              std::uint8_t(count >> 8),
+              std::uint8_t(count),
+              std::uint8_t(division >> 8),
+              std::uint8_t(division)};
+    for (const Bytes& t : tracks)
+        append(out, t);
     return out;
 }
 
@@ -69,8 +88,10 @@ inline Bytes cmf(std::uint16_t ticks_per_second, const std::vector<Record>& inst
     out[10] = 48;
     out[12] = std::uint8_t(ticks_per_second), out[13] = std::uint8_t(ticks_per_second >> 8);
     out[36] = std::uint8_t(instruments.size());
-    for (const Record& r : instruments) out.insert(out.end(), r.begin(), r.end());
-    for (const Bytes& e : music) append(out, e);
+    for (const Record& r : instruments)
+        out.insert(out.end(), r.begin(), r.end());
+    for (const Bytes& e : music)
+        append(out, e);
     append(out, end_of_track(0));
     return out;
 }

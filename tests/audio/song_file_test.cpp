@@ -20,7 +20,8 @@ class SongFileSize : public testing::TestWithParam<SizeCase> {};
 TEST_P(SongFileSize, FitsWholeOrLeavesTheBufferAlone) {
     TempDir dir;
     std::vector<std::uint8_t> content(GetParam().bytes);
-    for (std::size_t i = 0; i < content.size(); ++i) content[i] = std::uint8_t(i * 7 + 1);
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = std::uint8_t(i * 7 + 1);
     const std::string path = dir.write("song.dat", content);
 
     // the buffer sits between two guards; an earlier song fills it
@@ -34,7 +35,8 @@ TEST_P(SongFileSize, FitsWholeOrLeavesTheBufferAlone) {
     if (GetParam().fits) {
         EXPECT_TRUE(std::equal(content.begin(), content.end(), buffer.begin()));
         // no byte of the earlier song is left behind the file
-        EXPECT_TRUE(std::all_of(buffer.begin() + long(content.size()), buffer.end(), [](auto b) { return b == 0; }));
+        EXPECT_TRUE(
+            std::all_of(buffer.begin() + long(content.size()), buffer.end(), [](auto b) { return b == 0; }));
     } else {
         EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](auto b) { return b == 0x5A; }));
     }
@@ -42,7 +44,8 @@ TEST_P(SongFileSize, FitsWholeOrLeavesTheBufferAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SongFileSize,
                          testing::Values(SizeCase{0, true}, SizeCase{1, true}, SizeCase{59999, true},
-                                         SizeCase{60000, true}, SizeCase{60001, false}, SizeCase{250000, false}));
+                                         SizeCase{60000, true}, SizeCase{60001, false},
+                                         SizeCase{250000, false}));
 
 TEST(SongFile, MissingFileOrDirectoryIsNotRead) {
     TempDir dir;
