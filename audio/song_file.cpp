@@ -1,5 +1,7 @@
-// Song files read whole, at most one buffer's worth.
+// Song files read whole, at most one buffer's worth, opened as DOS opened them.
 #include "song_file.h"
+
+#include <dos.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,7 +19,7 @@ struct FileCloser {
 
 bool read_song_file(const char* name, std::span<std::uint8_t, song_buffer_bytes> buffer) {
     if (!name) return false;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name, "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(dos_fopen(name, "rb"));
     if (!file) return false;
     // one byte more than fits tells a file that is too large
     std::vector<std::uint8_t> bytes(song_buffer_bytes + 1);

@@ -1,5 +1,6 @@
-// Song files on disk: opened by the bare name in the current directory and copied whole into a
-// song buffer, or not at all when the file cannot be read or would not fit.
+// Song files on disk: opened by the bare name in the current directory (a name that differs only
+// in letter case will do) and copied whole into a song buffer, or not at all when the file cannot
+// be read or would not fit.
 #pragma once
 
 #include <cstddef>

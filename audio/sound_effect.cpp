@@ -5,13 +5,22 @@
 #include "audio_output.h"
 
 #include <SDL.h>
+#include <dos.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace zelvane::audio {
 namespace {
 
 class Wav {
   public:
-    explicit Wav(const char* name) { loaded_ = SDL_LoadWAV(name, &spec_, &bytes_, &size_) != nullptr; }
+    // The file is opened as DOS opened data files, letter case aside.
+    explicit Wav(std::FILE* file) {
+        SDL_RWops* stream = file ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
+        if (file && !stream) std::fclose(file);
+        loaded_ = stream && SDL_LoadWAV_RW(stream, 1, &spec_, &bytes_, &size_) != nullptr;
+    }
     ~Wav() {
         if (loaded_) SDL_FreeWAV(bytes_);
     }
@@ -36,7 +45,9 @@ constexpr Uint32 poll_ms = 5;
 
 std::string play_wav_file(const char* name) {
     if (!name || !*name) return "no file named";
-    const Wav wav(name);
+    std::FILE* file = dos_fopen(name, "rb");
+    if (!file) return std::string(name) + ": " + std::strerror(errno);
+    const Wav wav(file);
     if (!wav.loaded()) return std::string(name) + ": " + SDL_GetError();
 
     auto output = AudioOutput::open({.rate = wav.spec().freq,

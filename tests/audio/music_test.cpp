@@ -88,6 +88,15 @@ TEST_F(Music, EveryCallAppendsItsLineToTheLog) {
               "initsound\nreadsong ch.dat 0\nreadsong missing.dat -1\nplaysong -1\nstopsong\nquitsound\n");
 }
 
+TEST_F(Music, ASongIsFoundWhateverTheLetterCaseOfItsName) {
+    const Bytes file = a_song();
+    dir.write("ch.dat", file);
+    const ScopedCwd cwd(dir.path());
+    EXPECT_EQ(readsong("CH.DAT", song.data()), 0);
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), song.begin(),
+                           [](std::uint8_t a, char b) { return a == std::uint8_t(b); }));
+}
+
 TEST_F(Music, WithoutTheVariableNoLogIsWritten) {
     unsetenv("ZELVANE_MUSIC_LOG");
     const ScopedCwd cwd(dir.path());
