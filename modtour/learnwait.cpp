@@ -36,8 +36,7 @@ void normallook() {
 
 void farewell() {
     if (snd != 1) {
-        stopsong();
-        quitsound();
+        endsong();
         run_command("s water.dat >nul");
     }
 }
