@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "keymap.h"
@@ -75,20 +76,33 @@ public:
         return true;
     }
 
-    // One turn of the loop: false once the window has been closed.
+    // One turn of the loop: false once the window has been closed.  The loop sleeps in SDL until
+    // an event comes: input, or the watcher's word that the screen changed.  Frames follow each
+    // other at least kFrameGapMs apart, so a program drawing pixel by pixel costs a frame now and
+    // then, not one per pixel.
     bool turn() {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, 8)) {
+        const Uint32 since = SDL_GetTicks() - presented_at_;
+        const int wait_ms = pending_ ? static_cast<int>(since >= kFrameGapMs ? 0 : kFrameGapMs - since) : 1000;
+        if (SDL_WaitEventTimeout(&event, wait_ms)) {
             if (!handle(event)) return false;
             while (SDL_PollEvent(&event))
                 if (!handle(event)) return false;
         }
-        present_if_changed();
+        if (creator_gone_) return false;
+        if (dirty_ || screen_moved()) pending_ = true;
+        if (pending_ && SDL_GetTicks() - presented_at_ >= kFrameGapMs) present();
         return true;
     }
 
+    bool creator_gone() const { return creator_gone_; }
+
 private:
     bool handle(const SDL_Event& event) {
+        if (event.type == watch_event_) {
+            if (event.user.code == kCreatorGone) creator_gone_ = true;
+            return true;
+        }
         switch (event.type) {
         case SDL_QUIT:
             return false;
@@ -99,6 +113,7 @@ private:
         case SDL_MOUSEMOTION: {
             auto [x, y] = screen_point(view(), event.motion.x, event.motion.y);
             move_pointer(machine_, x, y);
+            dirty_ = true;
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -149,13 +164,16 @@ private:
         return picture_rect(w, h);
     }
 
-    void present_if_changed() {
-        const std::uint32_t generation = machine_.video.generation.load(std::memory_order_acquire);
-        const PointerLook look = pointer_look(machine_);
-        if (!dirty_ && generation == generation_ && look == look_) return;
-        generation_ = generation;
-        look_ = look;
+    bool screen_moved() const {
+        return machine_.video.generation.load(std::memory_order_acquire) != generation_ ||
+               !(pointer_look(machine_) == look_);
+    }
+
+    void present() {
+        generation_ = machine_.video.generation.load(std::memory_order_acquire);
+        look_ = pointer_look(machine_);
         dirty_ = false;
+        pending_ = false;
         compose(machine_, true, frame_);
         upload();
         int out_w = 0, out_h = 0;
@@ -166,6 +184,8 @@ private:
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
         SDL_RenderPresent(renderer_);
+        presented_at_ = SDL_GetTicks();
+        machine_.presented_generation.store(generation_, std::memory_order_release);
     }
 
     // 640x480 goes up sharp (nearest); 320x200 is first scaled up by whole pixels, then smoothed once
@@ -210,6 +230,53 @@ private:
     std::uint32_t generation_ = ~0u;
     PointerLook look_;
     bool dirty_ = true;
+    bool pending_ = true;
+    bool creator_gone_ = false;
+    Uint32 presented_at_ = 0;
+
+public:
+    static constexpr Uint32 kFrameGapMs = 4;
+    static constexpr Sint32 kScreenChanged = 1, kCreatorGone = 2;
+    Uint32 watch_event_ = SDL_RegisterEvents(1);
+};
+
+// A thread that sleeps on the machine until the screen changes (the programs wake it) and tells
+// the window through an SDL event; it also notices when the program that started us is gone.
+class Watcher {
+public:
+    Watcher(Machine& machine, Uint32 event_type, pid_t creator)
+        : thread_([this, &machine, event_type, creator] { run(machine, event_type, creator); }) {}
+    ~Watcher() {
+        stop_ = true;
+        thread_.join();
+    }
+    Watcher(const Watcher&) = delete;
+    Watcher& operator=(const Watcher&) = delete;
+
+private:
+    void run(Machine& machine, Uint32 event_type, pid_t creator) {
+        std::uint32_t seen = machine.video.generation.load();
+        while (!stop_) {
+            const std::uint32_t now = wait_video_change(machine, seen, 200);
+            if (now != seen) {
+                seen = now;
+                post(event_type, Window::kScreenChanged);
+            }
+            if (!alive(creator)) {
+                post(event_type, Window::kCreatorGone);
+                return;
+            }
+        }
+    }
+    static void post(Uint32 event_type, Sint32 code) {
+        SDL_Event event{};
+        event.type = event_type;
+        event.user.code = code;
+        SDL_PushEvent(&event);
+    }
+
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 } // namespace
@@ -243,13 +310,13 @@ int main(int argc, char** argv) {
             status = 1;
         } else {
             machine.display_pid.store(getpid());
-            while (display::alive(options.creator)) {
-                if (!window.turn()) {
-                    // Closing the window is switching the machine off: every program ends.
-                    machine.power.store(0);
-                    wake_programs(machine);
-                    break;
-                }
+            display::Watcher watcher(machine, window.watch_event_, options.creator);
+            while (window.turn()) {
+            }
+            if (!window.creator_gone()) {
+                // Closing the window is switching the machine off: every program ends.
+                machine.power.store(0);
+                wake_programs(machine);
             }
         }
     }

@@ -89,6 +89,8 @@ struct Machine {
     std::atomic<std::uint32_t> mouse_seen; // the same, for mouse queries only (3, 5 and 6)
     std::atomic<std::int32_t> creator_pid;
     std::atomic<std::int32_t> display_pid;
+    std::atomic<std::uint32_t> presented_generation; // the video generation the window last showed
+    std::atomic<std::uint32_t> display_waiting;      // 1 while the window sleeps until the screen changes
     Video video;
     MouseDriver mouse;
     Keyboard keyboard;
@@ -140,12 +142,16 @@ Machine* machine_if_any();
 // Test hook: make this process use the given machine from now on (the mapping stays owned by the caller).
 void use_machine(Machine* machine);
 
-// Called by every poll of input (mouse query, keyboard peek): ends the program when the power
-// is off, records that the poll has seen the newest input and, after a run of polls that saw
-// nothing new (no input and no drawing), marks this program WaitingInput and sleeps on the
-// machine's futex until input arrives or a few milliseconds pass.
+// Called by every poll of input (mouse query, keyboard peek) before it reads the state: ends
+// the program when the power is off and, after a run of polls that saw nothing new (no input
+// and no drawing), paces them: the program is marked WaitingInput and naps on the machine's
+// futex until input arrives or its share of time has passed.  Returns the input sequence
+// number that the state about to be read includes.
 enum class PollKind { Keyboard, Mouse };
-void input_poll(PollKind kind = PollKind::Keyboard);
+std::uint32_t input_poll();
+// Called by the poll once it has read the state: a program has now seen input up to seq
+// (input_seen, and mouse_seen for mouse queries), so the driver may go on to the next input.
+void input_read(PollKind kind, std::uint32_t seq);
 // Sleeps until input_seq differs from seen_seq, the power goes off (the program then ends) or
 // timeout_ms pass; the program counts as WaitingInput meanwhile.  Used by the waiting key read.
 void wait_for_input(std::uint32_t seen_seq, int timeout_ms);
@@ -161,8 +167,16 @@ ProgramSlot* program_slot();
 // Sets this program's state (no effect without a slot); child_pid goes with WaitingChild.
 void set_program_state(ProgramState state, std::int32_t child_pid = 0);
 
-// Bumps the generation counter after a change of video state, so the display redraws.
-inline void video_changed(Machine& m) { m.video.generation.fetch_add(1, std::memory_order_release); }
+// Bumps the generation counter after a change of video state (or of the pointer's look), so the
+// display redraws; wakes the window when it sleeps waiting for such a change.
+void wake_display(Machine& m);
+inline void video_changed(Machine& m) {
+    m.video.generation.fetch_add(1, std::memory_order_seq_cst);
+    if (m.display_waiting.load(std::memory_order_seq_cst)) wake_display(m);
+}
+// The window's side: sleeps until the video generation differs from `seen` or timeout_ms pass;
+// returns the generation then.
+std::uint32_t wait_video_change(Machine& m, std::uint32_t seen, int timeout_ms);
 
 // Short critical sections on the mouse and keyboard state, shared between processes.
 class MachineLock {
