@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <graphics.h>
 #include <new>
+#include <signal.h>
 #include <strings.h>
 #include <termios.h>
 #include <unistd.h>
@@ -33,10 +34,22 @@ std::ifstream open_font(const char* name) {
     return stream; // still failed when nothing was found
 }
 
-// A fatal message waits for a key from the window when someone can type into it (a display,
-// or the test driver), else from a terminal; with neither it does not wait at all.
+// Someone can type into the machine's keyboard: a display shows it, or the test driver
+// made it (the driver is no program of the session, so it holds no program slot).
+bool machine_takes_keys(const zelvane::Machine& m) {
+    const std::int32_t display = m.display_pid.load();
+    if (display > 0 && kill(display, 0) == 0) return true;
+    const std::int32_t creator = m.creator_pid.load();
+    if (creator <= 0 || creator == getpid()) return false;
+    for (const auto& slot : m.programs)
+        if (slot.pid.load() == creator) return false;
+    return kill(creator, 0) == 0;
+}
+
+// A fatal message waits for a key from the window when someone can type into it, else from
+// a terminal; with neither it does not wait at all.
 void wait_for_key() {
-    if (zelvane::Machine* m = zelvane::machine_if_any(); m && m->display_pid.load() != 0) {
+    if (const zelvane::Machine* m = zelvane::machine_if_any(); m && machine_takes_keys(*m)) {
         bioskey(0);
         return;
     }

@@ -153,14 +153,17 @@ TEST_F(EventLoop, GraphicsCloseOnlyAfterEveryObjectIsGone) {
     EXPECT_NE(zelvane::machine().video.mode, 0x12);
 }
 
-TEST_F(EventLoop, OutOfMemoryHandlerReportsAndEndsWithStatusOne) {
+// The death test's child runs on the machine this binary made, as a program runs under the
+// test driver, so the handler waits for its key from the machine's keyboard.
+TEST_F(EventLoop, OutOfMemoryHandlerReportsReadsAKeyAndEndsWithStatusOne) {
+    fixture::key(0x1C0D);
     EXPECT_EXIT(
         {
             dup2(2, 1); // what it writes to standard output, where the death test can see it
-            std::freopen("/dev/null", "r", stdin); // no terminal to wait on
             std::get_new_handler()();
         },
         ::testing::ExitedWithCode(1), "\a\aSorry,a memory allocation failed\n");
+    EXPECT_EQ(fixture::keys_waiting(), 0);
 }
 
 } // namespace
