@@ -19,11 +19,12 @@ constexpr int kBytesPerLine = 80;
 bool fetch_glyph(int row, int column, Glyph& glyph) {
     std::ifstream& hz = MApp::HZ;
     if (!hz.is_open()) return false;
-    hz.clear(); // a short read before must not spoil this one
     const std::int32_t offset = (static_cast<std::int32_t>(row) * 94 + column) * 32;
     hz.seekg(offset, std::ios::beg);
     hz.read(reinterpret_cast<char*>(glyph.data()), glyph.size());
-    return hz.gcount() == static_cast<std::streamsize>(glyph.size());
+    const bool whole = hz.gcount() == static_cast<std::streamsize>(glyph.size());
+    hz.clear(); // a short read must not spoil the characters after it
+    return whole;
 }
 
 // A byte that is not part of a GB2312 character goes through the 8x8 font.

@@ -15,6 +15,7 @@ constexpr const char* kFileLabel = "\xCA\xE4\xC8\xEB.FLI\xCE\xC4\xBC\xFE:"; // è
 
 struct Widths {
     const char* name;
+    friend void PrintTo(const Widths& c, std::ostream* os) { *os << c.name; }
     const char* text;
     int plotted; // x advance of the pixel-plotting writer
     int poked;   // of the display-memory writer
@@ -34,8 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, TextWidths,
     ::testing::Values(Widths{"Empty", "", 0, 0, 0}, Widths{"FileLabel", kFileLabel, 104, 104, 104},
                       Widths{"Latin", "3d.FLI", 48, 48, 48},
-                      // 0xA1 leads a character only for the pixel writer
-                      Widths{"SpaceThenCharacter", "\xA1\xB0\xA1", 16, 24, 24},
+                      // 0xA1 is part of a character only for the pixel writer, even as a second byte
+                      Widths{"SpaceThenCharacter", "\xA1\xB0\xA1", 16, 16, 24},
                       // a Latin byte between the halves leaves the pending half alone
                       Widths{"LatinBetweenHalves", "\xB0x\xB1", 24, 24, 24},
                       Widths{"LatinThenSpaceByte", "\xB0x\xA1", 24, 16, 24},
@@ -54,6 +55,7 @@ TEST_F(TextWidths, IdeographicSpaceIsRecordZeroOnlyForThePixelWriter) {
 
 struct Placement {
     const char* name;
+    friend void PrintTo(const Placement& c, std::ostream* os) { *os << c.name; }
     bool poked;
     int x;      // where the text starts
     int first;  // where its two glyphs land
@@ -64,12 +66,12 @@ class GlyphPlacement : public fixture::AppTest, public ::testing::WithParamInter
 
 TEST_P(GlyphPlacement, GlyphOfTheCharacterLandsAtTheWritersPosition) {
     const Placement& c = GetParam();
-    const char* text = " \xB0\xA1\xD0\xE4"; // a space (no ink), then records 15 * 94 and 47 * 94 + 67
+    const char* text = " \xB0\xA2\xD0\xE4"; // a space (no ink), then records 15 * 94 + 1 and 47 * 94 + 67
     if (c.poked)
         Write(reinterpret_cast<const unsigned char*>(text), c.x, 300, 4);
     else
         Write(text, c.x, 300, 4);
-    EXPECT_EQ(record_at(c.first, 300, 4), 15 * 94);
+    EXPECT_EQ(record_at(c.first, 300, 4), 15 * 94 + 1);
     EXPECT_EQ(record_at(c.second, 300, 4), 47 * 94 + 67);
     EXPECT_EQ(pixel(c.first, 301), 0) << "a clear bit leaves the background";
 }
@@ -89,7 +91,7 @@ TEST_F(TextWidths, RecordPastTheEndOfTheFontDrawsNothingAndLaterCharactersStillD
 }
 
 TEST_F(TextWidths, DisplayMemoryWriterClipsAtTheRightAndBottomEdges) {
-    const auto* text = reinterpret_cast<const unsigned char*>("\xB0\xA1");
+    const auto* text = reinterpret_cast<const unsigned char*>("\xB0\xA2");
     Write(text, 632, 470, 4); // the right half and the last six rows are off the screen
     EXPECT_EQ(pixel(632, 470), 4);
     EXPECT_EQ(pixel(639, 470), 0);
@@ -101,7 +103,7 @@ TEST_F(TextWidths, DisplayMemoryWriterClipsAtTheRightAndBottomEdges) {
 }
 
 TEST_F(TextWidths, DisplayMemoryWriterLeavesTheGraphicsControllerInWriteModeZero) {
-    Write(reinterpret_cast<const unsigned char*>("\xB0\xA1"), 0, 0, 4);
+    Write(reinterpret_cast<const unsigned char*>("\xB0\xA2"), 0, 0, 4);
     const auto& video = zelvane::machine().video;
     EXPECT_EQ(video.gc_mode & 3, 0);
     EXPECT_EQ(video.gc_bitmask, 0xFF);
@@ -109,6 +111,7 @@ TEST_F(TextWidths, DisplayMemoryWriterLeavesTheGraphicsControllerInWriteModeZero
 
 struct MouseScope {
     const char* name;
+    friend void PrintTo(const MouseScope& c, std::ostream* os) { *os << c.name; }
     int flag;       // -1: the plain snapshot
     int hidden_in;  // hides outstanding inside the scope, beyond those before it
     int hidden_out; // and after it

@@ -3,6 +3,7 @@
 #include "framework_fixture.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
@@ -16,6 +17,7 @@ namespace {
 
 struct Session {
     const char* name;
+    friend void PrintTo(const Session& c, std::ostream* os) { *os << c.name; }
     std::vector<std::string> options; // the driver's
     bool font;                        // the working directory holds the font
     std::vector<std::string> args;    // the window program's

@@ -29,6 +29,7 @@ TEST_F(Painting, ColourSevenIsTheLighterGrey) {
 
 struct FramePixel {
     int x, y, color;
+    friend void PrintTo(const FramePixel& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ") " << p.color; }
 };
 
 class FrameLook : public fixture::AppTest, public ::testing::WithParamInterface<FramePixel> {};
@@ -90,6 +91,7 @@ struct ProbeSpec {
 
 struct LoopCase {
     const char* name;
+    friend void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
     std::vector<ProbeSpec> probes;
     const char* log;
 };

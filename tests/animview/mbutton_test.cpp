@@ -33,6 +33,7 @@ struct Watched : MButton {
 
 struct CaptionPixel {
     const char* name;
+    friend void PrintTo(const CaptionPixel& c, std::ostream* os) { *os << c.name; }
     bool pressed;
     int x, y, color;
 };
@@ -68,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Looks, Caption,
 
 struct HintCase {
     const char* name;
+    friend void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
     int trans;
     std::vector<std::pair<int, int>> path; // pointer positions, one button step at each
     int posts;
@@ -179,6 +181,7 @@ TEST_F(Tracking, ButtonHeldOutsideAndBroughtInStartsTracking) {
 
 struct MessageCase {
     const char* name;
+    friend void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
     int mes;
     int result;
 };

@@ -44,6 +44,7 @@ protected:
 
 struct KeyCase {
     const char* name;
+    friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
     const char* start;
     int most;
     std::vector<std::uint16_t> keys;
@@ -96,6 +97,7 @@ struct Size {
     const char* start;
     int width;
     const char* kept;
+    friend void PrintTo(const Size& c, std::ostream* os) { *os << c.most << " bytes"; }
 };
 
 class FieldSize : public Field, public ::testing::WithParamInterface<Size> {};
@@ -133,6 +135,7 @@ TEST_F(Field, KeysWaitInTheBufferWhileNoFieldIsActive) {
 
 struct Click {
     const char* name;
+    friend void PrintTo(const Click& c, std::ostream* os) { *os << c.name; }
     bool active_before;
     int x, y;
     bool active_after;

@@ -8,6 +8,7 @@ namespace {
 
 struct Lines {
     const char* name;
+    friend void PrintTo(const Lines& c, std::ostream* os) { *os << c.name; }
     const char* text;
     int width, height;
 };
