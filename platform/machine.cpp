@@ -1,7 +1,9 @@
 // The machine's shared-memory block: created as a memfd by the first program of a session and
-// mapped by every program that attaches to it through the inherited descriptor.
+// mapped by every program that attaches to it through the inherited descriptor; the power
+// switch and the short lock that mouse and keyboard updates take.
 #include "zelvane/machine.h"
 #include "services.h"
+#include "session.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -29,6 +32,11 @@ MachineMapping& MachineMapping::operator=(MachineMapping&& other) noexcept {
 MachineMapping::~MachineMapping() {
     if (machine_) munmap(machine_, sizeof(Machine));
     if (fd_ >= 0) close(fd_);
+}
+
+Machine* MachineMapping::release() {
+    fd_ = -1;
+    return std::exchange(machine_, nullptr);
 }
 
 namespace {
@@ -67,10 +75,15 @@ std::optional<MachineMapping> create_machine(const MachineOptions& options, std:
     reset_video_state(m->video);
     reset_mouse_state(m->mouse);
     m->mouse.present = options.mouse ? 1 : 0;
+    if (options.start_display) start_display(*m, fd);
     return MachineMapping(fd, m);
 }
 
 std::optional<MachineMapping> attach_machine(int fd, std::string* error) {
+    if (fd < 0 || lseek(fd, 0, SEEK_END) < static_cast<off_t>(sizeof(Machine))) {
+        set_error(error, "descriptor " + std::to_string(fd) + " holds no machine");
+        return std::nullopt;
+    }
     void* p = mmap(nullptr, sizeof(Machine), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (p == MAP_FAILED) {
         set_error(error, std::string("mmap: ") + std::strerror(errno));
@@ -88,7 +101,6 @@ std::optional<MachineMapping> attach_machine(int fd, std::string* error) {
 namespace {
 
 Machine* current = nullptr;
-MachineMapping* owned = nullptr; // lives until the process ends
 
 } // namespace
 
@@ -101,7 +113,12 @@ Machine& machine() {
     std::string error;
     std::optional<MachineMapping> mapping;
     if (const char* fd_text = std::getenv(kMachineFdVariable)) {
-        mapping = attach_machine(std::atoi(fd_text), &error);
+        char* end = nullptr;
+        long fd = std::strtol(fd_text, &end, 10);
+        if (end == fd_text || *end != '\0' || fd < 0 || fd > 1 << 20)
+            error = std::string(kMachineFdVariable) + " is not a descriptor: " + fd_text;
+        else
+            mapping = attach_machine(static_cast<int>(fd), &error);
     } else {
         mapping = create_machine(MachineOptions{}, &error);
         if (mapping) setenv(kMachineFdVariable, std::to_string(mapping->fd()).c_str(), 1);
@@ -110,28 +127,37 @@ Machine& machine() {
         std::fprintf(stderr, "zelvane: no machine: %s\n", error.c_str());
         std::exit(1);
     }
-    owned = new MachineMapping(std::move(*mapping));
-    current = owned->get();
+    // Kept for the whole run: code that runs at exit (the slot's release, closegraph) still
+    // reaches the machine, and children inherit the descriptor.
+    current = mapping->release();
+    register_program(*current, executable_name());
     return *current;
 }
 
 MachineLock::MachineLock(Machine& m) : m_(m) {
-    while (m_.lock.exchange(1, std::memory_order_acquire) != 0) {
+    // Held for a few dozen instructions; a holder that lost its processor gets it back by yielding.
+    for (int spins = 0; m_.lock.exchange(1, std::memory_order_acquire) != 0; ++spins) {
         while (m_.lock.load(std::memory_order_relaxed) != 0) {
+            if (++spins > 100) sched_yield();
         }
     }
 }
 
 MachineLock::~MachineLock() { m_.lock.store(0, std::memory_order_release); }
 
-void input_poll() {
-    Machine& m = machine();
-    if (m.power.load() == 0) std::exit(0);
-    m.input_seen.store(m.input_seq.load());
+void wake_programs(Machine& m) {
+    m.input_seq.fetch_add(1, std::memory_order_acq_rel);
+    futex_wake_all(m.input_seq);
 }
 
-void program_busy() {}
+void power_off(Machine& m) {
+    m.power.store(0);
+    wake_programs(m);
+}
 
-void wake_programs(Machine& m) { m.input_seq.fetch_add(1); }
+void check_power() {
+    Machine* m = current;
+    if (m && m->power.load(std::memory_order_acquire) == 0) std::exit(0);
+}
 
 } // namespace zelvane

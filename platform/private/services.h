@@ -11,7 +11,8 @@ void mouse_driver(REGS& in, REGS& out, SREGS* seg); // interrupt 33h
 
 // The VGA power-on state of palette registers and DAC (also restored by initgraph).
 void reset_video_state(struct Video& video);
-// The mouse driver's state after a reset (function 0).
+// The mouse driver's state after a reset (function 0), with the driver's own arrow.
 void reset_mouse_state(struct MouseDriver& mouse);
+const struct MouseShape& default_mouse_shape();
 
 } // namespace zelvane

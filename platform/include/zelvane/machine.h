@@ -54,6 +54,7 @@ struct MouseDriver {
     std::int16_t min_x, max_x, min_y, max_y;
     MouseShape shape;
     std::uint32_t moved_by_program; // bumped by reset and function 4: the display re-syncs
+    std::int16_t mickeys_x, mickeys_y; // function 0Fh's ratio: kept, never applied
 };
 
 struct Keyboard {
@@ -85,6 +86,7 @@ struct Machine {
     std::atomic<std::uint32_t> lock;      // spinlock for mouse and keyboard updates
     std::atomic<std::uint32_t> input_seq; // futex word: bumped by every input and by power off
     std::atomic<std::uint32_t> input_seen; // the newest input_seq a program's poll has seen
+    std::atomic<std::uint32_t> mouse_seen; // the same, for mouse queries only (3, 5 and 6)
     std::atomic<std::int32_t> creator_pid;
     std::atomic<std::int32_t> display_pid;
     Video video;
@@ -115,6 +117,9 @@ public:
     Machine* operator->() const { return machine_; }
     int fd() const { return fd_; }
     explicit operator bool() const { return machine_ != nullptr; }
+    // Hands the mapping and the descriptor over to the process's lifetime (they stay valid
+    // until it ends, for code that runs at exit) and returns the machine.
+    Machine* release();
 
 private:
     int fd_ = -1;
@@ -137,10 +142,24 @@ void use_machine(Machine* machine);
 
 // Called by every poll of input (mouse query, keyboard peek): ends the program when the power
 // is off, records that the poll has seen the newest input and, after a run of polls that saw
-// nothing new, sleeps on the machine's futex until input arrives or a few milliseconds pass.
-void input_poll();
+// nothing new (no input and no drawing), marks this program WaitingInput and sleeps on the
+// machine's futex until input arrives or a few milliseconds pass.
+enum class PollKind { Keyboard, Mouse };
+void input_poll(PollKind kind = PollKind::Keyboard);
+// Sleeps until input_seq differs from seen_seq, the power goes off (the program then ends) or
+// timeout_ms pass; the program counts as WaitingInput meanwhile.  Used by the waiting key read.
+void wait_for_input(std::uint32_t seen_seq, int timeout_ms);
 // Marks this program busy again (any drawing or real work after an idle wait).
 void program_busy();
+// Ends the program (exit status 0) when the machine's power is off.
+void check_power();
+
+// This program's slot: registered by machine() when it creates or attaches to the machine,
+// freed when the program exits.  Null when the process has no slot (a test that only uses a
+// machine, or every slot taken).
+ProgramSlot* program_slot();
+// Sets this program's state (no effect without a slot); child_pid goes with WaitingChild.
+void set_program_state(ProgramState state, std::int32_t child_pid = 0);
 
 // Bumps the generation counter after a change of video state, so the display redraws.
 inline void video_changed(Machine& m) { m.video.generation.fetch_add(1, std::memory_order_release); }
@@ -159,5 +178,7 @@ private:
 
 // Wakes every program sleeping in input_poll (after input was injected or the power went off).
 void wake_programs(Machine& m);
+// Switches the machine off: every attached program ends at its next poll or delay.
+void power_off(Machine& m);
 
 } // namespace zelvane

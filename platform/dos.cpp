@@ -1,0 +1,151 @@
+// What DOS and the run-time library gave the programs beside the hardware: software interrupts
+// through int86, far pointers, the millisecond delay on the machine clock, data files opened by
+// DOS names (letter case does not matter) and the 15-bit pseudo-random generator.
+#include "dos.h"
+#include "services.h"
+#include "session.h"
+#include "zelvane/machine.h"
+#include "zelvane/random.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <dirent.h>
+#include <strings.h>
+#include <unistd.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zelvane {
+
+// Until the video BIOS is linked in, interrupt 10h answers nothing, as on a card without one.
+[[gnu::weak]] void video_bios(REGS&, REGS&, SREGS*) {}
+
+namespace {
+
+// Far pointers: a segment names one slot of this table; offsets count bytes from its pointer.
+// A full table reuses its oldest slot.  Segment 0 is the null pointer.
+constexpr unsigned short kFirstSegment = 0x1000;
+std::array<const void*, 64> far_pointers{};
+std::size_t next_far_slot = 0;
+
+int interrupt(int intno, REGS* inregs, REGS* outregs, SREGS* segregs) {
+    // As on the processor: the registers go in, the service changes some, all come back.
+    REGS regs = *inregs;
+    switch (intno) {
+    case 0x10: {
+        REGS in = regs;
+        video_bios(in, regs, segregs);
+        break;
+    }
+    case 0x16: {
+        REGS in = regs;
+        keyboard_bios(in, regs);
+        break;
+    }
+    case 0x33: {
+        REGS in = regs;
+        mouse_driver(in, regs, segregs);
+        break;
+    }
+    default:
+        break;
+    }
+    *outregs = regs;
+    return regs.x.ax;
+}
+
+} // namespace
+
+} // namespace zelvane
+
+int int86(int intno, REGS* inregs, REGS* outregs) {
+    return zelvane::interrupt(intno, inregs, outregs, nullptr);
+}
+
+int int86x(int intno, REGS* inregs, REGS* outregs, SREGS* segregs) {
+    return zelvane::interrupt(intno, inregs, outregs, segregs);
+}
+
+unsigned short FP_SEG(const void* p) {
+    using namespace zelvane;
+    if (!p) return 0;
+    for (std::size_t i = 0; i < far_pointers.size(); ++i)
+        if (far_pointers[i] == p) return static_cast<unsigned short>(kFirstSegment + i);
+    std::size_t slot = next_far_slot;
+    next_far_slot = (next_far_slot + 1) % far_pointers.size();
+    far_pointers[slot] = p;
+    return static_cast<unsigned short>(kFirstSegment + slot);
+}
+
+unsigned short FP_OFF(const void*) { return 0; }
+
+void* MK_FP(unsigned short segment, unsigned short offset) {
+    using namespace zelvane;
+    if (segment < kFirstSegment || segment >= kFirstSegment + far_pointers.size()) return nullptr;
+    const void* base = far_pointers[segment - kFirstSegment];
+    if (!base) return nullptr;
+    return const_cast<char*>(static_cast<const char*>(base)) + offset;
+}
+
+void delay(unsigned milliseconds) {
+    using namespace zelvane;
+    using Clock = std::chrono::steady_clock;
+    Machine& m = machine();
+    check_power();
+    program_busy();
+    const int scale = m.time_scale.load();
+    if (scale <= 0 || milliseconds == 0) return;
+    const auto end = Clock::now() + std::chrono::milliseconds(static_cast<long long>(milliseconds) * scale);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) break;
+        // asleep on the input word: power off wakes us; input only shortens one nap
+        futex_wait(m.input_seq, m.input_seq.load(), static_cast<int>(std::min<long long>(left, 100)));
+        check_power();
+    }
+}
+
+FILE* dos_fopen(const char* name, const char* mode) {
+    // DOS names ignore case: when the exact name is missing, an entry of the current directory
+    // that differs only in case is the same file (for writing too, so it is not doubled)
+    if (access(name, F_OK) != 0 && !std::strchr(name, '/') && !std::strchr(name, '\\')) {
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir("."), closedir);
+        std::vector<std::string> matches;
+        while (dir && *name) {
+            dirent* entry = readdir(dir.get());
+            if (!entry) break;
+            if (strcasecmp(entry->d_name, name) == 0) matches.emplace_back(entry->d_name);
+        }
+        if (!matches.empty()) {
+            std::sort(matches.begin(), matches.end()); // the same choice every time
+            return std::fopen(matches.front().c_str(), mode);
+        }
+    }
+    return std::fopen(name, mode);
+}
+
+namespace zelvane {
+namespace {
+
+std::uint32_t rand_state = 1;
+std::function<int()> rand_source;
+
+} // namespace
+
+void set_rand_source(std::function<int()> source) { rand_source = std::move(source); }
+
+} // namespace zelvane
+
+int dos_rand(void) {
+    using namespace zelvane;
+    if (rand_source) return ((rand_source() % 32768) + 32768) % 32768;
+    // a linear congruential generator; the high bits of the state are the better ones
+    rand_state = rand_state * 1103515245u + 12345u;
+    return static_cast<int>((rand_state >> 16) & 0x7FFF);
+}
+
+void dos_srand(unsigned seed) { zelvane::rand_state = seed; }

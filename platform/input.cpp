@@ -1,0 +1,75 @@
+// What the hardware interrupts did on a PC: the mouse's and the keyboard's events reach the
+// driver's state and the BIOS buffer.  Here they come from the display or the test driver,
+// from another process, and wake the programs that sleep in their polls.
+#include "zelvane/input.h"
+
+#include <algorithm>
+
+namespace zelvane {
+
+namespace {
+
+constexpr unsigned button_bit(MouseButton b) { return 1u << static_cast<int>(b); }
+
+void record(ButtonRecord& r, const MouseDriver& mouse) {
+    if (r.count < 0xFFFF) ++r.count;
+    r.x = mouse.x;
+    r.y = mouse.y;
+}
+
+} // namespace
+
+void move_pointer(Machine& m, int x, int y) {
+    {
+        MachineLock lock(m);
+        MouseDriver& mouse = m.mouse;
+        mouse.x = static_cast<std::int16_t>(std::clamp<int>(x, mouse.min_x, mouse.max_x));
+        mouse.y = static_cast<std::int16_t>(std::clamp<int>(y, mouse.min_y, mouse.max_y));
+    }
+    wake_programs(m);
+}
+
+void press_mouse_button(Machine& m, MouseButton button) {
+    {
+        MachineLock lock(m);
+        MouseDriver& mouse = m.mouse;
+        if (mouse.buttons & button_bit(button)) return;
+        mouse.buttons = static_cast<std::uint16_t>(mouse.buttons | button_bit(button));
+        record(mouse.press[static_cast<int>(button)], mouse);
+    }
+    wake_programs(m);
+}
+
+void release_mouse_button(Machine& m, MouseButton button) {
+    {
+        MachineLock lock(m);
+        MouseDriver& mouse = m.mouse;
+        if (!(mouse.buttons & button_bit(button))) return;
+        mouse.buttons = static_cast<std::uint16_t>(mouse.buttons & ~button_bit(button));
+        record(mouse.release[static_cast<int>(button)], mouse);
+    }
+    wake_programs(m);
+}
+
+bool push_key(Machine& m, std::uint16_t code) {
+    {
+        MachineLock lock(m);
+        Keyboard& k = m.keyboard;
+        const auto next = static_cast<std::uint8_t>((k.tail + 1) % kKeyRingWords);
+        if (next == k.head) return false; // full: the BIOS beeps and forgets the key
+        k.ring[k.tail] = code;
+        k.tail = next;
+    }
+    wake_programs(m);
+    return true;
+}
+
+void set_shift_flags(Machine& m, std::uint8_t flags) {
+    {
+        MachineLock lock(m);
+        m.keyboard.shift_flags = flags;
+    }
+    wake_programs(m);
+}
+
+} // namespace zelvane
