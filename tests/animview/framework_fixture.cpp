@@ -5,6 +5,7 @@
 #include <graphics.h>
 #include <optional>
 #include <unistd.h>
+#include <zelvane/input.h>
 #include <zelvane/machine.h>
 
 namespace fixture {
@@ -91,40 +92,13 @@ bool any_pixel(int x1, int y1, int x2, int y2, int color) {
     return false;
 }
 
-void move(int x, int y) {
-    {
-        zelvane::MachineLock lock(m());
-        m().mouse.x = static_cast<std::int16_t>(x);
-        m().mouse.y = static_cast<std::int16_t>(y);
-    }
-    zelvane::wake_programs(m());
-}
+void move(int x, int y) { zelvane::move_pointer(m(), x, y); }
 
-void press() {
-    {
-        zelvane::MachineLock lock(m());
-        m().mouse.buttons |= 1;
-    }
-    zelvane::wake_programs(m());
-}
+void press() { zelvane::press_mouse_button(m(), zelvane::MouseButton::Left); }
 
-void release() {
-    {
-        zelvane::MachineLock lock(m());
-        m().mouse.buttons &= ~1u;
-    }
-    zelvane::wake_programs(m());
-}
+void release() { zelvane::release_mouse_button(m(), zelvane::MouseButton::Left); }
 
-void key(std::uint16_t code) {
-    {
-        zelvane::MachineLock lock(m());
-        auto& kb = m().keyboard;
-        kb.ring[kb.tail] = code;
-        kb.tail = (kb.tail + 1) % zelvane::kKeyRingWords;
-    }
-    zelvane::wake_programs(m());
-}
+void key(std::uint16_t code) { zelvane::push_key(m(), code); }
 
 int keys_waiting() {
     zelvane::MachineLock lock(m());
