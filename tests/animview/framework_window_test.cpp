@@ -40,7 +40,7 @@ const std::filesystem::path& empty_dir() {
 }
 
 Outcome drive(const Session& s) {
-    std::vector<std::string> words{ZELVANE_BIN_DIR "/platform/drive/zelvane-drive", "-C",
+    std::vector<std::string> words{ZELVANE_DRIVE, "-C",
                                    (s.font ? fixture::font_dir() : empty_dir()).string()};
     words.insert(words.end(), s.options.begin(), s.options.end());
     for (const std::string& step : s.steps) {
