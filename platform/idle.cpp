@@ -47,6 +47,18 @@ void futex_wake_all(std::atomic<std::uint32_t>& word) {
     syscall(SYS_futex, futex_word(word), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
 }
 
+void wake_display(Machine& m) {
+    if (m.display_waiting.exchange(0) != 0) futex_wake_all(m.video.generation);
+}
+
+std::uint32_t wait_video_change(Machine& m, std::uint32_t seen, int timeout_ms) {
+    m.display_waiting.store(1);
+    const std::uint32_t now = m.video.generation.load();
+    if (now == seen) futex_wait(m.video.generation, seen, timeout_ms);
+    m.display_waiting.store(0);
+    return m.video.generation.load();
+}
+
 void input_poll(PollKind kind) {
     Machine& m = machine();
     check_power();

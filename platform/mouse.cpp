@@ -124,6 +124,9 @@ void mouse_driver(REGS& in, REGS& out, SREGS* seg) {
     }
 
     MachineLock lock(m);
+    const bool was_shown = mouse.visible >= 0;
+    const std::int16_t was_x = mouse.x, was_y = mouse.y;
+    const std::uint32_t was_moved = mouse.moved_by_program;
     switch (function) {
     case 0x00:
         reset_mouse_state(mouse);
@@ -176,6 +179,10 @@ void mouse_driver(REGS& in, REGS& out, SREGS* seg) {
     default:
         break;
     }
+    // The window draws the pointer: a change of its look is a change of the screen.
+    if (was_shown != (mouse.visible >= 0) || (mouse.visible >= 0 && (was_x != mouse.x || was_y != mouse.y)) ||
+        was_moved != mouse.moved_by_program || function == 0x09)
+        video_changed(m);
 }
 
 } // namespace zelvane

@@ -18,11 +18,11 @@ struct StartCase {
 
 void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
-class GraphicsStart : public Machine, public ::testing::WithParamInterface<StartCase> {};
+class GraphicsStart : public BareMachine, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(GraphicsStart, ReportsTheResultAndEntersTheModeOnlyOnSuccess) {
     const StartCase& c = GetParam();
-    make_machine(MachineOptions{.vga = c.vga, .time_scale = 0, .start_display = false});
+    replace_machine(MachineOptions{.vga = c.vga, .time_scale = 0, .start_display = false});
     if (c.registered) {
         EXPECT_EQ(registerbgidriver(EGAVGA_driver), VGA);
     }

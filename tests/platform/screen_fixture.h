@@ -14,12 +14,12 @@ namespace zelvane::testing {
 using Point = std::pair<int, int>;
 using Points = std::set<Point>;
 
-class Machine : public ::testing::Test {
+class BareMachine : public ::testing::Test {
 protected:
-    void SetUp() override { make_machine(MachineOptions{.vga = true, .time_scale = 0, .start_display = false}); }
+    void SetUp() override { replace_machine(MachineOptions{.vga = true, .time_scale = 0, .start_display = false}); }
     void TearDown() override { use_machine(nullptr); }
 
-    void make_machine(const MachineOptions& options) {
+    void replace_machine(const MachineOptions& options) {
         std::string error;
         auto mapping = create_machine(options, &error);
         ASSERT_TRUE(mapping) << error;
@@ -44,10 +44,10 @@ protected:
 };
 
 // The same with graphics started in the 640x480 16-colour mode.
-class Screen : public Machine {
+class Screen : public BareMachine {
 protected:
     void SetUp() override {
-        Machine::SetUp();
+        BareMachine::SetUp();
         registerbgidriver(EGAVGA_driver);
         int driver = VGA, mode = VGAHI;
         initgraph(&driver, &mode, "");

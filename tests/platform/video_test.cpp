@@ -6,18 +6,6 @@
 #include <string>
 #include <vector>
 
-// Until the run-time library's far-pointer table is linked in, a minimal one of our own.
-static std::vector<const void*> far_table{nullptr};
-__attribute__((weak)) unsigned short FP_SEG(const void* p) {
-    far_table.push_back(p);
-    return static_cast<unsigned short>(far_table.size() - 1);
-}
-__attribute__((weak)) unsigned short FP_OFF(const void*) { return 0; }
-__attribute__((weak)) void* MK_FP(unsigned short segment, unsigned short offset) {
-    if (segment >= far_table.size()) return nullptr;
-    return const_cast<char*>(static_cast<const char*>(far_table[segment])) + offset;
-}
-
 namespace zelvane::testing {
 namespace {
 
@@ -40,22 +28,23 @@ REGS regs(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std::uin
     return r;
 }
 
+// Through the interrupt, as the programs call it.
 void call(REGS r, const void* far_data = nullptr) {
     SREGS s{};
     if (far_data) {
         s.es = FP_SEG(far_data);
         r.x.dx = FP_OFF(far_data);
     }
-    video_bios(r, r, &s);
+    int86x(0x10, &r, &r, &s);
 }
 
 int current_mode() {
     REGS r = regs(0x0F00);
-    video_bios(r, r, nullptr);
+    int86(0x10, &r, &r);
     return r.h.al;
 }
 
-using VideoBios = Machine;
+using VideoBios = BareMachine;
 
 TEST_F(VideoBios, PowerOnShowsTheSixteenStandardColours) {
     EXPECT_EQ(video().palette[6], 20) << "brown comes from DAC 20";
@@ -95,7 +84,7 @@ struct ModeCase {
 void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
 
-class ModeSet : public Machine, public ::testing::WithParamInterface<ModeCase> {};
+class ModeSet : public BareMachine, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(ModeSet, ResetsPaletteAndDacAndReportsItself) {
     video().palette[3] = 33;
@@ -104,7 +93,7 @@ TEST_P(ModeSet, ResetsPaletteAndDacAndReportsItself) {
     auto generation = video().generation.load();
     call(regs(GetParam().mode));
     REGS r = regs(0x0F00, 0x7700);
-    video_bios(r, r, nullptr);
+    int86(0x10, &r, &r);
     EXPECT_EQ(r.h.al, GetParam().mode);
     EXPECT_EQ(r.h.ah, GetParam().columns);
     EXPECT_EQ(r.h.bh, 0);
@@ -184,6 +173,16 @@ TEST_F(VideoBios, PaletteRegistersOneAndAll) {
     for (int i = 0; i < 17; ++i) all[i] = static_cast<std::uint8_t>(63 - i);
     call(regs(0x1002), all.data());
     for (int i = 0; i < 16; ++i) EXPECT_EQ(video().palette[i], 63 - i);
+}
+
+TEST_F(VideoBios, DacBlockWithoutAFarPointerLoadsNothing) {
+    auto before = video().dac;
+    REGS r = regs(0x1012, 0, 16);
+    int86(0x10, &r, &r); // int86 passes no segment registers
+    SREGS s{};
+    s.es = 0x0777; // a segment that names no buffer
+    int86x(0x10, &r, &r, &s);
+    EXPECT_EQ(video().dac, before);
 }
 
 TEST_F(VideoBios, InAndOutMayBeDifferentRecords) {

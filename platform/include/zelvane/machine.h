@@ -89,6 +89,8 @@ struct Machine {
     std::atomic<std::uint32_t> mouse_seen; // the same, for mouse queries only (3, 5 and 6)
     std::atomic<std::int32_t> creator_pid;
     std::atomic<std::int32_t> display_pid;
+    std::atomic<std::uint32_t> presented_generation; // the video generation the window last showed
+    std::atomic<std::uint32_t> display_waiting;      // 1 while the window sleeps until the screen changes
     Video video;
     MouseDriver mouse;
     Keyboard keyboard;
@@ -161,8 +163,16 @@ ProgramSlot* program_slot();
 // Sets this program's state (no effect without a slot); child_pid goes with WaitingChild.
 void set_program_state(ProgramState state, std::int32_t child_pid = 0);
 
-// Bumps the generation counter after a change of video state, so the display redraws.
-inline void video_changed(Machine& m) { m.video.generation.fetch_add(1, std::memory_order_release); }
+// Bumps the generation counter after a change of video state (or of the pointer's look), so the
+// display redraws; wakes the window when it sleeps waiting for such a change.
+void wake_display(Machine& m);
+inline void video_changed(Machine& m) {
+    m.video.generation.fetch_add(1, std::memory_order_seq_cst);
+    if (m.display_waiting.load(std::memory_order_seq_cst)) wake_display(m);
+}
+// The window's side: sleeps until the video generation differs from `seen` or timeout_ms pass;
+// returns the generation then.
+std::uint32_t wait_video_change(Machine& m, std::uint32_t seen, int timeout_ms);
 
 // Short critical sections on the mouse and keyboard state, shared between processes.
 class MachineLock {

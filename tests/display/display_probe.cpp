@@ -1,0 +1,63 @@
+// A program for the window's tests: shows a known picture and reports on standard output what
+// it receives from the mouse and the keyboard.  Keys: s shows the pointer, h hides it, c runs a
+// child that only waits, q ends.
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "bios.h"
+#include "dos.h"
+#include "graphics.h"
+
+namespace {
+
+void say(const char* format, int a = 0, int b = 0) {
+    std::printf(format, a, b);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+int mouse(int function, int bx, int* cx = nullptr, int* dx = nullptr) {
+    REGS r{};
+    r.x.ax = static_cast<unsigned short>(function);
+    r.x.bx = static_cast<unsigned short>(bx);
+    int86(0x33, &r, &r);
+    if (cx) *cx = static_cast<short>(r.x.cx);
+    if (dx) *dx = static_cast<short>(r.x.dx);
+    return r.x.bx;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "child") == 0) {
+        say("child %d", getpid());
+        for (;;) bioskey(1); // waits in the machine's polls until the power goes off
+    }
+    int driver = VGA, mode = VGAHI;
+    registerbgidriver(EGAVGA_driver);
+    initgraph(&driver, &mode, "");
+    for (int c = 0; c < 16; ++c) { // sixteen stripes over the top half, colour 1 below
+        setfillstyle(SOLID_FILL, c);
+        bar(c * 40, 0, c * 40 + 39, 239);
+    }
+    setfillstyle(SOLID_FILL, 1);
+    bar(0, 240, 639, 479);
+    mouse(0, 0);
+    say("ready");
+    for (;;) {
+        if (int key = bioskey(1)) {
+            bioskey(0);
+            say("key %04X", key);
+            switch (key & 0xFF) {
+            case 's': mouse(1, 0); say("shown"); break;
+            case 'h': mouse(2, 0); say("hidden"); break;
+            case 'c': run_command("display_probe child"); say("child returned"); break;
+            case 'q': closegraph(); return 0;
+            }
+        }
+        int x = 0, y = 0;
+        if (mouse(5, 0, &x, &y) > 0) say("press %d %d", x, y);
+        if (mouse(6, 0, &x, &y) > 0) say("release %d %d", x, y);
+    }
+}

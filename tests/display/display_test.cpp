@@ -1,0 +1,348 @@
+// The window as a learner meets it: a real X server (Xvfb), the probe program that creates the
+// machine and so starts zelvane-display, and xdotool moving, clicking and typing.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <png.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kProbeDir = PROBE_DIR;
+const std::string kRunDir = ZELVANE_RUN_DIR;
+
+// Starts a program in a process group of its own, so that it and everything it starts can be
+// ended together.
+pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& env, int stdout_fd = -1) {
+    std::vector<char*> argv;
+    for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The environment of this test without the variables that would keep the window away.
+std::vector<std::string> clean_environment(const std::string& display) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("ZELVANE_", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("PATH=", 0) == 0)
+            continue;
+        env.push_back(entry);
+    }
+    const char* path = std::getenv("PATH");
+    env.push_back("PATH=" + kProbeDir + ":" + kRunDir + ":" + (path ? path : "/usr/bin:/bin"));
+    env.push_back("DISPLAY=" + display);
+    return env;
+}
+
+std::string run_output(const std::string& display, const std::string& command) {
+    const std::string line = "DISPLAY=" + display + " " + command + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(line.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+        pclose(p);
+    }
+    return out;
+}
+
+bool alive(pid_t pid) { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+
+// A process that is not our child: running unless gone or a zombie waiting for its parent.
+bool running(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f) return false;
+    char state = 'Z';
+    std::fscanf(f, "%*d %*s %c", &state);
+    std::fclose(f);
+    return state != 'Z' && state != 'X';
+}
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c) { return os << c.r << "," << c.g << "," << c.b; }
+
+// The standard colour of palette entry c as the VGA shows it after a graphics start.
+Rgb standard_colour(int c) {
+    static const int reg[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+    const int v = reg[c];
+    auto level = [v](int high, int low) { return (((v >> high) & 1) * 42 + ((v >> low) & 1) * 21) * 255 / 63; };
+    return {level(2, 5), level(1, 4), level(0, 3)};
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<png_byte> rgb;
+    Rgb at(int x, int y) const {
+        const png_byte* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+std::optional<Image> read_png(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+    image.format = PNG_FORMAT_RGB;
+    Image out;
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    out.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return std::nullopt;
+    return out;
+}
+
+class Session {
+public:
+    // A fresh X server on a display number it picks itself (so parallel tests never collide).
+    Session(int screen_w, int screen_h) {
+        const std::string size = std::to_string(screen_w) + "x" + std::to_string(screen_h) + "x24";
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        const int devnull = open("/dev/null", O_WRONLY);
+        xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size, "-nolisten", "tcp"},
+                      clean_environment(":0"), devnull);
+        close(devnull);
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        display_ = ":" + number;
+    }
+
+    ~Session() {
+        if (probe_ > 0) {
+            kill(-probe_, SIGKILL); // the probe, its window and any child it started
+            waitpid(probe_, nullptr, 0);
+        }
+        if (out_ >= 0) close(out_);
+        if (xvfb_ > 0) {
+            kill(xvfb_, SIGTERM);
+            waitpid(xvfb_, nullptr, 0);
+        }
+    }
+
+    bool start_probe() {
+        int pipe_fds[2];
+        if (pipe(pipe_fds) != 0) return false;
+        probe_ = spawn({kProbeDir + "/display_probe"}, clean_environment(display_), pipe_fds[1]);
+        close(pipe_fds[1]);
+        out_ = pipe_fds[0];
+        if (probe_ < 0 || !expect_line("ready")) {
+            ADD_FAILURE() << "the probe did not start (pid " << probe_ << ")";
+            return false;
+        }
+        window_ = run_output(display_, "xdotool search --sync --onlyvisible --name '^Zelvane$'");
+        if (auto nl = window_.find('\n'); nl != std::string::npos) window_.resize(nl);
+        if (window_.empty()) {
+            ADD_FAILURE() << "no window on " << display_;
+            return false;
+        }
+        const std::string geometry = run_output(display_, "xdotool getwindowgeometry --shell " + window_);
+        std::sscanf(geometry.c_str() + geometry.find("X="), "X=%d", &x_);
+        std::sscanf(geometry.c_str() + geometry.find("Y="), "Y=%d", &y_);
+        std::sscanf(geometry.c_str() + geometry.find("WIDTH="), "WIDTH=%d", &w_);
+        std::sscanf(geometry.c_str() + geometry.find("HEIGHT="), "HEIGHT=%d", &h_);
+        return true;
+    }
+
+    // Waits for the probe to report a line starting with `prefix` (earlier lines are skipped).
+    std::optional<std::string> line_starting(const std::string& prefix, std::chrono::milliseconds limit = 5000ms) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            if (auto nl = pending_.find('\n'); nl != std::string::npos) {
+                std::string line = pending_.substr(0, nl);
+                pending_.erase(0, nl + 1);
+                if (line.rfind(prefix, 0) == 0) return line;
+                continue;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            pollfd p{out_, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+            char buffer[256];
+            const ssize_t n = read(out_, buffer, sizeof buffer);
+            if (n <= 0) return std::nullopt;
+            pending_.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    bool expect_line(const std::string& line) { return line_starting(line).value_or("") == line; }
+
+    void xdotool(const std::string& args) { run_output(display_, "xdotool " + args); }
+    // Moves the host pointer onto screen pixel (sx, sy) of the picture.
+    void point_at(int sx, int sy) {
+        const int scale = w_ / 640;
+        xdotool("mousemove --sync " + std::to_string(x_ + sx * scale + scale / 2) + " " +
+                std::to_string(y_ + sy * scale + scale / 2));
+    }
+
+    std::optional<Image> screenshot() {
+        const std::string path = "/tmp/zelvane-display-test-" + std::to_string(getpid()) + ".png";
+        run_output(display_, "import -window root png:" + path);
+        auto image = read_png(path);
+        std::remove(path.c_str());
+        return image;
+    }
+    // Waits until the window shows what `check` wants (the display draws asynchronously).
+    template <typename Check> bool shows(Check check, std::chrono::milliseconds limit = 3000ms) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        do {
+            if (auto image = screenshot(); image && check(*image)) return true;
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return false;
+    }
+    Rgb window_pixel(const Image& image, int sx, int sy) const {
+        const int scale = w_ / 640;
+        return image.at(x_ + sx * scale, y_ + sy * scale);
+    }
+
+    const std::string& display() const { return display_; }
+    const std::string& window() const { return window_; }
+    int scale() const { return w_ / 640; }
+    int width() const { return w_; }
+    int height() const { return h_; }
+    pid_t probe() const { return probe_; }
+
+private:
+    std::string display_;
+    pid_t xvfb_ = -1, probe_ = -1;
+    int out_ = -1;
+    std::string pending_, window_;
+    int x_ = 0, y_ = 0, w_ = 0, h_ = 0;
+};
+
+bool shows_stripes(const Session& s, const Image& image) {
+    const int scale = s.scale();
+    for (int c = 0; c < 16; ++c)
+        for (int dx : {0, 39})
+            for (int sy : {0, 100, 239})
+                for (int sub = 0; sub < scale; ++sub)
+                    if (s.window_pixel(image, c * 40 + dx, sy) != standard_colour(c)) return false;
+    return s.window_pixel(image, 0, 240) == standard_colour(1) && s.window_pixel(image, 639, 479) == standard_colour(1);
+}
+
+struct ScaleCase {
+    const char* name;
+    int screen_w, screen_h;
+    int scale;
+};
+
+class WindowPicture : public testing::TestWithParam<ScaleCase> {};
+
+TEST_P(WindowPicture, ShowsVideoMemoryThroughThePaletteAtAWholeScale) {
+    Session s(GetParam().screen_w, GetParam().screen_h);
+    ASSERT_TRUE(s.start_probe());
+    EXPECT_EQ(s.scale(), GetParam().scale);
+    EXPECT_EQ(s.width(), 640 * GetParam().scale);
+    EXPECT_EQ(s.height(), 480 * GetParam().scale);
+    EXPECT_TRUE(s.shows([&](const Image& image) { return shows_stripes(s, image); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowPicture,
+                         testing::Values(ScaleCase{"One", 1024, 768, 1}, ScaleCase{"Two", 1600, 1200, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class Window : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(s.start_probe()); }
+    Session s{1600, 1200};
+};
+
+TEST_F(Window, ClicksArriveAtTheScreenPixelUnderThePointer) {
+    s.point_at(123, 321);
+    s.xdotool("click 1");
+    EXPECT_EQ(s.line_starting("press").value_or(""), "press 123 321");
+    EXPECT_EQ(s.line_starting("release").value_or(""), "release 123 321");
+    s.point_at(639, 0);
+    s.xdotool("mousedown 1");
+    EXPECT_EQ(s.line_starting("press").value_or(""), "press 639 0");
+    s.point_at(5, 470);
+    s.xdotool("mouseup 1");
+    EXPECT_EQ(s.line_starting("release").value_or(""), "release 5 470");
+}
+
+TEST_F(Window, TypedKeysArriveAsBiosCodes) {
+    s.xdotool("type --window " + s.window() + " a");
+    EXPECT_EQ(s.line_starting("key").value_or(""), "key 1E61");
+    s.xdotool("key --window " + s.window() + " shift+a");
+    EXPECT_EQ(s.line_starting("key").value_or(""), "key 1E41");
+    s.xdotool("key --window " + s.window() + " Return");
+    EXPECT_EQ(s.line_starting("key").value_or(""), "key 1C0D");
+    s.xdotool("key --window " + s.window() + " Escape");
+    EXPECT_EQ(s.line_starting("key").value_or(""), "key 011B");
+}
+
+TEST_F(Window, DrawsThePointerOnlyWhileTheDriverShowsIt) {
+    // Stripe 15 (white) lies at x 600-639: the arrow's black outline shows on it.
+    s.point_at(610, 100);
+    const Rgb white = standard_colour(15);
+    ASSERT_TRUE(s.shows([&](const Image& image) { return s.window_pixel(image, 610, 100) == white; }));
+    std::this_thread::sleep_for(200ms);
+    auto hidden = s.screenshot();
+    ASSERT_TRUE(hidden);
+    for (int dy = 0; dy < 16; ++dy)
+        for (int dx = 0; dx < 10; ++dx) EXPECT_EQ(s.window_pixel(*hidden, 610 + dx, 100 + dy), white);
+
+    s.xdotool("type --window " + s.window() + " s");
+    ASSERT_TRUE(s.expect_line("shown"));
+    // The default arrow's hot spot is its tip: the pixel under the pointer is the outline.
+    EXPECT_TRUE(s.shows([&](const Image& image) {
+        return s.window_pixel(image, 610, 100) != white && s.window_pixel(image, 609, 100) == white &&
+               s.window_pixel(image, 610, 99) == white;
+    }));
+    s.xdotool("type --window " + s.window() + " h");
+    ASSERT_TRUE(s.expect_line("hidden"));
+    EXPECT_TRUE(s.shows([&](const Image& image) { return s.window_pixel(image, 610, 100) == white; }));
+}
+
+TEST_F(Window, ClosingItEndsTheProgramAndItsChild) {
+    s.xdotool("type --window " + s.window() + " c");
+    auto child_line = s.line_starting("child");
+    ASSERT_TRUE(child_line);
+    const pid_t child = std::atoi(child_line->c_str() + 6);
+    ASSERT_GT(child, 0);
+    run_output(s.display(), kProbeDir + "/x11_close " + s.window());
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    while ((alive(s.probe()) || running(child)) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(alive(s.probe()));
+    EXPECT_FALSE(running(child));
+}
+
+} // namespace
