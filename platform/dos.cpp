@@ -21,9 +21,6 @@
 
 namespace zelvane {
 
-// Until the video BIOS is linked in, interrupt 10h answers nothing, as on a card without one.
-[[gnu::weak]] void video_bios(REGS&, REGS&, SREGS*) {}
-
 namespace {
 
 // Far pointers: a segment names one slot of this table; offsets count bytes from its pointer.

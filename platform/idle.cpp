@@ -1,10 +1,13 @@
 // How a polling program waits without burning a core: a poll that sees neither new input nor
-// new drawing since the previous one counts as idle, and after a short run of them the program
-// sleeps on the machine's futex until input arrives or a few milliseconds pass.  Loops that
-// count passes (a text cursor's blink) therefore keep a steady, human pace.
+// new drawing since the previous one counts as idle.  After a short run of them, idle polls are
+// paced to a fixed rate, as on a machine of fixed speed: the program runs a handful of polls at
+// full speed and then naps on the machine's futex until its share of time has passed or input
+// arrives.  Loops that count passes (a text cursor's blink) therefore keep a steady, human pace
+// while the program uses next to nothing of a processor.
 #include "zelvane/machine.h"
 #include "session.h"
 
+#include <chrono>
 #include <climits>
 #include <ctime>
 #include <linux/futex.h>
@@ -15,12 +18,17 @@ namespace zelvane {
 
 namespace {
 
-constexpr int kIdleRunBeforeSleep = 8; // polls that saw nothing before the first sleep
-constexpr int kIdleSleepMs = 3;        // each idle poll after that sleeps this long at most
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kIdleRunBeforePacing = 8;      // idle polls at full speed before pacing starts
+constexpr auto kIdlePollShare = 2500us;      // each paced idle poll's share of time: 400 a second
+constexpr auto kNapAtLeast = 15ms;           // nap once this much time is owed
 
 std::uint32_t last_input_seq = 0;
 std::uint32_t last_generation = 0;
 int idle_run = 0;
+Clock::time_point paced_until{};
 
 std::uint32_t* futex_word(std::atomic<std::uint32_t>& word) {
     static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
@@ -59,24 +67,37 @@ std::uint32_t wait_video_change(Machine& m, std::uint32_t seen, int timeout_ms) 
     return m.video.generation.load();
 }
 
-void input_poll(PollKind kind) {
+std::uint32_t input_poll() {
     Machine& m = machine();
     check_power();
     std::uint32_t seq = m.input_seq.load(std::memory_order_acquire);
     std::uint32_t generation = m.video.generation.load(std::memory_order_acquire);
-    if (seq == last_input_seq && generation == last_generation && ++idle_run >= kIdleRunBeforeSleep) {
-        set_program_state(ProgramState::WaitingInput);
-        futex_wait(m.input_seq, seq, kIdleSleepMs);
-        check_power();
-        seq = m.input_seq.load(std::memory_order_acquire);
+    if (seq == last_input_seq && generation == last_generation && ++idle_run >= kIdleRunBeforePacing) {
+        const auto now = Clock::now();
+        if (paced_until < now) paced_until = now; // time spent busy is not owed back
+        paced_until += kIdlePollShare;
+        if (paced_until - now >= kNapAtLeast) {
+            set_program_state(ProgramState::WaitingInput);
+            const auto nap = std::chrono::duration_cast<std::chrono::milliseconds>(paced_until - now);
+            futex_wait(m.input_seq, seq, static_cast<int>(nap.count()));
+            check_power();
+            seq = m.input_seq.load(std::memory_order_acquire);
+        }
     }
     if (seq != last_input_seq || generation != last_generation) {
         idle_run = 0;
+        paced_until = Clock::now();
         set_program_state(ProgramState::Running);
     }
     last_input_seq = seq;
     last_generation = generation;
-    // published after the state: whoever sees the new input as seen also sees us busy with it
+    return seq;
+}
+
+void input_read(PollKind kind, std::uint32_t seq) {
+    // after the state was read and after the state became Running: whoever sees the input as
+    // seen also sees us busy with it, and cannot change the state before we have read it
+    Machine& m = machine();
     raise_seen(m.input_seen, seq);
     if (kind == PollKind::Mouse) raise_seen(m.mouse_seen, seq);
 }
@@ -93,6 +114,7 @@ void wait_for_input(std::uint32_t seen_seq, int timeout_ms) {
 
 void program_busy() {
     idle_run = 0;
+    paced_until = Clock::now();
     set_program_state(ProgramState::Running);
 }
 

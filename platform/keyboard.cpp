@@ -25,9 +25,10 @@ std::optional<std::uint16_t> head_key(Machine& m, bool take) {
 
 std::uint16_t read_key(Machine& m) {
     for (;;) {
-        input_poll(PollKind::Keyboard);
-        const std::uint32_t seq = m.input_seq.load(std::memory_order_acquire);
-        if (auto code = head_key(m, true)) {
+        const std::uint32_t seq = input_poll();
+        auto code = head_key(m, true);
+        input_read(PollKind::Keyboard, seq);
+        if (code) {
             program_busy();
             return *code;
         }
@@ -46,8 +47,9 @@ void keyboard_bios(REGS& in, REGS& out) {
         break;
     case 0x01:
     case 0x11: {
-        input_poll(PollKind::Keyboard);
+        const std::uint32_t seq = input_poll();
         auto code = head_key(m, false);
+        input_read(PollKind::Keyboard, seq);
         out.x.ax = code.value_or(0);
         out.x.flags = static_cast<unsigned short>(code ? out.x.flags & ~kZeroFlag : out.x.flags | kZeroFlag);
         break;

@@ -112,17 +112,11 @@ void reset_mouse_state(MouseDriver& mouse) {
     mouse.moved_by_program++;
 }
 
-void mouse_driver(REGS& in, REGS& out, SREGS* seg) {
-    Machine& m = machine();
-    MouseDriver& mouse = m.mouse;
-    const unsigned function = in.x.ax;
-    if (function == 3 || function == 5 || function == 6) input_poll(PollKind::Mouse);
-    if (!mouse.present) {
-        // nobody answers the interrupt: the registers come back as they went in, so a reset
-        // reads AX = 0 (its own function number)
-        return;
-    }
+namespace {
 
+// One driver function on the driver's state, under the machine's lock.
+void answer(MouseDriver& mouse, unsigned function, const REGS& in, REGS& out, SREGS* seg) {
+    Machine& m = machine();
     MachineLock lock(m);
     const bool was_shown = mouse.visible >= 0;
     const std::int16_t was_x = mouse.x, was_y = mouse.y;
@@ -183,6 +177,23 @@ void mouse_driver(REGS& in, REGS& out, SREGS* seg) {
     if (was_shown != (mouse.visible >= 0) || (mouse.visible >= 0 && (was_x != mouse.x || was_y != mouse.y)) ||
         was_moved != mouse.moved_by_program || function == 0x09)
         video_changed(m);
+}
+
+} // namespace
+
+void mouse_driver(REGS& in, REGS& out, SREGS* seg) {
+    Machine& m = machine();
+    MouseDriver& mouse = m.mouse;
+    const unsigned function = in.x.ax;
+    const bool query = function == 3 || function == 5 || function == 6;
+    const std::uint32_t seq = query ? input_poll() : 0;
+    if (!mouse.present) {
+        // nobody answers the interrupt: the registers come back as they went in, so a reset
+        // reads AX = 0 (its own function number)
+        return;
+    }
+    answer(mouse, function, in, out, seg);
+    if (query) input_read(PollKind::Mouse, seq);
 }
 
 } // namespace zelvane

@@ -14,7 +14,16 @@ namespace {
 
 // Colours of the default palette the demonstration shows its slides in.
 enum : std::uint8_t {
-    black = 0, blue = 1, red = 4, brown = 6, grey = 7, dark = 8, cyan = 11, pink = 12, yellow = 14, white = 15
+    black = 0,
+    blue = 1,
+    red = 4,
+    brown = 6,
+    grey = 7,
+    dark = 8,
+    cyan = 11,
+    pink = 12,
+    yellow = 14,
+    white = 15
 };
 
 constexpr int bar_height = 10;
@@ -22,15 +31,15 @@ constexpr Rect views_area{0, bar_height, 184, slide_height - bar_height};
 constexpr Rect column_area{184, bar_height, slide_width - 184, slide_height - bar_height};
 
 // The command tree, keyed by the path of the command whose choices it lists.
-const std::map<std::string, std::vector<const char*>>& command_tree() {
-    static const std::map<std::string, std::vector<const char*>> tree{
+const std::map<std::string, std::vector<const char *>> &command_tree() {
+    static const std::map<std::string, std::vector<const char *>> tree{
         {"", {"CREATE", "SELECT", "MODIFY", "SURFACE", "Lights", "CAMERA", "RENDERER", "DISPLAY"}},
         {"CREATE", {"BOX", "LSPHERE", "GSPHERE", "CYLINDER", "TUBE", "CONE", "TORUS"}},
         {"CREATE/LSPHERE", {"SMOOTH", "FACETED"}},
         {"Lights", {"Ambient", "Omni", "SPOT"}},
         {"Lights/Omni", {"CREATE", "MOVE", "ADJUST", "DELETE"}},
         {"Lights/SPOT", {"CREATE", "MOVE", "ADJUST", "DELETE"}},
-        {"SURFACE", {"MATERIAL", "MAPPING", "SMOOTHING", "NORMALS"}},
+        {"SURFACE", {"MATERIAL", "MAPPING", "SHADING", "NORMALS"}},
         {"SURFACE/MATERIAL", {"CHOOSE", "ASSIGN", "GET", "SHOW"}},
         {"SURFACE/MATERIAL/ASSIGN", {"OBJECT", "ELEMENT", "FACE"}},
         {"CAMERA", {"CREATE", "MOVE", "FOV", "ROLL", "DOLLY"}},
@@ -40,28 +49,29 @@ const std::map<std::string, std::vector<const char*>>& command_tree() {
     return tree;
 }
 
-std::string path_of(const std::vector<const char*>& menu, std::size_t count) {
+std::string path_of(const std::vector<const char *> &menu, std::size_t count) {
     std::string p;
-    for (std::size_t i = 0; i < count; ++i) p += (i ? "/" : "") + std::string(menu[i]);
+    for (std::size_t i = 0; i < count; ++i)
+        p += (i ? "/" : "") + std::string(menu[i]);
     return p;
 }
 
-const std::vector<const char*>* choices_of(const std::string& path) {
+const std::vector<const char *> *choices_of(const std::string &path) {
     auto it = command_tree().find(path);
     return it == command_tree().end() ? nullptr : &it->second;
 }
 
 enum class Style { plain, chosen, target };
 
-Point to_pixel(const Projector& p, Vec3 v) {
+Point to_pixel(const Projector &p, Vec3 v) {
     ScreenPoint s = p.project(v).value_or(ScreenPoint{-100, -100, 0});
     return {static_cast<int>(std::floor(s.x)), static_cast<int>(std::floor(s.y))};
 }
 
 } // namespace
 
-void draw_pointer(Canvas& canvas, int x, int y) {
-    static const char* const arrow[] = {
+void draw_pointer(Canvas &canvas, int x, int y) {
+    static const char *const arrow[] = {
         "X.......", "XX......", "XWX.....", "XWWX....", "XWWWX...", "XWWWWX..", "XWWWWWX.",
         "XWWWWWWX", "XWWWWXXX", "XWXWWX..", "XX.XWWX.", "X...XWX.", ".....XWX", ".....XX.",
     };
@@ -73,17 +83,18 @@ void draw_pointer(Canvas& canvas, int x, int y) {
         }
 }
 
-void draw_command_column(Canvas& canvas, const Kit& kit, Rect area, int item_height,
-                         const std::vector<const char*>& menu, bool menu_target, Point* target_at) {
+void draw_command_column(Canvas &canvas, const Kit &kit, Rect area, int item_height,
+                         const std::vector<const char *> &menu, bool menu_target, Point *target_at) {
     fill_rect(canvas, {area.x, area.y}, {area.right(), area.bottom()}, grey);
     line(canvas, {area.x, area.y}, {area.x, area.bottom()}, dark);
     line(canvas, {area.x + 1, area.y}, {area.x + 1, area.bottom()}, white);
     int y = area.y + 2;
-    auto item = [&](const char* name, Style style) {
+    auto item = [&](const char *name, Style style) {
         Rect bar{area.x + 3, y, area.w - 5, item_height - 1};
         std::uint8_t ink = black;
         if (style != Style::plain) {
-            fill_rect(canvas, {bar.x, bar.y}, {bar.right(), bar.bottom()}, style == Style::target ? red : blue);
+            fill_rect(canvas, {bar.x, bar.y}, {bar.right(), bar.bottom()},
+                      style == Style::target ? red : blue);
             ink = style == Style::target ? yellow : white;
         }
         int ty = y + (item_height - 8) / 2;
@@ -102,22 +113,22 @@ void draw_command_column(Canvas& canvas, const Kit& kit, Rect area, int item_hei
     const std::size_t n = menu.size();
     // The top level always shows; below it the chosen commands between the top level and the
     // list in use stand as headings, then the list the learner picks from now.
-    for (const char* name : *choices_of("")) {
+    for (const char *name : *choices_of("")) {
         Style s = Style::plain;
-        if (n > 0 && std::string(name) == menu[0]) s = (n == 1 && menu_target) ? Style::target : Style::chosen;
+        if (n > 0 && std::string(name) == menu[0])
+            s = (n == 1 && menu_target) ? Style::target : Style::chosen;
         item(name, s);
     }
-    if (n == 0) return;
-    bool last_has_choices = choices_of(path_of(menu, n)) != nullptr;
-    std::size_t parent = (menu_target || !last_has_choices) ? n - 1 : n; // commands making up the list's path
-    if (parent == 0) return;
+    if (n < 2) return;
+    const std::size_t parent = n - 1; // the commands whose last one opened the list in use
     separator();
-    for (std::size_t i = 1; i < parent; ++i) item(menu[i], Style::chosen);
-    const auto* list = choices_of(path_of(menu, parent));
+    for (std::size_t i = 1; i < parent; ++i)
+        item(menu[i], Style::chosen);
+    const auto *list = choices_of(path_of(menu, parent));
     if (!list) return;
-    for (const char* name : *list) {
+    for (const char *name : *list) {
         Style s = Style::plain;
-        if (parent < n && std::string(name) == menu[parent]) s = menu_target ? Style::target : Style::chosen;
+        if (std::string(name) == menu[parent]) s = menu_target ? Style::target : Style::chosen;
         item(name, s);
     }
 }
@@ -125,28 +136,30 @@ void draw_command_column(Canvas& canvas, const Kit& kit, Rect area, int item_hei
 namespace {
 
 struct ViewSetup {
-    const char* label;
+    const char *label;
     Camera camera;
 };
 
 ViewSetup view_setup(ViewName v) {
-    constexpr double height = 190;
+    constexpr double height = 140;
     switch (v) {
-    case ViewName::top: return {"TOP", Camera::top({8, -50, 0}, height)};
-    case ViewName::front: return {"FRONT", Camera::front({8, 0, 52}, height)};
-    case ViewName::left: return {"LEFT", Camera::left({0, -50, 52}, height)};
-    case ViewName::user: break;
+    case ViewName::top:
+        return {"TOP", Camera::top({4, -36, 0}, height)};
+    case ViewName::front:
+        return {"FRONT", Camera::front({4, 0, 44}, height)};
+    case ViewName::left:
+        return {"LEFT", Camera::left({0, -30, 44}, height)};
+    case ViewName::user:
+        break;
     }
     Camera user;
-    user.eye = {210, -250, 190};
-    user.target = {2, -30, 28};
-    user.fov_deg = 40;
+    user.eye = {150, -190, 140};
+    user.target = {0, -10, 20};
+    user.fov_deg = 31;
     return {"USER", user};
 }
 
-void grid(Canvas& c, const Projector& p, ViewName v) {
-    const World& w = world();
-    (void)w;
+void grid(Canvas &c, const Projector &p, ViewName v) {
     if (v == ViewName::user) {
         for (int i = -100; i <= 100; i += 25) {
             draw_segment(c, p, {double(i), -100, 0}, {double(i), 100, 0}, dark, 0xAAAA);
@@ -157,7 +170,7 @@ void grid(Canvas& c, const Projector& p, ViewName v) {
     // dots every 20 units in the view's plane, and the two axes through the origin
     for (int i = -200; i <= 200; i += 20)
         for (int j = -200; j <= 200; j += 20) {
-            Vec3 q = v == ViewName::top ? Vec3{double(i), double(j), 0}
+            Vec3 q = v == ViewName::top     ? Vec3{double(i), double(j), 0}
                      : v == ViewName::front ? Vec3{double(i), 0, double(j)}
                                             : Vec3{0, double(i), double(j)};
             Point px = to_pixel(p, q);
@@ -171,48 +184,56 @@ void grid(Canvas& c, const Projector& p, ViewName v) {
     draw_segment(c, p, a2, b2, dark);
 }
 
-void omni_icon(Canvas& c, Point at) {
+void omni_icon(Canvas &c, Point at) {
     for (int d = 1; d <= 3; ++d) {
-        for (Point k : {Point{d, 0}, Point{-d, 0}, Point{0, d}, Point{0, -d}}) c.set(at.x + k.x, at.y + k.y, yellow);
+        for (Point k : {Point{d, 0}, Point{-d, 0}, Point{0, d}, Point{0, -d}})
+            c.set(at.x + k.x, at.y + k.y, yellow);
         if (d < 3)
-            for (Point k : {Point{d, d}, Point{-d, d}, Point{d, -d}, Point{-d, -d}}) c.set(at.x + k.x, at.y + k.y, yellow);
+            for (Point k : {Point{d, d}, Point{-d, d}, Point{d, -d}, Point{-d, -d}})
+                c.set(at.x + k.x, at.y + k.y, yellow);
     }
     c.set(at.x, at.y, white);
 }
 
-void spot_light(Canvas& c, const Projector& p) {
-    const World& w = world();
-    Vec3 dir = w.sphere_centre - w.spot;
-    double dist = length(dir);
-    Mesh cone = make_cone(w.spot, dir, dist, dist * std::tan(16 * std::numbers::pi / 180), 16);
-    draw_wireframe(c, p, cone, yellow);
+// The spot light: its body, the aim at the sphere and the edges of its beam, dotted.
+void spot_light(Canvas &c, const Projector &p, bool beam) {
+    const World &w = world();
+    if (beam) {
+        Vec3 dir = w.sphere_centre - w.spot;
+        double dist = length(dir);
+        Mesh cone = make_cone(w.spot, dir, dist, dist * std::tan(9 * std::numbers::pi / 180), 16);
+        for (auto [i, j] : cone.edges)
+            draw_segment(c, p, cone.vertices[i], cone.vertices[j], yellow, 0xAAAA);
+    }
     Point at = to_pixel(p, w.spot);
     fill_circle(c, at, 2, yellow);
     c.set(at.x, at.y, white);
 }
 
-// The camera's frustum out to its target, its aim, and a small body at the eye.
-void camera_marker(Canvas& c, const Projector& p, double fov_deg) {
-    const World& w = world();
+// The camera: a small body at the eye, its aim at the target, and the first part of its
+// frustum (the field of view).
+void camera_marker(Canvas &c, const Projector &p, double fov_deg, bool cone) {
+    const World &w = world();
     Vec3 f = w.camera_target - w.camera;
-    double d = length(f);
+    double d = 0.45 * length(f); // the frustum is drawn part of the way, the aim all of it
     Vec3 fw = normalized(f);
     Vec3 right = normalized(cross(fw, {0, 0, 1})), up = cross(right, fw);
     double hh = d * std::tan(fov_deg * std::numbers::pi / 360), hw = hh * 4 / 3;
     Vec3 corner[4];
     for (int i = 0; i < 4; ++i)
-        corner[i] = w.camera_target + right * (i == 0 || i == 3 ? -hw : hw) + up * (i < 2 ? hh : -hh);
-    for (int i = 0; i < 4; ++i) {
-        draw_segment(c, p, w.camera, corner[i], cyan);
-        draw_segment(c, p, corner[i], corner[(i + 1) % 4], cyan);
-    }
+        corner[i] = w.camera + fw * d + right * (i == 0 || i == 3 ? -hw : hw) + up * (i < 2 ? hh : -hh);
+    if (cone)
+        for (int i = 0; i < 4; ++i) {
+            draw_segment(c, p, w.camera, corner[i], cyan);
+            draw_segment(c, p, corner[i], corner[(i + 1) % 4], cyan);
+        }
     draw_segment(c, p, w.camera, w.camera_target, cyan, 0xCCCC);
     Point at = to_pixel(p, w.camera);
     fill_rect(c, {at.x - 2, at.y - 2}, {at.x + 2, at.y + 2}, cyan);
     rectangle(c, {at.x - 3, at.y - 3}, {at.x + 3, at.y + 3}, black);
 }
 
-void keycap(Canvas& c, const Kit& kit, Point at, const char* key) {
+void keycap(Canvas &c, const Kit &kit, Point at, const char *key) {
     fill_rect(c, at, {at.x + 11, at.y + 11}, grey);
     bevel(c, {at.x, at.y, 12, 12}, white, dark, white, black);
     draw_text8(c, kit.latin, at.x + 2, at.y + 2, key, black);
@@ -222,6 +243,8 @@ void keycap(Canvas& c, const Kit& kit, Point at, const char* key) {
 constexpr std::uint8_t backdrop[] = {black, blue};
 constexpr std::uint8_t greys[] = {black, dark, grey, white};
 constexpr std::uint8_t golds[] = {black, brown, yellow, white};
+constexpr std::uint8_t light_tiles[] = {black, dark};
+constexpr std::uint8_t dark_tiles[] = {black, blue};
 
 Canvas gold_sample(int w, int h);
 
@@ -230,12 +253,13 @@ struct Drawn {
 };
 
 // One view of the scene in rect, with the step's marks that belong to this view.
-void draw_view(Canvas& c, const Kit& kit, Rect r, ViewName v, const Shot& s, bool through_camera, Drawn& out) {
-    const World& w = world();
+void draw_view(Canvas &c, const Kit &kit, Rect r, ViewName v, const Shot &s, bool through_camera,
+               Drawn &out) {
+    const World &w = world();
     fill_rect(c, {r.x, r.y}, {r.right(), r.bottom()}, black);
     Rect inner{r.x + 1, r.y + 1, r.w - 2, r.h - 2};
     ViewSetup setup = view_setup(v);
-    const char* label = setup.label;
+    const char *label = setup.label;
     if (through_camera) {
         setup.camera = lesson_camera();
         label = "CAMERA01";
@@ -245,15 +269,17 @@ void draw_view(Canvas& c, const Kit& kit, Rect r, ViewName v, const Shot& s, boo
     if (!through_camera) grid(c, p, v);
 
     const bool top = v == ViewName::top && !through_camera;
-    std::uint8_t sphere_ink = s.gold ? yellow : white;
-    if (s.action == Action::pick_sphere) sphere_ink = pink;
+    std::uint8_t sphere_ink = s.action == Action::pick_sphere ? pink : white;
+    const bool flat_view = v != ViewName::user; // the perspective view leaves beams and frustums out
 
     if (s.things & has_box) draw_wireframe(c, p, make_box(w.box_a, w.box_b), white);
-    if (s.things & has_sphere) draw_wireframe(c, p, make_sphere(w.sphere_centre, w.sphere_radius, 16, 8), sphere_ink);
+    if (s.things & has_sphere)
+        draw_wireframe(c, p, make_sphere(w.sphere_centre, w.sphere_radius, 16, 8), sphere_ink);
     if (!through_camera) {
         if (s.things & has_omni) omni_icon(c, to_pixel(p, w.omni));
-        if (s.things & has_spot) spot_light(c, p);
-        if (s.things & has_camera) camera_marker(c, p, w.camera_fov_deg);
+        if (s.things & has_spot) spot_light(c, p, flat_view);
+        if (s.things & has_camera)
+            camera_marker(c, p, s.things & fov_widened ? w.adjusted_fov_deg : w.camera_fov_deg, flat_view);
     }
 
     switch (s.action) {
@@ -272,8 +298,10 @@ void draw_view(Canvas& c, const Kit& kit, Rect r, ViewName v, const Shot& s, boo
         Vec3 a = w.box_a, b = w.box_b;
         if (top) {
             rectangle(c, to_pixel(p, {a.x, b.y, 0}), to_pixel(p, {b.x, a.y, 0}), white);
-            Point from = to_pixel(p, {b.x + 14, a.y, 0}), to = to_pixel(p, {b.x + 14, a.y + (b.z - a.z), 0});
-            line(c, from, to, yellow);
+            // a length dragged upwards beside the base, two pixels wide so the pointer at its
+            // end leaves it in sight
+            Point from = to_pixel(p, {b.x + 16, a.y, 0}), to = to_pixel(p, {b.x + 16, a.y + (b.z - a.z), 0});
+            fill_rect(c, {from.x - 2, to.y}, {from.x - 1, from.y}, yellow);
             out.pointer = to;
         } else {
             Mesh growing = make_box(a, {b.x, b.y, a.z + 0.7 * (b.z - a.z)});
@@ -318,18 +346,19 @@ void draw_view(Canvas& c, const Kit& kit, Rect r, ViewName v, const Shot& s, boo
 
     c.reset_clip();
     draw_text8(c, kit.latin, r.x + 3, r.y + 3, label, grey);
-    bool active = through_camera ? s.action == Action::camera_key || s.action == Action::camera_view : s.active == v;
+    bool active =
+        through_camera ? s.action == Action::camera_key || s.action == Action::camera_view : s.active == v;
     rectangle(c, {r.x, r.y}, {r.right(), r.bottom()}, active ? white : dark);
 }
 
-void dialog_frame(Canvas& c, const Kit& kit, Rect r, const char* title) {
+void dialog_frame(Canvas &c, const Kit &kit, Rect r, const char *title) {
     fill_rect(c, {r.x, r.y}, {r.right(), r.bottom()}, grey);
     bevel(c, r, white, dark, grey, black);
     fill_rect(c, {r.x + 3, r.y + 3}, {r.right() - 3, r.y + 12}, blue);
     draw_text8(c, kit.latin, r.x + 5, r.y + 4, title, white);
 }
 
-Point button(Canvas& c, const Kit& kit, Rect r, const char* text) {
+Point button(Canvas &c, const Kit &kit, Rect r, const char *text) {
     fill_rect(c, {r.x, r.y}, {r.right(), r.bottom()}, grey);
     bevel(c, r, white, dark, grey, black);
     int tx = r.x + (r.w - text8_width(text)) / 2;
@@ -337,7 +366,7 @@ Point button(Canvas& c, const Kit& kit, Rect r, const char* text) {
     return {tx + text8_width(text) - 4, r.y + r.h / 2};
 }
 
-Point name_dialog(Canvas& c, const Kit& kit, const char* name) {
+Point name_dialog(Canvas &c, const Kit &kit, const char *name) {
     Rect r{4, 84, 176, 66};
     dialog_frame(c, kit, r, "Object Name");
     draw_text8(c, kit.latin, r.x + 6, r.y + 17, "Name for new object:", black);
@@ -352,11 +381,12 @@ Point name_dialog(Canvas& c, const Kit& kit, const char* name) {
     return ok;
 }
 
-Point material_dialog(Canvas& c, const Kit& kit) {
+Point material_dialog(Canvas &c, const Kit &kit) {
     Rect r{3, 16, 178, 196};
     dialog_frame(c, kit, r, "MATERIALS LIBRARY");
-    static const char* const names[] = {"BLUE GLASS", "BRASS", "CHROME", "COPPER", "GOLD", "GREEN PLASTIC",
-                                        "MARBLE", "RED PLASTIC", "SILVER", "WHITE MATTE", "WOOD"};
+    static const char *const names[] = {"BLUE GLASS", "BRASS",         "CHROME", "COPPER",
+                                        "GOLD",       "GREEN PLASTIC", "MARBLE", "RED PLASTIC",
+                                        "SILVER",     "WHITE MATTE",   "WOOD"};
     Rect list{r.x + 5, r.y + 17, 110, 11 * 10 + 4};
     fill_rect(c, {list.x, list.y}, {list.right(), list.bottom()}, white);
     rectangle(c, {list.x, list.y}, {list.right(), list.bottom()}, black);
@@ -366,7 +396,7 @@ Point material_dialog(Canvas& c, const Kit& kit) {
         bool chosen = std::string(names[i]) == "GOLD";
         if (chosen) fill_rect(c, {list.x + 2, y}, {list.right() - 2, y + 9}, red);
         draw_text8(c, kit.latin, list.x + 4, y + 1, names[i], chosen ? yellow : black);
-        if (chosen) gold = {list.x + 4 + 26, y + 6};
+        if (chosen) gold = {list.x + 4 + 36, y + 3};
     }
     // a sample of the material chosen
     Rect sample{list.right() + 6, list.y, r.right() - list.right() - 11, 54};
@@ -394,13 +424,14 @@ Canvas gold_sample(int w, int h) {
 
 // The lesson's scene through its camera: the box (object 0) and the gold sphere (object 1).
 Canvas rendered_view(int w, int h) {
-    Rendering shot = render_scene(lesson_scene({0.0, 0.0, 0.25}, {0.0, 0.0, 0.05}), lesson_camera(), w, h, {3});
-    return dither_parts(shot, vga_palette(), {backdrop, greys, golds});
+    Rendering shot =
+        render_scene(lesson_scene({0.0, 0.0, 0.25}, {0.0, 0.0, 0.05}), lesson_camera(), w, h, {3});
+    return dither_parts(shot, vga_palette(), {backdrop, greys, golds, light_tiles, dark_tiles});
 }
 
 } // namespace
 
-Canvas draw_editor(const Shot& s, const Kit& kit) {
+Canvas draw_editor(const Shot &s, const Kit &kit) {
     Canvas c(slide_width, slide_height, black);
     Drawn drawn;
 
@@ -425,10 +456,17 @@ Canvas draw_editor(const Shot& s, const Kit& kit) {
     }
 
     switch (s.action) {
-    case Action::name_box: drawn.pointer = name_dialog(c, kit, "Box01"); break;
-    case Action::name_sphere: drawn.pointer = name_dialog(c, kit, "Sphere01"); break;
-    case Action::choose_gold: drawn.pointer = material_dialog(c, kit); break;
-    default: break;
+    case Action::name_box:
+        drawn.pointer = name_dialog(c, kit, "Box01");
+        break;
+    case Action::name_sphere:
+        drawn.pointer = name_dialog(c, kit, "Sphere01");
+        break;
+    case Action::choose_gold:
+        drawn.pointer = material_dialog(c, kit);
+        break;
+    default:
+        break;
     }
 
     Point target{};

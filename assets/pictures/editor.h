@@ -18,6 +18,7 @@ enum Things : unsigned {
     has_omni = 4,
     has_spot = 8,
     has_camera = 16,
+    fov_widened = 32, // the camera's field of view as the learner adjusted it
 };
 
 enum class ViewName { top, front, left, user };
@@ -25,43 +26,42 @@ enum class ViewName { top, front, left, user };
 // The step's interaction, drawn over the views.
 enum class Action {
     none,
-    point_top,     // the pointer rests in the TOP view
-    drag_base,     // the box's base is being dragged in TOP
-    drag_height,   // the box's height is being dragged
-    name_box,      // the name dialog for the new box
-    drag_radius,   // the sphere's circle is being dragged in TOP
-    name_sphere,   // the name dialog for the new sphere
-    place_omni,    // the light is set down beside the sphere
-    pick_sphere,   // the sphere is picked for the material
-    choose_gold,   // the material list with GOLD chosen
-    place_camera,  // the camera is set down and aimed
-    camera_key,    // C pressed in USER: that view looks through the camera, which is being adjusted
-    camera_view,   // the camera's view, enlarged, with the adjusted framing
-    render,        // the rendering in place of the views
+    point_top,    // the pointer rests in the TOP view
+    drag_base,    // the box's base is being dragged in TOP
+    drag_height,  // the box's height is being dragged
+    name_box,     // the name dialog for the new box
+    drag_radius,  // the sphere's circle is being dragged in TOP
+    name_sphere,  // the name dialog for the new sphere
+    place_omni,   // the light is set down beside the sphere
+    pick_sphere,  // the sphere is picked for the material
+    choose_gold,  // the material list with GOLD chosen
+    place_camera, // the camera is set down and aimed
+    camera_key,   // C pressed in USER: that view looks through the camera, which is being adjusted
+    camera_view,  // the camera's view, enlarged, with the adjusted framing
+    render,       // the rendering in place of the views
 };
 
 struct Shot {
-    const char* file;
-    std::vector<const char*> menu; // commands chosen, from the top level down
-    bool menu_target;              // the last command of menu is the one to press now
-    unsigned things;               // what the scene holds
-    bool gold;                     // the sphere wears the gold material
-    ViewName active;               // the view with the white frame
+    const char *file;
+    std::vector<const char *> menu; // commands chosen, from the top level down
+    bool menu_target;               // the last command of menu is the one to press now
+    unsigned things;                // what the scene holds
+    ViewName active;                // the view with the white frame
     Action action;
-    const char* prompt;
+    const char *prompt;
 };
 
 constexpr int slide_width = 252;
 constexpr int slide_height = 218;
 
-Canvas draw_editor(const Shot& shot, const Kit& kit);
+Canvas draw_editor(const Shot &shot, const Kit &kit);
 
 // The command column alone, for a picture of its own: items of item_height pixels in a column
 // of the given width (used by the exercise's side picture).
-void draw_command_column(Canvas& canvas, const Kit& kit, Rect area, int item_height,
-                         const std::vector<const char*>& menu, bool menu_target, Point* target_at);
+void draw_command_column(Canvas &canvas, const Kit &kit, Rect area, int item_height,
+                         const std::vector<const char *> &menu, bool menu_target, Point *target_at);
 
 // The mouse pointer with its tip at (x, y).
-void draw_pointer(Canvas& canvas, int x, int y);
+void draw_pointer(Canvas &canvas, int x, int y);
 
 } // namespace zelvane::pictures

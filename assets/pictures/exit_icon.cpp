@@ -4,7 +4,7 @@
 
 namespace zelvane::pictures {
 
-Picture make_exit_icon(const Kit&) {
+Picture make_exit_icon(const Kit &) {
     enum : std::uint8_t { black = 0, red = 4, brown = 6, grey = 7, dark = 8, yellow = 14, white = 15 };
     Canvas c(36, 37, grey);
     // the doorway: a frame with the light of outside in it
@@ -12,7 +12,7 @@ Picture make_exit_icon(const Kit&) {
     rectangle(c, {3, 2}, {21, 34}, black);
     rectangle(c, {2, 1}, {22, 34}, dark);
     // the door, swung open towards the viewer on its left hinge
-    const Point leaf[] = {{4, 3}, {13, 6}, {13, 36}, {4, 33}};
+    const Point leaf[] = {{4, 3}, {13, 6}, {13, 35}, {4, 33}};
     fill_polygon(c, leaf, brown);
     polyline(c, leaf, black, true);
     c.set(11, 20, yellow);
@@ -21,8 +21,8 @@ Picture make_exit_icon(const Kit&) {
     const Point arrow[] = {{14, 15}, {25, 15}, {25, 10}, {34, 18}, {25, 26}, {25, 21}, {14, 21}};
     fill_polygon(c, arrow, red);
     polyline(c, arrow, black, true);
-    // the floor line
-    line(c, {0, 35}, {35, 35}, dark);
+    // the floor line; the outermost rows and columns stay the button's face
+    line(c, {1, 35}, {34, 35}, dark);
     return {"exit.tdn", Format::bmp, c, vga_palette()};
 }
 

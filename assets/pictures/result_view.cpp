@@ -4,8 +4,16 @@
 
 namespace zelvane::pictures {
 
-Picture make_result(const Kit& kit) {
-    enum : std::uint8_t { black = 0, blue = 1, grey = 7, dark = 8, light_blue = 9, light_cyan = 11, white = 15 };
+Picture make_result(const Kit &kit) {
+    enum : std::uint8_t {
+        black = 0,
+        blue = 1,
+        grey = 7,
+        dark = 8,
+        light_blue = 9,
+        light_cyan = 11,
+        white = 15
+    };
     constexpr int w = 256, h = 220;
     Scene s;
     Material solid{{0.45, 0.62, 1.0}, 0.25, 0.8, 0.2, 16, {1, 1, 1}, false};
@@ -13,9 +21,9 @@ Picture make_result(const Kit& kit) {
     s.lights = {{{-120, -200, 260}, {1, 1, 1}}};
     s.background_top = s.background_bottom = {0.667, 0.667, 0.667};
     Camera cam;
-    cam.eye = {150, -230, 170};
-    cam.target = {0, 0, 10};
-    cam.fov_deg = 34;
+    cam.eye = {190, -260, 200};
+    cam.target = {0, 0, 8};
+    cam.fov_deg = 32;
     Rendering shot = render_scene(s, cam, w, h, {3});
     constexpr std::uint8_t ground[] = {grey};
     constexpr std::uint8_t blues[] = {black, blue, light_blue, light_cyan, white};

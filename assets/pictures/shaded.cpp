@@ -5,10 +5,11 @@
 
 namespace zelvane::pictures {
 
-Canvas dither_parts(const Rendering& shot, std::span<const Rgb> palette,
+Canvas dither_parts(const Rendering &shot, std::span<const Rgb> palette,
                     std::initializer_list<std::span<const std::uint8_t>> layers) {
     std::vector<Canvas> dithered;
-    for (auto choices : layers) dithered.push_back(dither(shot.image, palette, choices));
+    for (auto choices : layers)
+        dithered.push_back(dither(shot.image, palette, choices));
     Canvas out(shot.image.width(), shot.image.height());
     for (int y = 0; y < out.height(); ++y)
         for (int x = 0; x < out.width(); ++x) {
@@ -22,7 +23,7 @@ Canvas dither_parts(const Rendering& shot, std::span<const Rgb> palette,
     return out;
 }
 
-void overlay_objects(Canvas& canvas, const Canvas& picture, const Rendering& shot, int x, int y) {
+void overlay_objects(Canvas &canvas, const Canvas &picture, const Rendering &shot, int x, int y) {
     for (int py = 0; py < picture.height(); ++py)
         for (int px = 0; px < picture.width(); ++px)
             if (shot.object_at[static_cast<std::size_t>(py) * static_cast<std::size_t>(picture.width()) +

@@ -7,7 +7,7 @@
 namespace zelvane::render {
 
 namespace {
-void add_quad(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+void add_quad(Mesh &m, Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
     // a b c d counter-clockwise seen from outside; four own vertices with the face normal
     Vec3 n = normalized(cross(b - a, c - a));
     int base = static_cast<int>(m.vertices.size());
@@ -64,7 +64,7 @@ Mesh make_sphere(Vec3 centre, double radius, int segments, int rings) {
             int a = index(r, s), b = index(r + 1, s), c = index(r + 1, s + 1), d = index(r, s + 1);
             if (r != 0) m.triangles.push_back({a, b, d});
             if (r != rings - 1) m.triangles.push_back({b, c, d});
-            m.edges.push_back({a, b});          // meridian
+            m.edges.push_back({a, b});             // meridian
             if (r != 0) m.edges.push_back({a, d}); // parallel
         }
     return m;
@@ -102,31 +102,37 @@ Mesh make_cone(Vec3 apex, Vec3 direction, double length, double radius, int segm
     return m;
 }
 
-Mesh rotated_z(const Mesh& mesh, double angle_deg, Vec3 pivot) {
+Mesh rotated_z(const Mesh &mesh, double angle_deg, Vec3 pivot) {
     double a = angle_deg * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
     auto turn = [c, s](Vec3 v) { return Vec3{v.x * c - v.y * s, v.x * s + v.y * c, v.z}; };
     Mesh out = mesh;
-    for (Vec3& v : out.vertices) v = pivot + turn(v - pivot);
-    for (Vec3& n : out.normals) n = turn(n);
+    for (Vec3 &v : out.vertices)
+        v = pivot + turn(v - pivot);
+    for (Vec3 &n : out.normals)
+        n = turn(n);
     return out;
 }
 
-Mesh rotated(const Mesh& mesh, Vec3 axis, double angle_deg, Vec3 pivot) {
+Mesh rotated(const Mesh &mesh, Vec3 axis, double angle_deg, Vec3 pivot) {
     // Rodrigues' rotation formula
     Vec3 k = normalized(axis);
     double a = angle_deg * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
     auto turn = [k, c, s](Vec3 v) { return v * c + cross(k, v) * s + k * (dot(k, v) * (1 - c)); };
     Mesh out = mesh;
-    for (Vec3& v : out.vertices) v = pivot + turn(v - pivot);
-    for (Vec3& n : out.normals) n = turn(n);
+    for (Vec3 &v : out.vertices)
+        v = pivot + turn(v - pivot);
+    for (Vec3 &n : out.normals)
+        n = turn(n);
     return out;
 }
 
-Mesh scaled(const Mesh& mesh, Vec3 f, Vec3 pivot) {
+Mesh scaled(const Mesh &mesh, Vec3 f, Vec3 pivot) {
     Mesh out = mesh;
-    for (Vec3& v : out.vertices) v = pivot + Vec3{(v.x - pivot.x) * f.x, (v.y - pivot.y) * f.y, (v.z - pivot.z) * f.z};
+    for (Vec3 &v : out.vertices)
+        v = pivot + Vec3{(v.x - pivot.x) * f.x, (v.y - pivot.y) * f.y, (v.z - pivot.z) * f.z};
     // normals transform with the inverse scale
-    for (Vec3& n : out.normals) n = normalized(Vec3{n.x / f.x, n.y / f.y, n.z / f.z});
+    for (Vec3 &n : out.normals)
+        n = normalized(Vec3{n.x / f.x, n.y / f.y, n.z / f.z});
     return out;
 }
 

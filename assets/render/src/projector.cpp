@@ -20,7 +20,7 @@ Camera Camera::left(Vec3 centre, double height) {
     return {centre - Vec3{far_away, 0, 0}, centre, {0, 0, 1}, 45, true, height, 0.05};
 }
 
-Projector::Projector(const Camera& camera, Rect viewport) : camera_(camera), viewport_(viewport) {
+Projector::Projector(const Camera &camera, Rect viewport) : camera_(camera), viewport_(viewport) {
     forward_ = normalized(camera.target - camera.eye);
     right_ = normalized(cross(forward_, camera.up));
     up_ = cross(right_, forward_);
@@ -37,7 +37,8 @@ Vec3 Projector::to_eye(Vec3 world) const {
 
 ScreenPoint Projector::eye_to_screen(Vec3 e) const {
     double scale = camera_.orthographic ? focal_px_ : focal_px_ / e.z;
-    return {viewport_.x + viewport_.w / 2.0 + e.x * scale, viewport_.y + viewport_.h / 2.0 - e.y * scale, e.z};
+    return {viewport_.x + viewport_.w / 2.0 + e.x * scale, viewport_.y + viewport_.h / 2.0 - e.y * scale,
+            e.z};
 }
 
 std::optional<ScreenPoint> Projector::project(Vec3 world) const {

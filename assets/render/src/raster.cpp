@@ -23,16 +23,17 @@ struct Target {
     std::vector<int> object;
 };
 
-Vertex lerp(const Vertex& a, const Vertex& b, double t) {
-    return {a.eye + (b.eye - a.eye) * t, a.world + (b.world - a.world) * t, a.normal + (b.normal - a.normal) * t};
+Vertex lerp(const Vertex &a, const Vertex &b, double t) {
+    return {a.eye + (b.eye - a.eye) * t, a.world + (b.world - a.world) * t,
+            a.normal + (b.normal - a.normal) * t};
 }
 
 // Sutherland-Hodgman against z = near in eye space.
-std::vector<Vertex> clip_near(const std::array<Vertex, 3>& tri, double near) {
+std::vector<Vertex> clip_near(const std::array<Vertex, 3> &tri, double near) {
     std::vector<Vertex> out;
     for (int i = 0; i < 3; ++i) {
-        const Vertex& a = tri[i];
-        const Vertex& b = tri[(i + 1) % 3];
+        const Vertex &a = tri[i];
+        const Vertex &b = tri[(i + 1) % 3];
         bool ain = a.eye.z >= near, bin = b.eye.z >= near;
         if (ain) out.push_back(a);
         if (ain != bin) out.push_back(lerp(a, b, (near - a.eye.z) / (b.eye.z - a.eye.z)));
@@ -41,11 +42,11 @@ std::vector<Vertex> clip_near(const std::array<Vertex, 3>& tri, double near) {
 }
 
 // v points from the surface towards the eye.
-Colour shade(const Scene& scene, const Material& m, Vec3 p, Vec3 n, Vec3 v) {
+Colour shade(const Scene &scene, const Material &m, Vec3 p, Vec3 n, Vec3 v) {
     if (dot(n, v) < 0) n = -n; // both sides of open surfaces are lit as seen
     Colour c{m.colour.r * m.ambient * scene.ambient_light.r, m.colour.g * m.ambient * scene.ambient_light.g,
              m.colour.b * m.ambient * scene.ambient_light.b};
-    for (const Light& light : scene.lights) {
+    for (const Light &light : scene.lights) {
         Vec3 l = light.directional ? normalized(-light.direction) : normalized(light.position - p);
         double diffuse = std::max(0.0, dot(n, l)) * m.diffuse;
         double specular = 0;
@@ -58,9 +59,9 @@ Colour shade(const Scene& scene, const Material& m, Vec3 p, Vec3 n, Vec3 v) {
     return c;
 }
 
-void raster_triangle(Target& t, const Projector& proj, const Scene& scene, int object_index, const Vertex& a,
-                     const Vertex& b, const Vertex& c, Vec3 face_normal) {
-    const Material& m = scene.objects[static_cast<std::size_t>(object_index)].material;
+void raster_triangle(Target &t, const Projector &proj, const Scene &scene, int object_index, const Vertex &a,
+                     const Vertex &b, const Vertex &c, Vec3 face_normal) {
+    const Material &m = scene.objects[static_cast<std::size_t>(object_index)].material;
     const bool perspective = !proj.camera().orthographic;
     ScreenPoint s[3] = {proj.eye_to_screen(a.eye), proj.eye_to_screen(b.eye), proj.eye_to_screen(c.eye)};
     double area = (s[1].x - s[0].x) * (s[2].y - s[0].y) - (s[2].x - s[0].x) * (s[1].y - s[0].y);
@@ -76,7 +77,7 @@ void raster_triangle(Target& t, const Projector& proj, const Scene& scene, int o
         w[1] = 1 / b.eye.z;
         w[2] = 1 / c.eye.z;
     }
-    const Vertex* v[3] = {&a, &b, &c};
+    const Vertex *v[3] = {&a, &b, &c};
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             double px = x + 0.5, py = y + 0.5;
@@ -87,7 +88,8 @@ void raster_triangle(Target& t, const Projector& proj, const Scene& scene, int o
             double q[3] = {l0 * w[0], l1 * w[1], l2 * w[2]};
             double sum = q[0] + q[1] + q[2];
             double depth = (q[0] * a.eye.z + q[1] * b.eye.z + q[2] * c.eye.z) / sum;
-            std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(t.width) + static_cast<std::size_t>(x);
+            std::size_t at =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(t.width) + static_cast<std::size_t>(x);
             if (depth >= t.depth[at]) continue;
             Vec3 p{}, n{};
             for (int i = 0; i < 3; ++i) {
@@ -97,17 +99,20 @@ void raster_triangle(Target& t, const Projector& proj, const Scene& scene, int o
             n = m.smooth ? normalized(n) : face_normal;
             t.depth[at] = static_cast<float>(depth);
             t.object[at] = object_index;
-            const Camera& cam = proj.camera();
+            const Camera &cam = proj.camera();
             Vec3 view = normalized(cam.orthographic ? cam.eye - cam.target : cam.eye - p);
             t.colour[at] = shade(scene, m, p, n, view);
         }
 }
 
-std::uint8_t to_byte(double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); }
+std::uint8_t to_byte(double v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0, 1.0) * 255 + 0.5);
+}
 
 } // namespace
 
-Rendering render_scene(const Scene& scene, const Camera& camera, int width, int height, RenderOptions options) {
+Rendering render_scene(const Scene &scene, const Camera &camera, int width, int height,
+                       RenderOptions options) {
     const int ss = std::max(1, options.supersample);
     Target t{width * ss, height * ss, {}, {}, {}};
     const std::size_t count = static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height);
@@ -124,8 +129,8 @@ Rendering render_scene(const Scene& scene, const Camera& camera, int width, int 
 
     Projector proj(camera, {0, 0, t.width, t.height});
     for (std::size_t oi = 0; oi < scene.objects.size(); ++oi) {
-        const Mesh& mesh = scene.objects[oi].mesh;
-        for (const auto& tri : mesh.triangles) {
+        const Mesh &mesh = scene.objects[oi].mesh;
+        for (const auto &tri : mesh.triangles) {
             std::array<Vertex, 3> vs;
             for (int k = 0; k < 3; ++k) {
                 auto i = static_cast<std::size_t>(tri[static_cast<std::size_t>(k)]);
@@ -150,12 +155,14 @@ Rendering render_scene(const Scene& scene, const Camera& camera, int width, int 
             Colour sum{};
             for (int sy = 0; sy < ss; ++sy)
                 for (int sx = 0; sx < ss; ++sx) {
-                    const Colour& c = t.colour[static_cast<std::size_t>(y * ss + sy) * t.width + (x * ss + sx)];
+                    const Colour &c =
+                        t.colour[static_cast<std::size_t>(y * ss + sy) * t.width + (x * ss + sx)];
                     sum.r += c.r;
                     sum.g += c.g;
                     sum.b += c.b;
                 }
-            out.image.at(x, y) = {to_byte(sum.r / samples), to_byte(sum.g / samples), to_byte(sum.b / samples)};
+            out.image.at(x, y) = {to_byte(sum.r / samples), to_byte(sum.g / samples),
+                                  to_byte(sum.b / samples)};
             std::size_t centre = static_cast<std::size_t>(y * ss + ss / 2) * t.width + (x * ss + ss / 2);
             std::size_t at = static_cast<std::size_t>(y) * width + x;
             out.object_at[at] = t.object[centre];

@@ -142,12 +142,16 @@ Machine* machine_if_any();
 // Test hook: make this process use the given machine from now on (the mapping stays owned by the caller).
 void use_machine(Machine* machine);
 
-// Called by every poll of input (mouse query, keyboard peek): ends the program when the power
-// is off, records that the poll has seen the newest input and, after a run of polls that saw
-// nothing new (no input and no drawing), marks this program WaitingInput and sleeps on the
-// machine's futex until input arrives or a few milliseconds pass.
+// Called by every poll of input (mouse query, keyboard peek) before it reads the state: ends
+// the program when the power is off and, after a run of polls that saw nothing new (no input
+// and no drawing), paces them: the program is marked WaitingInput and naps on the machine's
+// futex until input arrives or its share of time has passed.  Returns the input sequence
+// number that the state about to be read includes.
 enum class PollKind { Keyboard, Mouse };
-void input_poll(PollKind kind = PollKind::Keyboard);
+std::uint32_t input_poll();
+// Called by the poll once it has read the state: a program has now seen input up to seq
+// (input_seen, and mouse_seen for mouse queries), so the driver may go on to the next input.
+void input_read(PollKind kind, std::uint32_t seq);
 // Sleeps until input_seq differs from seen_seq, the power goes off (the program then ends) or
 // timeout_ms pass; the program counts as WaitingInput meanwhile.  Used by the waiting key read.
 void wait_for_input(std::uint32_t seen_seq, int timeout_ms);

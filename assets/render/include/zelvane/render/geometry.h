@@ -11,7 +11,10 @@ namespace zelvane::render {
 struct Vec3 {
     double x = 0, y = 0, z = 0;
 
-    Vec3& operator+=(Vec3 o) { x += o.x, y += o.y, z += o.z; return *this; }
+    Vec3 &operator+=(Vec3 o) {
+        x += o.x, y += o.y, z += o.z;
+        return *this;
+    }
     friend Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
     friend Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
     friend Vec3 operator-(Vec3 a) { return {-a.x, -a.y, -a.z}; }
@@ -20,9 +23,15 @@ struct Vec3 {
     friend Vec3 operator/(Vec3 a, double s) { return {a.x / s, a.y / s, a.z / s}; }
 };
 
-inline double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-inline double length(Vec3 a) { return std::sqrt(dot(a, a)); }
+inline double dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Vec3 cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline double length(Vec3 a) {
+    return std::sqrt(dot(a, a));
+}
 inline Vec3 normalized(Vec3 a) {
     double l = length(a);
     return l > 0 ? a / l : a;
@@ -53,13 +62,13 @@ Mesh make_floor(double x0, double y0, double x1, double y1, double z);
 Mesh make_cone(Vec3 apex, Vec3 direction, double length, double radius, int segments);
 
 // The mesh turned by angle_deg about a vertical axis through pivot.
-Mesh rotated_z(const Mesh& mesh, double angle_deg, Vec3 pivot);
+Mesh rotated_z(const Mesh &mesh, double angle_deg, Vec3 pivot);
 
 // The mesh turned by angle_deg about an axis through pivot (right-handed).
-Mesh rotated(const Mesh& mesh, Vec3 axis, double angle_deg, Vec3 pivot);
+Mesh rotated(const Mesh &mesh, Vec3 axis, double angle_deg, Vec3 pivot);
 
 // The mesh stretched by factors along x, y and z about pivot (a sphere becomes an ellipsoid);
 // normals follow the surface.
-Mesh scaled(const Mesh& mesh, Vec3 factors, Vec3 pivot);
+Mesh scaled(const Mesh &mesh, Vec3 factors, Vec3 pivot);
 
 } // namespace zelvane::render

@@ -1,0 +1,267 @@
+// The shared machine: attaching, the table of programs, idle waits and the power switch.
+#include "bios.h"
+#include "machine_fixture.h"
+#include "session.h"
+#include "zelvane/input.h"
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace zelvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits (boundedly) for a condition that another process brings about.
+bool eventually(const std::function<bool()>& condition) {
+    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return condition();
+}
+
+// A program of the session: a child process that attaches through the environment, as one
+// started by the command interpreter does, and runs body.
+pid_t start_program(int fd, const std::function<void()>& body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv(kMachineFdVariable, std::to_string(fd).c_str(), 1);
+        use_machine(nullptr);
+        machine();
+        body();
+        std::exit(0);
+    }
+    return pid;
+}
+
+int exit_status(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+const ProgramSlot* slot_of(const Machine& m, pid_t pid) {
+    for (const ProgramSlot& s : m.programs)
+        if (s.pid.load() == pid) return &s;
+    return nullptr;
+}
+
+TEST(MachineAttach, SecondMappingSharesTheState) {
+    MachineMapping created = testing::make_machine({.mouse = false, .vga = false, .time_scale = 0});
+    std::string error;
+    auto attached = attach_machine(created.fd(), &error);
+    ASSERT_TRUE(attached) << error;
+    EXPECT_EQ((*attached)->has_vga, 0);
+    EXPECT_EQ((*attached)->mouse.present, 0);
+    created->video.memory[1234] = 9;
+    EXPECT_EQ((*attached)->video.memory[1234], 9);
+}
+
+struct NotAMachine {
+    const char* name;
+    std::size_t size;
+    std::uint32_t magic;
+    friend std::ostream& operator<<(std::ostream& os, const NotAMachine& c) { return os << c.name; }
+};
+
+class MachineAttachRefusal : public ::testing::TestWithParam<NotAMachine> {};
+
+TEST_P(MachineAttachRefusal, SaysWhy) {
+    int fd = memfd_create("not-a-machine", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(GetParam().size)), 0);
+    if (GetParam().size >= sizeof(std::uint32_t)) {
+        std::uint32_t magic = GetParam().magic;
+        ASSERT_EQ(pwrite(fd, &magic, sizeof magic, 0), static_cast<ssize_t>(sizeof magic));
+    }
+    std::string error;
+    EXPECT_FALSE(attach_machine(fd, &error));
+    EXPECT_FALSE(error.empty());
+    close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptors, MachineAttachRefusal,
+                         ::testing::Values(NotAMachine{"Empty", 0, 0}, NotAMachine{"TooSmall", 4096, kMachineMagic},
+                                           NotAMachine{"WrongMagic", sizeof(Machine), 0x12345678}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MachineAttach, ChildAttachesThroughTheEnvironmentAndTakesASlot) {
+    MachineMapping m = testing::make_machine({.time_scale = 0});
+    pid_t pid = start_program(m.fd(), [] {
+        for (;;) bioskey(1);
+    });
+    ASSERT_TRUE(eventually([&] { return slot_of(*m.get(), pid) != nullptr; }));
+    EXPECT_STREQ(slot_of(*m.get(), pid)->name, "platform_tests");
+    power_off(*m.get());
+    EXPECT_EQ(exit_status(pid), 0);
+    EXPECT_EQ(slot_of(*m.get(), pid), nullptr); // freed at exit
+}
+
+TEST(MachineAttach, SlotOfAProcessThatDiedIsTakenAgain) {
+    MachineMapping m = testing::make_machine({.time_scale = 0});
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    exit_status(dead);
+    for (ProgramSlot& s : m->programs) {
+        s.pid.store(dead);
+        s.state.store(ProgramState::Running);
+    }
+    pid_t pid = start_program(m.fd(), [] {
+        for (;;) bioskey(1);
+    });
+    ASSERT_TRUE(eventually([&] { return slot_of(*m.get(), pid) != nullptr; }));
+    power_off(*m.get());
+    EXPECT_EQ(exit_status(pid), 0);
+}
+
+TEST(MachineIdle, PollingProgramFallsAsleepAndSeesInjectedInput) {
+    MachineMapping m = testing::make_machine({.time_scale = 0});
+    pid_t pid = start_program(m.fd(), [] {
+        for (;;) {
+            REGS r{};
+            r.x.ax = 3;
+            int86(0x33, &r, &r);
+            bioskey(1);
+        }
+    });
+    ASSERT_TRUE(eventually([&] {
+        const ProgramSlot* s = slot_of(*m.get(), pid);
+        return s && s->state.load() == ProgramState::WaitingInput;
+    }));
+    press_mouse_button(*m.get(), MouseButton::Left);
+    const std::uint32_t pressed = m->input_seq.load();
+    EXPECT_TRUE(eventually([&] { return m->mouse_seen.load() == pressed; }));
+    push_key(*m.get(), 0x1E61);
+    const std::uint32_t typed = m->input_seq.load();
+    EXPECT_TRUE(eventually([&] { return m->input_seen.load() == typed; }));
+    // and it settles again once nothing more happens
+    EXPECT_TRUE(eventually([&] { return slot_of(*m.get(), pid)->state.load() == ProgramState::WaitingInput; }));
+    power_off(*m.get());
+    EXPECT_EQ(exit_status(pid), 0);
+}
+
+TEST(MachineIdle, DrawingKeepsAPollingProgramBusy) {
+    MachineMapping m = testing::make_machine({.time_scale = 0});
+    pid_t pid = start_program(m.fd(), [] {
+        for (;;) {
+            bioskey(1);
+            machine().video.memory[0] ^= 1;
+            video_changed(machine());
+        }
+    });
+    ASSERT_TRUE(eventually([&] { return slot_of(*m.get(), pid) != nullptr; }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(slot_of(*m.get(), pid)->state.load(), ProgramState::Running);
+    power_off(*m.get());
+    EXPECT_EQ(exit_status(pid), 0);
+}
+
+struct DisplayCase {
+    const char* name;
+    const char* display;  // DISPLAY, or nullptr: unset
+    bool headless;        // ZELVANE_HEADLESS set
+    bool started;
+    friend std::ostream& operator<<(std::ostream& os, const DisplayCase& c) { return os << c.name; }
+};
+
+class MachineDisplay : public ::testing::TestWithParam<DisplayCase> {};
+
+// The creator of a machine starts zelvane-display (here a stand-in on PATH that notes its
+// arguments) only when there is a screen and nobody asked for a headless run.
+TEST_P(MachineDisplay, StartsOnlyWithAScreen) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zv-display-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path noted = dir / "arguments";
+    std::ofstream(dir / "zelvane-display") << "#!/bin/sh\necho \"$@\" > " << noted.string() << "\n";
+    fs::permissions(dir / "zelvane-display", fs::perms::owner_all);
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* old_display = std::getenv("DISPLAY");
+    const std::string kept_display = old_display ? old_display : "";
+    const bool was_headless = std::getenv("ZELVANE_HEADLESS") != nullptr;
+    setenv("PATH", (dir.string() + ":" + old_path).c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    if (GetParam().display) setenv("DISPLAY", GetParam().display, 1); else unsetenv("DISPLAY");
+    if (GetParam().headless) setenv("ZELVANE_HEADLESS", "1", 1); else unsetenv("ZELVANE_HEADLESS");
+
+    std::string error;
+    auto m = create_machine({.time_scale = 0, .start_display = true}, &error);
+    ASSERT_TRUE(m) << error;
+    const pid_t display = (*m)->display_pid.load();
+    if (display > 0) exit_status(display);
+
+    setenv("PATH", old_path.c_str(), 1);
+    if (old_display) setenv("DISPLAY", kept_display.c_str(), 1); else unsetenv("DISPLAY");
+    if (was_headless) setenv("ZELVANE_HEADLESS", "1", 1); else unsetenv("ZELVANE_HEADLESS");
+    EXPECT_EQ(display > 0, GetParam().started);
+    if (GetParam().started) {
+        std::ifstream in(noted);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, "--fd " + std::to_string(m->fd()) + " --creator " + std::to_string(getpid()));
+    } else {
+        EXPECT_FALSE(fs::exists(noted));
+    }
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MachineDisplay,
+                         ::testing::Values(DisplayCase{"WithAScreen", ":7", false, true},
+                                           DisplayCase{"HeadlessAsked", ":7", true, false},
+                                           DisplayCase{"EmptyDisplay", "", false, false},
+                                           DisplayCase{"NoScreen", nullptr, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct WaitCase {
+    const char* name;
+    void (*wait)();
+    friend std::ostream& operator<<(std::ostream& os, const WaitCase& c) { return os << c.name; }
+};
+
+class MachinePower : public ::testing::TestWithParam<WaitCase> {};
+
+// Whatever a program is waiting in, switching the power off ends it with status 0.
+TEST_P(MachinePower, OffEndsAProgramWaitingIn) {
+    MachineMapping m = testing::make_machine({.time_scale = 1});
+    pid_t pid = start_program(m.fd(), [] {
+        for (;;) GetParam().wait();
+    });
+    ASSERT_TRUE(eventually([&] { return slot_of(*m.get(), pid) != nullptr; }));
+    std::this_thread::sleep_for(20ms);
+    power_off(*m.get());
+    EXPECT_EQ(exit_status(pid), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, MachinePower,
+    ::testing::Values(WaitCase{"KeyboardPeek", [] { bioskey(1); }},
+                      WaitCase{"KeyRead", [] { bioskey(0); }},
+                      WaitCase{"MousePressQuery",
+                               [] {
+                                   REGS r{};
+                                   r.x.ax = 5;
+                                   int86(0x33, &r, &r);
+                               }},
+                      WaitCase{"LongDelay", [] { delay(60000); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MachinePower, OffBeforeADelayEndsItAtOnce) {
+    MachineMapping m = testing::make_machine({.time_scale = 0});
+    pid_t pid = start_program(m.fd(), [] {
+        power_off(machine());
+        delay(0);
+        std::exit(3); // not reached
+    });
+    EXPECT_EQ(exit_status(pid), 0);
+}
+
+} // namespace
+} // namespace zelvane
