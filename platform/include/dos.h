@@ -45,6 +45,10 @@ int run_command(const char* command);
 // a name that differs only in letter case is taken.
 FILE* dos_fopen(const char* name, const char* mode);
 
+// After a fatal message: waits for one key where one can come (the window, the test driver's
+// keyboard, or a terminal) and returns at once where none can.
+void dos_fatal_keywait(void);
+
 // The run-time library's pseudo-random generator: 0 to 32767.
 int dos_rand(void);
 void dos_srand(unsigned seed);

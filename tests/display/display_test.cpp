@@ -2,6 +2,7 @@
 // machine and so starts zelvane-display, and xdotool moving, clicking and typing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -287,8 +288,10 @@ protected:
 TEST_F(Window, ClicksArriveAtTheScreenPixelUnderThePointer) {
     s.point_at(123, 321);
     s.xdotool("click 1");
-    EXPECT_EQ(s.line_starting("press").value_or(""), "press 123 321");
-    EXPECT_EQ(s.line_starting("release").value_or(""), "release 123 321");
+    // A quick click can fall between the probe's two queries: then it reports the release first.
+    std::vector<std::string> reports{s.line_starting("").value_or(""), s.line_starting("").value_or("")};
+    std::sort(reports.begin(), reports.end());
+    EXPECT_EQ(reports, (std::vector<std::string>{"press 123 321", "release 123 321"}));
     s.point_at(639, 0);
     s.xdotool("mousedown 1");
     EXPECT_EQ(s.line_starting("press").value_or(""), "press 639 0");
