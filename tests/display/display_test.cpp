@@ -281,7 +281,12 @@ INSTANTIATE_TEST_SUITE_P(Desktops, WindowPicture,
 
 class Window : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(s.start_probe()); }
+    // The window is taken in hand only once it shows its first frame: until then SDL may not be
+    // listening to the mouse yet.
+    void SetUp() override {
+        ASSERT_TRUE(s.start_probe());
+        ASSERT_TRUE(s.shows([&](const Image& image) { return shows_stripes(s, image); }, 10000ms));
+    }
     Session s{1600, 1200};
 };
 
