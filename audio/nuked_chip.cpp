@@ -1,0 +1,75 @@
+// The FM card: libadplug's emulation of the OPL3 (Nuked OPL3) at the output's sample rate.
+// Only the emulator is used; the sequencer that drives it is our own.
+#include "nuked_chip.h"
+
+#include <adplug/nemuopl.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace zelvane::audio {
+namespace {
+
+// About a tenth of a second below the threshold with every key up: the release tails are over.
+// An operator at full attenuation still leaves a sample or two of noise, some 80 dB down.
+constexpr long frames_before_dormant = 4096;
+constexpr int inaudible = 8;
+
+// One voice of the emulated chip peaks near a tenth of full scale; a song of several voices is
+// lifted by 6 dB so that it sits beside the sound effects, clipped rather than wrapped.
+constexpr int output_gain = 2;
+
+} // namespace
+
+void SilentChip::generate(std::span<std::int16_t> stereo) {
+    std::fill(stereo.begin(), stereo.end(), 0);
+}
+
+NukedChip::NukedChip(int sample_rate) : opl_(std::make_unique<CNemuopl>(sample_rate)) {}
+
+NukedChip::~NukedChip() = default;
+
+void NukedChip::write(std::uint16_t reg, std::uint8_t value) {
+    reg &= 0x1FF;
+    registers_[reg] = value;
+    dormant_ = false;
+    silent_frames_ = 0;
+    opl_->setchip(reg >> 8);
+    opl_->write(reg & 0xFF, value);
+    opl_->setchip(0);
+}
+
+bool NukedChip::any_key_down() const {
+    for (int bank : {0x000, 0x100})
+        for (int channel = 0; channel < 9; ++channel)
+            if (registers_[std::size_t(bank + 0xB0 + channel)] & 0x20) return true;
+    // the rhythm section's five keys, when rhythm mode is on
+    return (registers_[0xBD] & 0x20) && (registers_[0xBD] & 0x1F);
+}
+
+void NukedChip::generate(std::span<std::int16_t> stereo) {
+    if (dormant_) {
+        std::fill(stereo.begin(), stereo.end(), 0);
+        return;
+    }
+    opl_->update(stereo.data(), int(stereo.size() / 2));
+    for (std::int16_t& s : stereo)
+        s = std::int16_t(std::clamp(s * output_gain, -32768, 32767));
+    if (any_key_down()) {
+        silent_frames_ = 0;
+        return;
+    }
+    const bool quiet = std::all_of(stereo.begin(), stereo.end(),
+                                   [](std::int16_t s) { return std::abs(int(s)) <= inaudible; });
+    silent_frames_ = quiet ? silent_frames_ + long(stereo.size() / 2) : 0;
+    if (silent_frames_ >= frames_before_dormant) dormant_ = true;
+}
+
+void NukedChip::reset() {
+    opl_->init();
+    registers_.fill(0);
+    silent_frames_ = 0;
+    dormant_ = true;
+}
+
+} // namespace zelvane::audio

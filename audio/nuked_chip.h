@@ -1,0 +1,38 @@
+// The FM card: libadplug's emulation of the OPL3 (Nuked OPL3) at the output's sample rate.
+// A chip with no key down whose output has stayed inaudible for a while stops being emulated
+// until the next register write, so an idle card costs nothing.
+#pragma once
+
+#include "opl_chip.h"
+
+#include <array>
+#include <memory>
+
+class CNemuopl;
+
+namespace zelvane::audio {
+
+class NukedChip final : public OplChip {
+  public:
+    explicit NukedChip(int sample_rate);
+    ~NukedChip() override;
+    NukedChip(const NukedChip&) = delete;
+    NukedChip& operator=(const NukedChip&) = delete;
+
+    void write(std::uint16_t reg, std::uint8_t value) override;
+    void generate(std::span<std::int16_t> stereo) override;
+    void reset() override;
+
+    // True while the emulation is skipped because nothing can be heard.
+    bool dormant() const { return dormant_; }
+
+  private:
+    bool any_key_down() const;
+
+    std::unique_ptr<CNemuopl> opl_;
+    std::array<std::uint8_t, 0x200> registers_{};
+    long silent_frames_ = 0;
+    bool dormant_ = true;
+};
+
+} // namespace zelvane::audio

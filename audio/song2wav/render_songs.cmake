@@ -1,0 +1,12 @@
+# Renders each song of the run directory that is there; a missing one is passed over.
+foreach(song ch.dat xm.dat at.dat)
+  if(EXISTS ${FROM}/${song})
+    string(REPLACE ".dat" ".wav" wav ${song})
+    execute_process(COMMAND ${RENDER} ${FROM}/${song} ${TO}/${wav} RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "rendering ${song} failed")
+    endif()
+  else()
+    message(STATUS "${song}: not in ${FROM}, passed over")
+  endif()
+endforeach()
