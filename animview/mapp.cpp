@@ -10,9 +10,7 @@
 #include <filesystem>
 #include <graphics.h>
 #include <new>
-#include <signal.h>
 #include <strings.h>
-#include <termios.h>
 #include <unistd.h>
 #include <zelvane/machine.h>
 
