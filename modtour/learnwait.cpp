@@ -1,0 +1,112 @@
+// The learner wait: polls the keyboard and the mouse until a fresh left press or Esc, then either
+// goes on (with the advance click sound) or plays the exit button's press and leaves.
+#include "learnwait.h"
+
+#include <cstdlib>
+
+#include "bios.h"
+#include "dos.h"
+#include "graphics.h"
+#include "hz.h"
+#include "mouse.h"
+#include "songs.h"
+#include "winx.h"
+
+void* icon = nullptr;
+
+namespace {
+
+constexpr int kEsc = 0x011B;
+constexpr int kIconX = 553, kIconY = 386;
+const char kExitLabel[] = "\xCD\xCB\xA1\xA1\xB3\xF6"; // 退　出
+
+bool onexitbutton(int x, int y) { return 540 < x && x < 600 && 380 < y && y < 445; }
+
+void pressedlook() {
+    w95hzclickedabutton(540, 380, 600, 445, 0, "", 0);
+    if (icon) putimage(kIconX, kIconY, icon, COPY_PUT);
+    disp_hz(546, 427, kExitLabel, 0);
+}
+
+void normallook() {
+    w95hzbutton(540, 380, 600, 445, 0, "", 0);
+    if (icon) putimage(kIconX, kIconY, icon, COPY_PUT);
+    disp_hz(546, 427, kExitLabel, 0);
+}
+
+void farewell() {
+    if (snd != 1) {
+        endsong();
+        run_command("s water.dat >nul");
+    }
+}
+
+[[noreturn]] void leaveforclick() {
+    hide_mouse();
+    pressedlook();
+    show_mouse();
+    delay(500);
+    hide_mouse();
+    farewell(); // the splash plays while the button is shown pressed
+    normallook();
+    show_mouse();
+    delay(500);
+    hide_mouse();
+    closegraph();
+    std::exit(0);
+}
+
+[[noreturn]] void leaveforesc() {
+    pressedlook(); // the pointer is not hidden first
+    show_mouse();
+    delay(500);
+    hide_mouse();
+    normallook();
+    show_mouse();
+    delay(500);
+    hide_mouse();
+    farewell(); // the splash plays after the button has popped back
+    closegraph();
+    std::exit(0);
+}
+
+// A left press that began before this wait (the click that ended the last one, still held)
+// does not count: only a press recorded after the wait started ends it.
+bool freshleftpress() {
+    int bx = globbx, cx = globcx, dx = globdx;
+    push_button(0);
+    bool fresh = globbx > 0;
+    globbx = bx;
+    globcx = cx;
+    globdx = dx;
+    return fresh;
+}
+
+} // namespace
+
+void saveicon(void) {
+    icon = std::malloc(imagesize(kIconX, kIconY, kIconX + 35, kIconY + 36));
+    if (icon) getimage(kIconX, kIconY, kIconX + 35, kIconY + 36, icon);
+}
+
+void learnerwait(unsigned opening_pause_ms) {
+    if (opening_pause_ms) delay(opening_pause_ms);
+    push_button(0); // forget presses made before the wait
+    int keya = 0;
+    for (;;) {
+        keya = bioskey(1);
+        monitor_mouse();
+        if (keya == kEsc) break;
+        if (keya != 0) bioskey(0); // a stray key must not hide a later Esc
+        if (globbx == 1 && freshleftpress()) break;
+    }
+    if (onexitbutton(globcx, globdx)) leaveforclick();
+    if (keya == kEsc) leaveforesc();
+    if (snd != 1) run_command("s kyrl.dat >nul");
+}
+
+void waitleftup(void) {
+    do {
+        monitor_mouse();
+    } while (globbx & 1);
+}
