@@ -22,46 +22,11 @@ constexpr Rect kCaptionPanel{51, 51, 239, 165}; // inside the panel's outline, b
 constexpr Rect kPictureWindow{300, 150, 559, 392};
 constexpr int kInk = 4, kFace = 7;
 
-// The code at the end of two caption lines, where GB2312 has no character: the fixture font
-// holds an outline square there so that the check can see it.
-constexpr std::size_t kExtraRecord = (0xAC - 0xA1) * 94 + (0xF2 - 0xA1);
-
-// Every screenshot one solid block at (304, 172): most are large (220 x 190) in colour 3; the
-// small ones (100 x 60) show whether the window behind them was cleared first.
-struct Picture {
-    const char* name;
-    int colour;
-    bool small;
-};
-constexpr Picture kPictures[] = {
-    {"1.dat", 9, true},   {"2.dat", 3, false},  {"3.dat", 3, false},  {"5.dat", 3, false},
-    {"7.dat", 3, false},  {"8.dat", 2, false},  {"9.dat", 5, true},   {"a1.dat", 6, true},
-    {"a2.dat", 3, false}, {"a3.dat", 3, false}, {"a4.dat", 10, true}, {"a5.dat", 3, false},
-    {"a6.dat", 3, false}, {"a7.dat", 3, false}, {"a8.dat", 3, false}, {"a9.dat", 3, false},
-    {"a11.dat", 3, false}, {"a12.dat", 3, false}, {"a13.dat", 3, false}, {"a14.dat", 3, false},
-    {"a15.dat", 3, false}, {"a17.dat", 3, false}, {"a18.dat", 3, false}, {"a20.dat", 3, false},
-    {"a21.dat", 3, false}, {"a22.dat", 3, false}, {"a23.dat", 3, false}, {"a24.dat", 3, false},
-    {"a25.dat", 3, false}, {"a26.dat", 3, false}, {"a27.dat", 3, false}, {"a28.dat", 12, true},
-};
-constexpr int kInSmall[2] = {354, 202};     // inside every picture
+constexpr int kInSmall[2] = {354, 202};     // inside every fixture picture
 constexpr int kInLargeOnly[2] = {454, 292}; // inside the large ones only
-
-constexpr int kDecorationColour = 13, kIconColour = 12;
-
-void use_fixtures(RunDir& run) {
-    for (const Picture& p : kPictures)
-        run.put(p.name, p.small ? lesson::bmp_block(100, 60, p.colour) : lesson::bmp_block(220, 190, p.colour));
-    run.put("rabit.dat", lesson::pcx_block(32, 20, kDecorationColour));
-    run.put("exit.tdn", lesson::bmp_block(36, 37, kIconColour));
-    lesson::Bytes font = run.read("hzk16");
-    ASSERT_GE(font.size(), (kExtraRecord + 1) * 32);
-    for (int row = 0; row < 16; ++row) {
-        const bool edge = row == 0 || row == 15;
-        font[kExtraRecord * 32 + 2 * row] = edge ? 0xFF : 0x80;
-        font[kExtraRecord * 32 + 2 * row + 1] = edge ? 0xFF : 0x01;
-    }
-    run.put("hzk16", font);
-}
+using lesson::kDecorationColour;
+using lesson::kIconColour;
+using lesson::use_fixtures;
 
 std::vector<Text> captions(const std::vector<std::string>& lines) {
     std::vector<Text> texts;
@@ -193,6 +158,28 @@ TEST(ModtourScreen, StartUpDrawsTheWindowsPanelDecorationAndExitButton) {
     EXPECT_GE(mouse.visible, 0);
     EXPECT_TRUE(std::equal(mouse.shape.screen_mask.begin(), mouse.shape.screen_mask.end(), MouseCur4));
     EXPECT_TRUE(std::equal(mouse.shape.cursor_mask.begin(), mouse.shape.cursor_mask.end(), MouseCur4 + 16));
+}
+
+// In real time: the hourglass shows for the second after the decoration, before the exit button
+// and the caption panel are drawn; the hand follows for the waits.
+TEST(ModtourScreen, HourglassShowsThroughThePauseBeforeTheButtonAndPanel) {
+    RunDir run;
+    use_fixtures(run);
+    zelvane::drive::Options real_time;
+    real_time.time_scale = 1;
+    auto s = run.start({"-wmz", "-ns"}, real_time);
+    ASSERT_TRUE(s);
+    const zelvane::MouseDriver& mouse = s->machine().mouse;
+    auto shows = [&mouse](const unsigned short* shape) {
+        return mouse.visible >= 0 && std::equal(mouse.shape.screen_mask.begin(), mouse.shape.screen_mask.end(), shape);
+    };
+    ASSERT_TRUE(lesson::wait_until([&] { return shows(MouseCur1); }));
+    EXPECT_TRUE(lesson::shows_dots(*s, {{304, 154, 1}, {10, 230, kDecorationColour}, // windows and decoration
+                                        {541, 381, kFace}, {570, 381, kFace},         // no button yet
+                                        {145, 50, kFace}}));                          // nor panel
+    HOLD(*s, "idle");
+    EXPECT_TRUE(shows(MouseCur4));
+    EXPECT_TRUE(lesson::shows_dots(*s, {{541, 381, 15}, {570, 381, 15}, {145, 50, 8}}));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -105,6 +105,32 @@ INSTANTIATE_TEST_SUITE_P(
         EscCase{"ElsewhereSilent", 100, 300, {"-wmz", "-ns"}, {}}),
     testing::PrintToStringParamName());
 
+// In real time, each look held for its half second: pressed, the face shifted with its black and
+// dark outlines, the icon put back from its saved copy and the label drawn again; then raised,
+// the black column and row beyond the face left from the pressed look.
+TEST(LearnerWait, ExitButtonShowsPressedThenRaisedWithItsIconAndLabel) {
+    RunDir run;
+    lesson::use_fixtures(run);
+    zelvane::drive::Options real_time;
+    real_time.time_scale = 1;
+    auto s = run.start({"-wmz", "-ns"}, real_time);
+    ASSERT_TRUE(s);
+    HOLD(*s, "idle");
+    HOLD(*s, "move 570 410");
+    HOLD(*s, "press");
+    const lesson::Font font(run.read("hzk16"));
+    const lesson::Text label{546, 427, "\xCD\xCB\xA1\xA1\xB3\xF6"}; // 退　出
+    ASSERT_TRUE(lesson::wait_until([&] { return lesson::pixel(*s, 570, 381) == 0; }));
+    EXPECT_TRUE(lesson::shows_dots(*s, {{541, 381, 0}, {601, 446, 0}, {542, 382, 8}, {600, 445, 8}, {540, 380, 7},
+                                        {553, 386, 7}, {588, 422, lesson::kIconColour}, {570, 404, lesson::kIconColour}}));
+    EXPECT_TRUE(lesson::shows_texts(*s, font, {546, 425, 597, 443}, {label}, 0, 7));
+    ASSERT_TRUE(lesson::wait_until([&] { return lesson::pixel(*s, 570, 381) == 15; }));
+    EXPECT_TRUE(lesson::shows_dots(*s, {{541, 381, 15}, {600, 445, 0}, {599, 444, 8}, {601, 420, 0}, {570, 446, 0},
+                                        {570, 404, lesson::kIconColour}}));
+    EXPECT_TRUE(lesson::shows_texts(*s, font, {546, 425, 597, 443}, {label}, 0, 7));
+    HOLD(*s, "exit 0");
+}
+
 // ---------------------------------------------------------------------------------------------
 
 struct IgnoredCase {

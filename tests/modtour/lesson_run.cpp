@@ -1,9 +1,11 @@
 #include "lesson_run.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -59,6 +61,52 @@ Bytes pcx_block(int width, int height, int colour) {
             b.push_back(colour >> plane & 1 ? 0xFF : 0x00);
         }
     return b;
+}
+
+namespace {
+
+constexpr std::size_t kExtraRecord = (0xAC - 0xA1) * 94 + (0xF2 - 0xA1);
+
+struct Picture {
+    const char* name;
+    int colour;
+    bool small;
+};
+constexpr Picture kPictures[] = {
+    {"1.dat", 9, true},    {"2.dat", 3, false},   {"3.dat", 3, false},   {"5.dat", 3, false},
+    {"7.dat", 3, false},   {"8.dat", 2, false},   {"9.dat", 5, true},    {"a1.dat", 6, true},
+    {"a2.dat", 3, false},  {"a3.dat", 3, false},  {"a4.dat", 10, true},  {"a5.dat", 3, false},
+    {"a6.dat", 3, false},  {"a7.dat", 3, false},  {"a8.dat", 3, false},  {"a9.dat", 3, false},
+    {"a11.dat", 3, false}, {"a12.dat", 3, false}, {"a13.dat", 3, false}, {"a14.dat", 3, false},
+    {"a15.dat", 3, false}, {"a17.dat", 3, false}, {"a18.dat", 3, false}, {"a20.dat", 3, false},
+    {"a21.dat", 3, false}, {"a22.dat", 3, false}, {"a23.dat", 3, false}, {"a24.dat", 3, false},
+    {"a25.dat", 3, false}, {"a26.dat", 3, false}, {"a27.dat", 3, false}, {"a28.dat", 12, true},
+};
+
+} // namespace
+
+void use_fixtures(RunDir& run) {
+    for (const Picture& p : kPictures)
+        run.put(p.name, p.small ? bmp_block(100, 60, p.colour) : bmp_block(220, 190, p.colour));
+    run.put("rabit.dat", pcx_block(32, 20, kDecorationColour));
+    run.put("exit.tdn", bmp_block(36, 37, kIconColour));
+    Bytes font = run.read("hzk16");
+    ASSERT_GE(font.size(), (kExtraRecord + 1) * 32);
+    for (std::size_t row = 0; row < 16; ++row) {
+        const bool edge = row == 0 || row == 15;
+        font[kExtraRecord * 32 + 2 * row] = edge ? 0xFF : 0x80;
+        font[kExtraRecord * 32 + 2 * row + 1] = edge ? 0xFF : 0x01;
+    }
+    run.put("hzk16", font);
+}
+
+bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return condition();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
 }
 
 RunDir::RunDir() {

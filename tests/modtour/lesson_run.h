@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -20,6 +21,21 @@ using Bytes = std::vector<std::uint8_t>;
 // One colour over the whole picture: a 4-bit BMP and a 4-plane PCX (width a multiple of 16).
 Bytes bmp_block(int width, int height, int colour);
 Bytes pcx_block(int width, int height, int colour);
+
+class RunDir;
+
+// Fixture data in place of the real pictures, for checks that must know every pixel: each
+// screenshot a solid block at (304, 172), mostly large (220 x 190) in colour 3, a few small
+// (100 x 60) in a colour of their own ("1.dat" 9, "8.dat" large in 2, "9.dat" 5, "a1.dat" 6,
+// "a4.dat" 10, "a28.dat" 12) to show whether the window behind them was cleared; the decoration
+// a 32 x 20 block, the exit icon a 36 x 37 block; and the real font with an outline square at
+// the code AC F2, where GB2312 has no character and the real font nothing to see.
+inline constexpr int kDecorationColour = 13, kIconColour = 12;
+void use_fixtures(RunDir& run);
+
+// Waits (polling the shared machine) until the condition holds or the time is up; the result
+// is the condition's last value.
+bool wait_until(const std::function<bool()>& condition, int timeout_ms = 10000);
 
 class RunDir {
 public:
