@@ -25,8 +25,7 @@ double median(std::vector<double> ms) {
 }
 
 // Milliseconds from the start of the command to the moment `until` returns, over kRuns runs.
-template <class Until>
-std::vector<double> time_runs(const std::vector<std::string>& command, Until until) {
+template <class Until> std::vector<double> time_runs(const std::vector<std::string>& command, Until until) {
     Options options;
     options.dir = ZELVANE_RUN_DIR;
     options.forward_output = false;
@@ -59,8 +58,10 @@ int main() {
     const double music = median(time_runs({"tutorix"}, at_menu));
 
     std::printf("empty program, start to end:        %7.2f ms\n", empty);
-    std::printf("tutorix -nosound, start to menu:    %7.2f ms  (%.1f x the empty program)\n", quiet, quiet / empty);
-    std::printf("tutorix with music, start to menu:  %7.2f ms  (%.1f x the empty program)\n", music, music / empty);
+    std::printf("tutorix -nosound, start to menu:    %7.2f ms  (%.1f x the empty program)\n", quiet,
+                quiet / empty);
+    std::printf("tutorix with music, start to menu:  %7.2f ms  (%.1f x the empty program)\n", music,
+                music / empty);
     std::printf("target: the menu within 100 ms (%.2f and %.2f of it)\n", quiet / 100.0, music / 100.0);
     return 0;
 }

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -54,11 +53,14 @@ struct Button {
 };
 constexpr int kLeft = 200, kRight = 450;
 const Button kButtons[4] = {
-    {150, 200, "\xBD\xCC\xD1\xA7\xC6\xAA\xA3\xBA\xC8\xCF\xCA\xB6\xA3\xB3\xA3\xC4\xA3\xD3", 253, 167, "open -wmz", "open"},
-    {230, 280, "\xBD\xCC\xD1\xA7\xC6\xAA\xA3\xBA\xD1\xA7\xBB\xE1\xBD\xA8\xC4\xA3\xD0\xCD", 253, 247, "modtour -wmz",
-     "modtour"},
-    {310, 360, "\xCA\xB5\xD3\xC3\xC6\xAA\xA3\xBA\xCA\xB5\xCA\xB1\xD6\xC6\xD7\xF7", 261, 327, "handson -wmz", "handson"},
-    {390, 440, "\xCA\xB5\xD3\xC3\xC6\xAA\xA3\xBA\xCC\xE2\xC4\xBF\xB2\xE2\xCA\xD4", 261, 407, "ending -wmz", "ending"},
+    {150, 200, "\xBD\xCC\xD1\xA7\xC6\xAA\xA3\xBA\xC8\xCF\xCA\xB6\xA3\xB3\xA3\xC4\xA3\xD3", 253, 167,
+     "open -wmz", "open"},
+    {230, 280, "\xBD\xCC\xD1\xA7\xC6\xAA\xA3\xBA\xD1\xA7\xBB\xE1\xBD\xA8\xC4\xA3\xD0\xCD", 253, 247,
+     "modtour -wmz", "modtour"},
+    {310, 360, "\xCA\xB5\xD3\xC3\xC6\xAA\xA3\xBA\xCA\xB5\xCA\xB1\xD6\xC6\xD7\xF7", 261, 327, "handson -wmz",
+     "handson"},
+    {390, 440, "\xCA\xB5\xD3\xC3\xC6\xAA\xA3\xBA\xCC\xE2\xC4\xBF\xB2\xE2\xCA\xD4", 261, 407, "ending -wmz",
+     "ending"},
 };
 
 // Where the fake lessons put their green square.
@@ -106,7 +108,8 @@ public:
     Lines journal() const {
         Lines lines;
         std::ifstream in(journal_path());
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         return lines;
     }
 
@@ -114,7 +117,8 @@ private:
     fs::path path_;
 };
 
-std::unique_ptr<Session> start(const RunDir& dir, const std::vector<std::string>& args, Options options = {}) {
+std::unique_ptr<Session> start(const RunDir& dir, const std::vector<std::string>& args,
+                               Options options = {}) {
     setenv("ZELVANE_MUSIC_LOG", dir.journal_path().c_str(), 1);
     options.dir = dir.path().string();
     options.forward_output = false;
@@ -126,13 +130,15 @@ std::unique_ptr<Session> start(const RunDir& dir, const std::vector<std::string>
     return session;
 }
 
-#define STEP(session, text)                                                                                       \
-    do {                                                                                                          \
-        const auto result_ = (session).run(text);                                                                 \
-        ASSERT_TRUE(result_) << "step \"" << (text) << "\": " << result_.message;                                \
+#define STEP(session, text)                                                                                  \
+    do {                                                                                                     \
+        const auto result_ = (session).run(text);                                                            \
+        ASSERT_TRUE(result_) << "step \"" << (text) << "\": " << result_.message;                            \
     } while (0)
 
-int at(const Video& v, int x, int y) { return v.memory[static_cast<std::size_t>(y) * zelvane::kScreenWidth + x]; }
+int at(const Video& v, int x, int y) {
+    return v.memory[static_cast<std::size_t>(y) * zelvane::kScreenWidth + x];
+}
 
 std::vector<std::uint8_t> screen_of(const Session& s) {
     const auto& memory = s.machine().video.memory;
@@ -154,16 +160,22 @@ std::string button_problem(const Video& v, const Button& b, int caption_colour) 
     struct Point {
         int x, y, colour;
     };
-    const Point frame[] = {{kLeft, b.top, 7},          {kRight, b.top, 0},          {kLeft, b.bottom, 0},
-                           {kRight, b.bottom, 0},      {kLeft + 1, b.top + 1, 15},  {kRight - 1, b.bottom - 1, 8},
-                           {kLeft + 1, b.bottom - 2, 15}, {kRight - 1, b.top + 1, 8}};
+    const Point frame[] = {{kLeft, b.top, 7},
+                           {kRight, b.top, 0},
+                           {kLeft, b.bottom, 0},
+                           {kRight, b.bottom, 0},
+                           {kLeft + 1, b.top + 1, 15},
+                           {kRight - 1, b.bottom - 1, 8},
+                           {kLeft + 1, b.bottom - 2, 15},
+                           {kRight - 1, b.top + 1, 8}};
     for (const Point& p : frame)
         if (at(v, p.x, p.y) != p.colour) {
             why << "frame (" << p.x << ", " << p.y << ") is " << at(v, p.x, p.y) << ", not " << p.colour;
             return why.str();
         }
 
-    const int face_left = kLeft + 2, face_top = b.top + 2, face_right = kRight - 2, face_bottom = b.bottom - 2;
+    const int face_left = kLeft + 2, face_top = b.top + 2, face_right = kRight - 2,
+              face_bottom = b.bottom - 2;
     const int width = face_right - face_left + 1;
     std::vector<int> face(static_cast<std::size_t>(width) * (face_bottom - face_top + 1), 7);
     std::ifstream font(fs::path(ZELVANE_RUN_DIR) / "hzk16", std::ios::binary);
@@ -173,8 +185,8 @@ std::string button_problem(const Video& v, const Button& b, int caption_colour) 
         for (int r = 0; r < 16; ++r)
             for (int c = 0; c < 16; ++c)
                 if (bits[2 * r + c / 8] & (0x80 >> (c % 8)))
-                    face[static_cast<std::size_t>(b.caption_y + r - face_top) * width + b.caption_x + 17 * k + c -
-                         face_left] = caption_colour;
+                    face[static_cast<std::size_t>(b.caption_y + r - face_top) * width + b.caption_x + 17 * k +
+                         c - face_left] = caption_colour;
     }
     for (int y = face_top; y <= face_bottom; ++y)
         for (int x = face_left; x <= face_right; ++x) {
@@ -192,11 +204,14 @@ std::string button_problem(const Video& v, const Button& b, int caption_colour) 
 
 const std::string kAbout =
     "Zelvane\xC8\xFD\xCE\xAC\xB6\xAF\xBB\xAD\xD6\xC6\xD7\xF7\xBD\xCC\xD1\xA7 \xB3\xF5\xBC\xB6\xC6\xAA\n"
-    "\xB3\xCC\xD0\xF2\xB1\xE0\xD6\xC6:Zelvane\xBF\xAA\xB7\xA2\xD7\xE9  \xC3\xC0\xCA\xF5\xC9\xE8\xBC\xC6:Zelvane"
+    "\xB3\xCC\xD0\xF2\xB1\xE0\xD6\xC6:Zelvane\xBF\xAA\xB7\xA2\xD7\xE9  "
+    "\xC3\xC0\xCA\xF5\xC9\xE8\xBC\xC6:Zelvane"
     "\xC3\xC0\xCA\xF5\xD7\xE9  \xD7\xDC\xB2\xDF\xBB\xAE:Zelvane\xBD\xCC\xD1\xD0\xD7\xE9\n"
-    "\xCC\xD8\xB1\xF0\xB8\xD0\xD0\xBB:Zelvane\xB2\xE2\xCA\xD4\xD7\xE9  Zelvane\xBD\xCC\xD1\xD0\xD7\xE9  Zelvane"
+    "\xCC\xD8\xB1\xF0\xB8\xD0\xD0\xBB:Zelvane\xB2\xE2\xCA\xD4\xD7\xE9  Zelvane\xBD\xCC\xD1\xD0\xD7\xE9  "
+    "Zelvane"
     "\xC3\xC0\xCA\xF5\xD7\xE9\n"
-    "\xD2\xD4\xBC\xB0\xB6\xD4\xCE\xD2\xC3\xC7\xBD\xF8\xD0\xD0\xCE\xDE\xCB\xBD\xB0\xEF\xD6\xFA\xB5\xC4\xC5\xF3\xD3"
+    "\xD2\xD4\xBC\xB0\xB6\xD4\xCE\xD2\xC3\xC7\xBD\xF8\xD0\xD0\xCE\xDE\xCB\xBD\xB0\xEF\xD6\xFA\xB5\xC4\xC5\xF3"
+    "\xD3"
     "\xD1\xC3\xC7.\n"
     "Zelvane\xBF\xAA\xB7\xA2\xD7\xE9\n"
     "\n";
@@ -230,7 +245,8 @@ TEST_P(LauncherOption, ActsOnTheFirstArgumentComparedExactly) {
     case Outcome::About:
     case Outcome::Help:
         STEP(*s, "exit 0");
-        EXPECT_EQ(s->output(), c.outcome == Outcome::About ? kAbout : help_for((dir.path() / "tutorix").string()));
+        EXPECT_EQ(s->output(),
+                  c.outcome == Outcome::About ? kAbout : help_for((dir.path() / "tutorix").string()));
         EXPECT_EQ(dir.journal(), Lines{}) << "nothing may run before the text";
         STEP(*s, "mode 03");
         break;
@@ -253,8 +269,10 @@ TEST_P(LauncherOption, ActsOnTheFirstArgumentComparedExactly) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, LauncherOption,
     ::testing::Values(
-        OptionCase{"DashAbout", {"-about"}, Outcome::About}, OptionCase{"SlashAbout", {"/about"}, Outcome::About},
-        OptionCase{"SlashABOUT", {"/ABOUT"}, Outcome::About}, OptionCase{"DashABOUT", {"-ABOUT"}, Outcome::About},
+        OptionCase{"DashAbout", {"-about"}, Outcome::About},
+        OptionCase{"SlashAbout", {"/about"}, Outcome::About},
+        OptionCase{"SlashABOUT", {"/ABOUT"}, Outcome::About},
+        OptionCase{"DashABOUT", {"-ABOUT"}, Outcome::About},
         OptionCase{"AboutBeforeNosound", {"-about", "-nosound"}, Outcome::About},
         OptionCase{"DashQuestion", {"-?"}, Outcome::Help}, OptionCase{"SlashQuestion", {"/?"}, Outcome::Help},
         OptionCase{"SlashH", {"/H"}, Outcome::Help}, OptionCase{"SlashSmallH", {"/h"}, Outcome::Help},
@@ -281,14 +299,17 @@ INSTANTIATE_TEST_SUITE_P(
 // one in every entry: red (k & 3) * 55h, green (k >> 2) * 55h, blue AAh; levels the 6-bit colour
 // registers hold exactly.
 constexpr int kCoverWidth = 24, kCoverHeight = 3;
-int cover_index(int x, int row) { return (x + 5 * row) % 16; }
+int cover_index(int x, int row) {
+    return (x + 5 * row) % 16;
+}
 zelvane::Rgb cover_colour(int k) {
     return {static_cast<std::uint8_t>((k & 3) * 0x55), static_cast<std::uint8_t>((k >> 2) * 0x55), 0xAA};
 }
 
 std::string cover_fixture() {
     auto le = [](std::string& out, unsigned value, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
     };
     const int row_bytes = (kCoverWidth + 7) / 8 * 4;
     std::string bmp = "BM";
@@ -326,7 +347,8 @@ TEST(LauncherMenu, ShowsTheCoverFromRowOneWithItsColoursOverColourNine) {
     ASSERT_TRUE(s);
     STEP(*s, "idle");
     const Video& v = s->machine().video;
-    for (int x = 0; x < zelvane::kScreenWidth; ++x) ASSERT_EQ(at(v, x, 0), 9) << "row 0 keeps the fill, x = " << x;
+    for (int x = 0; x < zelvane::kScreenWidth; ++x)
+        ASSERT_EQ(at(v, x, 0), 9) << "row 0 keeps the fill, x = " << x;
     for (int y = 1; y <= kCoverHeight + 1; ++y)
         for (int x = 0; x < kCoverWidth + 2; ++x) {
             const bool covered = y <= kCoverHeight && x < kCoverWidth;
@@ -342,7 +364,8 @@ TEST(LauncherMenu, ShowsTheCoverFromRowOneWithItsColoursOverColourNine) {
     const auto nine = cover_colour(9);
     std::snprintf(uncovered, sizeof uncovered, "rgb 630 470 %02X%02X%02X", nine[0], nine[1], nine[2]);
     STEP(*s, uncovered);
-    for (const Button& b : kButtons) EXPECT_EQ(button_problem(v, b, 4), "") << b.command;
+    for (const Button& b : kButtons)
+        EXPECT_EQ(button_problem(v, b, 4), "") << b.command;
 }
 
 TEST(LauncherMenu, DrawsFourRaisedButtonsWithCentredRedCaptionsAndTheHandPointer) {
@@ -351,7 +374,8 @@ TEST(LauncherMenu, DrawsFourRaisedButtonsWithCentredRedCaptionsAndTheHandPointer
     ASSERT_TRUE(s);
     STEP(*s, "idle");
     const Video& v = s->machine().video;
-    for (const Button& b : kButtons) EXPECT_EQ(button_problem(v, b, 4), "") << b.command;
+    for (const Button& b : kButtons)
+        EXPECT_EQ(button_problem(v, b, 4), "") << b.command;
     const zelvane::MouseDriver& mouse = s->machine().mouse;
     EXPECT_EQ(mouse.visible, 0);
     EXPECT_EQ(mouse.x, 320);
@@ -371,7 +395,8 @@ TEST(LauncherMenu, WithoutTheCoverReportsItAndDrawsTheMenuOnPlainLightBlue) {
     STEP(*s, "idle");
     EXPECT_EQ(s->output(), "error in open file\n");
     const Video& v = s->machine().video;
-    for (const Button& b : kButtons) EXPECT_EQ(button_problem(v, b, 4), "") << b.command;
+    for (const Button& b : kButtons)
+        EXPECT_EQ(button_problem(v, b, 4), "") << b.command;
     for (auto [x, y] : {std::pair{0, 0}, {0, 1}, {639, 479}, {100, 300}, {kLeft - 1, 175}, {kRight + 1, 175}})
         EXPECT_EQ(at(v, x, y), 9) << "(" << x << ", " << y << ")";
     STEP(*s, "rgb 0 1 5555FF");
@@ -429,17 +454,18 @@ TEST_P(LauncherChoice, RunsTheLessonsCommandAndRebuildsTheMenuWhenItReturnsEvenB
     EXPECT_EQ(dir.journal(), started + off + Lines{command} + again + off);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InsideEachButton, LauncherChoice,
-    ::testing::Values(ChoiceCase{"OpenAtTopLeftCorner", true, 201, 151, 0},
-                      ChoiceCase{"ModtourAtBottomRightCorner", true, 449, 279, 1},
-                      ChoiceCase{"HandsonInTheMiddle", true, 325, 335, 2},
-                      ChoiceCase{"EndingAtTopRightCorner", true, 449, 391, 3},
-                      ChoiceCase{"QuietOpenAtBottomRightCorner", false, 449, 199, 0},
-                      ChoiceCase{"QuietModtourAtTopLeftCorner", false, 201, 231, 1},
-                      ChoiceCase{"QuietHandsonAtBottomLeftCorner", false, 201, 359, 2},
-                      ChoiceCase{"QuietEndingInTheMiddle", false, 325, 415, 3}),
-    [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(InsideEachButton, LauncherChoice,
+                         ::testing::Values(ChoiceCase{"OpenAtTopLeftCorner", true, 201, 151, 0},
+                                           ChoiceCase{"ModtourAtBottomRightCorner", true, 449, 279, 1},
+                                           ChoiceCase{"HandsonInTheMiddle", true, 325, 335, 2},
+                                           ChoiceCase{"EndingAtTopRightCorner", true, 449, 391, 3},
+                                           ChoiceCase{"QuietOpenAtBottomRightCorner", false, 449, 199, 0},
+                                           ChoiceCase{"QuietModtourAtTopLeftCorner", false, 201, 231, 1},
+                                           ChoiceCase{"QuietHandsonAtBottomLeftCorner", false, 201, 359, 2},
+                                           ChoiceCase{"QuietEndingInTheMiddle", false, 325, 415, 3}),
+                         [](const ::testing::TestParamInfo<ChoiceCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct MissCase {
     const char* name;
@@ -455,7 +481,8 @@ TEST_P(LauncherMiss, LeavesTheMenuAsItIs) {
     ASSERT_TRUE(s);
     STEP(*s, "idle");
     const std::vector<std::uint8_t> menu = screen_of(*s);
-    for (const std::string& step : GetParam().steps) STEP(*s, step);
+    for (const std::string& step : GetParam().steps)
+        STEP(*s, step);
     STEP(*s, "idle");
     EXPECT_EQ(dir.journal(), kStartQuiet);
     EXPECT_TRUE(screen_of(*s) == menu) << "no press feedback, no new pass";
@@ -465,15 +492,16 @@ TEST_P(LauncherMiss, LeavesTheMenuAsItIs) {
 
 INSTANTIATE_TEST_SUITE_P(
     PressesThatChooseNothing, LauncherMiss,
-    ::testing::Values(MissCase{"OnTheLeftBorder", {"click 200 175"}}, MissCase{"OnTheRightBorder", {"click 450 175"}},
-                      MissCase{"OnATopEdge", {"click 325 150"}}, MissCase{"OnABottomEdge", {"click 325 280"}},
-                      MissCase{"BetweenTwoButtons", {"click 325 215"}}, MissCase{"BesideTheMenu", {"click 100 100"}},
-                      MissCase{"WithTheRightButton", {"click 325 175 right"}},
-                      MissCase{"WithTheMiddleButton", {"click 325 175 middle"}},
-                      MissCase{"WithBothButtons",
-                               {"move 325 175", "press right", "press left", "release left", "release right"}},
-                      MissCase{"HeldFromOutsideOntoAButton",
-                               {"move 100 100", "press left", "move 325 175", "idle", "release left"}}),
+    ::testing::Values(
+        MissCase{"OnTheLeftBorder", {"click 200 175"}}, MissCase{"OnTheRightBorder", {"click 450 175"}},
+        MissCase{"OnATopEdge", {"click 325 150"}}, MissCase{"OnABottomEdge", {"click 325 280"}},
+        MissCase{"BetweenTwoButtons", {"click 325 215"}}, MissCase{"BesideTheMenu", {"click 100 100"}},
+        MissCase{"WithTheRightButton", {"click 325 175 right"}},
+        MissCase{"WithTheMiddleButton", {"click 325 175 middle"}},
+        MissCase{"WithBothButtons",
+                 {"move 325 175", "press right", "press left", "release left", "release right"}},
+        MissCase{"HeldFromOutsideOntoAButton",
+                 {"move 100 100", "press left", "move 325 175", "idle", "release left"}}),
     [](const ::testing::TestParamInfo<MissCase>& info) { return std::string(info.param.name); });
 
 TEST(LauncherMenu, AButtonStillHeldWhenTheMenuReturnsStartsNothingUntilPressedAgain) {
@@ -572,7 +600,8 @@ TEST_P(LauncherFailure, SaysWhyStopsTheMusicAndEnds) {
     STEP(*s, "mode 03");
 }
 
-const std::string kNoVga = std::string("Graphics error:") + grapherrormsg(grNotDetected) + "\nCheck your VGA card.\n";
+const std::string kNoVga =
+    std::string("Graphics error:") + grapherrormsg(grNotDetected) + "\nCheck your VGA card.\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Missing, LauncherFailure,
@@ -621,17 +650,20 @@ TEST_P(LauncherJourney, PlaysThroughWithTheRealPrograms) {
     const Journey& j = GetParam();
     std::vector<std::string> words = {DRIVE_TOOL, "-C", ZELVANE_RUN_DIR};
     words.insert(words.end(), j.driver_options.begin(), j.driver_options.end());
-    words.insert(words.end(), {"-s", std::string(SESSIONS_DIR) + "/" + j.script + ".steps", "--", "./tutorix"});
+    words.insert(words.end(),
+                 {"-s", std::string(SESSIONS_DIR) + "/" + j.script + ".steps", "--", "./tutorix"});
     words.insert(words.end(), j.args.begin(), j.args.end());
     std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
+    for (std::string& w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
     unsetenv("ZELVANE_MUSIC_LOG");
     const fs::path err = fs::path(ZELVANE_BIN_DIR) / "tests" / "launcher" / (std::string(j.script) + ".err");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, DRIVE_TOOL, &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);

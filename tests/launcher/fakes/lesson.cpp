@@ -46,7 +46,8 @@ int left_presses() {
 int main(int argc, char** argv) {
     const std::string name = base_name(argv[0]);
     std::string line = name;
-    for (int i = 1; i < argc; ++i) line += std::string(" ") + argv[i];
+    for (int i = 1; i < argc; ++i)
+        line += std::string(" ") + argv[i];
     journal(line);
     if (name == "play") return 0;
 
