@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -658,7 +659,10 @@ TEST_P(LauncherJourney, PlaysThroughWithTheRealPrograms) {
         argv.push_back(w.data());
     argv.push_back(nullptr);
     unsetenv("ZELVANE_MUSIC_LOG");
-    const fs::path err = fs::path(ZELVANE_BIN_DIR) / "tests" / "launcher" / (std::string(j.script) + ".err");
+    // what the driver says goes to a file of this case's own: the cases may run side by side
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '.');
+    const fs::path err = fs::path(ZELVANE_BIN_DIR) / "tests" / "launcher" / (name + ".err");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
