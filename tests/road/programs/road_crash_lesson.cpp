@@ -10,6 +10,7 @@ int main() {
     initgraph(&driver, &mode, "");
     setfillstyle(SOLID_FILL, 2);
     bar(0, 0, 639, 479);
+    std::signal(SIGSEGV, SIG_DFL); // a sanitizer's handler would turn the death into an exit status
     std::raise(SIGSEGV);
     return 0;
 }
