@@ -144,7 +144,9 @@ testing::AssertionResult shows(const Session& s, Rect r, const Picture& want) {
     return testing::AssertionFailure() << bad << " pixels differ:" << seen.str();
 }
 
-int pixel(const Session& s, int x, int y) { return s.machine().video.memory[static_cast<std::size_t>(y) * kWidth + x]; }
+int pixel(const Session& s, int x, int y) {
+    return s.machine().video.memory[static_cast<std::size_t>(y) * kWidth + x];
+}
 
 std::vector<std::uint8_t> screen(const Session& s) {
     const auto& memory = s.machine().video.memory;
@@ -152,16 +154,19 @@ std::vector<std::uint8_t> screen(const Session& s) {
 }
 
 // Pixels that changed between two screens outside the given rectangles.
-testing::AssertionResult unchanged_outside(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
+testing::AssertionResult unchanged_outside(const std::vector<std::uint8_t>& before,
+                                           const std::vector<std::uint8_t>& after,
                                            std::initializer_list<Rect> allowed) {
     int bad = 0;
     std::ostringstream seen;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < kWidth; ++x) {
-            if (std::any_of(allowed.begin(), allowed.end(), [&](const Rect& r) { return r.contains(x, y); })) continue;
+            const auto inside = [&](const Rect& r) { return r.contains(x, y); };
+            if (std::any_of(allowed.begin(), allowed.end(), inside)) continue;
             const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
             if (before[i] == after[i]) continue;
-            if (bad++ < 6) seen << " (" << x << ", " << y << ") " << int(before[i]) << " -> " << int(after[i]) << ";";
+            if (bad++ < 6)
+                seen << " (" << x << ", " << y << ") " << int(before[i]) << " -> " << int(after[i]) << ";";
         }
     if (bad == 0) return testing::AssertionSuccess();
     return testing::AssertionFailure() << bad << " pixels changed:" << seen.str();
@@ -169,7 +174,8 @@ testing::AssertionResult unchanged_outside(const std::vector<std::uint8_t>& befo
 
 testing::AssertionResult steps(Session& s, const std::vector<std::string>& list) {
     for (const std::string& step : list)
-        if (StepResult r = s.run(step); !r) return testing::AssertionFailure() << "step \"" << step << "\": " << r.message;
+        if (StepResult r = s.run(step); !r)
+            return testing::AssertionFailure() << "step \"" << step << "\": " << r.message;
     return testing::AssertionSuccess();
 }
 
@@ -209,7 +215,8 @@ protected:
         fs::create_directories(dir_);
         for (const char* file : {"handson", "hzk16", "exit.tdn", "at.dat", "top.dat", "tu2.dat", "33dd.dat"})
             fs::create_symlink(fs::path(ZELVANE_RUN_DIR) / file, dir_ / file);
-        for (const char* fake : {"animview", "s"}) fs::create_symlink(fs::path(HANDSON_FAKES) / fake, dir_ / fake);
+        for (const char* fake : {"animview", "s"})
+            fs::create_symlink(fs::path(HANDSON_FAKES) / fake, dir_ / fake);
         events_ = dir_ / "events.log";
         setenv("HANDSON_EVENTS", events_.c_str(), 1);
         setenv("ZELVANE_MUSIC_LOG", events_.c_str(), 1);
@@ -297,6 +304,12 @@ protected:
     fs::path dir_, events_;
 };
 
+// Each table row's name is its test's name.
+template <class Case>
+std::string case_name(const testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
 const std::vector<std::string> kMusicStarts{"initsound", "readsong at.dat 0", "playsong -1"};
 
 std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
@@ -341,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NoVgaCard", {"-wmz"}, false, true,
                 "Graphics error:Graphics hardware not detected\nCheck your VGA card.\n", 1},
         Refusal{"NoFontFile", {"-wmz"}, true, false, "Error:can't open chinese font!", 0}),
-    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+    case_name<Refusal>);
 
 // ---------------------------------------------------------------------------------------------
 // The first screen.
@@ -429,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HandsonLesson,
                                          LessonRun{"SoundOffInCapitals", {"-WMZ", "-NS"}, false},
                                          LessonRun{"OtherSecondArgumentKeepsSound", {"-wmz", "-s"}, true},
                                          LessonRun{"SoundOffWithMoreArguments", {"-wmz", "-ns", "x"}, false}),
-                         [](const testing::TestParamInfo<LessonRun>& info) { return std::string(info.param.name); });
+                         case_name<LessonRun>);
 
 // ---------------------------------------------------------------------------------------------
 // The box step, on a plain TOP view: what the drag shows and what it leaves.
@@ -463,7 +476,9 @@ TEST_P(HandsonBox, LeavesExactlyTheBoxInDarkGrey) {
     EXPECT_EQ(s->machine().mouse.x, end.x);
     EXPECT_EQ(s->machine().mouse.y, end.y);
     // (when the pointer never moved no band was drawn)
-    EXPECT_TRUE(shows(*s, kArea, [&](int x, int y) { return !c.path.empty() && on_outline(c.press, end, x, y) ? 8 : 7; }));
+    EXPECT_TRUE(shows(*s, kArea, [&](int x, int y) {
+        return !c.path.empty() && on_outline(c.press, end, x, y) ? 8 : 7;
+    }));
 
     // released: the box in colour 8, under the thickness step's first crosshair
     ASSERT_TRUE(steps(*s, {"release", "idle"}));
@@ -481,9 +496,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BoxDrag{"DownAndRight", {100, 250}, {{150, 300}, {180, 310}, {220, 380}}},
                     BoxDrag{"UpAndLeft", {220, 380}, {{150, 300}, {130, 330}, {100, 250}}},
                     BoxDrag{"ClickWithoutMovingGivesAPoint", {150, 300}, {}},
-                    BoxDrag{"BackOverTheAnchorKeepsNoTrace", {150, 300}, {{200, 350}, {150, 300}, {120, 260}}},
+                    BoxDrag{"BackOverTheAnchorKeepsNoTrace", {150, 300},
+                            {{200, 350}, {150, 300}, {120, 260}}},
                     BoxDrag{"PointerHeldInsideTheArea", {250, 400}, {{600, 470}, {-20, 5}}}),
-    [](const testing::TestParamInfo<BoxDrag>& info) { return std::string(info.param.name); });
+    case_name<BoxDrag>);
 
 // A press and its release that both come before the step's first look at the buttons: no pass
 // ever sees the button down, yet the crosshair goes and the point is where the click was.
@@ -517,7 +533,9 @@ TEST_F(Handson, RightButtonMovesNothingAndDoesNotEndTheBox) {
     auto s = start({"-wmz", "-ns"});
     ASSERT_TRUE(s);
     ASSERT_TRUE(steps(*s, joined({{"idle"}, repeat(kAdvance, 7), {"move 100 250", "idle"}})));
-    const auto crosshair_at = [](Point c) { return [c](int x, int y) { return on_crosshair(c, x, y) ? 0 : 7; }; };
+    const auto crosshair_at = [](Point c) {
+        return [c](int x, int y) { return on_crosshair(c, x, y) ? 0 : 7; };
+    };
 
     ASSERT_TRUE(steps(*s, {"press right", "idle", "move 200 350", "idle"}));
     EXPECT_TRUE(shows(*s, kArea, crosshair_at({100, 250})));
@@ -595,7 +613,8 @@ TEST_P(HandsonLeaves, ClosesGraphicsWithTheFarewellSound) {
 
     ASSERT_TRUE(steps(*s, joined({c.how, {"exit 0"}})));
     EXPECT_EQ(s->machine().video.mode, 0x03);
-    EXPECT_EQ(events(), joined({kMusicStarts, repeat({"s kyrl.dat"}, clicks), {"stopsong", "quitsound", "s water.dat"}}));
+    const std::vector<std::string> farewell{"stopsong", "quitsound", "s water.dat"};
+    EXPECT_EQ(events(), joined({kMusicStarts, repeat({"s kyrl.dat"}, clicks), farewell}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -605,7 +624,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Leaving{"EscAfterAStrayKey", 4, {"move 400 300", "key a", "key Esc"}},
                     Leaving{"ExitButtonAfterTheDrawing", 10, {"press"}},
                     Leaving{"EscAfterTheDrawing", 11, {"move 400 300", "key Esc"}}),
-    [](const testing::TestParamInfo<Leaving>& info) { return std::string(info.param.name); });
+    case_name<Leaving>);
 
 // ---------------------------------------------------------------------------------------------
 // One press, one step; keys during the drawing.
@@ -627,7 +646,8 @@ TEST_F(Handson, TheClickThatEndsTheLastCaptionDoesNotEndTheBox) {
     auto s = start({"-wmz", "-ns"});
     ASSERT_TRUE(s);
     // the seventh press ends the wait; its release, made over the area, must not end the box
-    ASSERT_TRUE(steps(*s, joined({{"idle"}, repeat(kAdvance, 6), {"move 150 300", "press", "idle", "release", "idle"}})));
+    ASSERT_TRUE(steps(*s, joined({{"idle"}, repeat(kAdvance, 6)})));
+    ASSERT_TRUE(steps(*s, {"move 150 300", "press", "idle", "release", "idle"}));
     EXPECT_TRUE(shows_caption(*s, 7));
     const Point cross{s->machine().mouse.x, s->machine().mouse.y}; // where the mouse reset put it
     EXPECT_TRUE(shows(*s, kArea, [&](int x, int y) { return on_crosshair(cross, x, y) ? 0 : 7; }));
@@ -637,9 +657,11 @@ TEST_F(Handson, KeysDuringTheDrawingAreDropped) {
     plain_pictures();
     auto s = start({"-wmz", "-ns"});
     ASSERT_TRUE(s);
-    ASSERT_TRUE(steps(*s, joined({{"idle"}, repeat(kAdvance, 7), {"move 100 250", "idle", "key a", "key Esc", "idle"}})));
+    ASSERT_TRUE(steps(*s, joined({{"idle"}, repeat(kAdvance, 7)})));
+    ASSERT_TRUE(steps(*s, {"move 100 250", "idle", "key a", "key Esc", "idle"}));
     EXPECT_TRUE(shows_caption(*s, 7)); // neither key ends the box
-    ASSERT_TRUE(steps(*s, joined({drag({100, 250}, {{200, 350}}), {"key Esc", "idle"}, drag({250, 260}, {{250, 330}})})));
+    ASSERT_TRUE(steps(*s, drag({100, 250}, {{200, 350}})));
+    ASSERT_TRUE(steps(*s, joined({{"key Esc", "idle"}, drag({250, 260}, {{250, 330}})})));
     // the Esc pressed while drawing was not kept for the next wait
     EXPECT_TRUE(shows_caption(*s, 10));
     ASSERT_TRUE(steps(*s, {"running handson"}));
@@ -649,7 +671,8 @@ TEST_F(Handson, KeyCodeTwoEndsTheDrawingSteps) {
     plain_pictures();
     auto s = start({"-wmz", "-ns"});
     ASSERT_TRUE(s);
-    ASSERT_TRUE(steps(*s, joined({{"idle"}, repeat(kAdvance, 7), {"move 100 250", "idle", "key 0x0002", "idle"}})));
+    ASSERT_TRUE(steps(*s, joined({{"idle"}, repeat(kAdvance, 7)})));
+    ASSERT_TRUE(steps(*s, {"move 100 250", "idle", "key 0x0002", "idle"}));
     // it is only looked at, so the thickness step ends on it as well and the lesson goes on
     EXPECT_TRUE(shows_caption(*s, 10));
     ASSERT_TRUE(steps(*s, joined({repeat(kAdvance, 2), kLastPress, {"exit 0"}})));
@@ -662,8 +685,9 @@ TEST_F(Handson, KeyCodeTwoEndsTheDrawingSteps) {
 class HandsonSession : public Handson, public testing::WithParamInterface<const char*> {};
 
 TEST_P(HandsonSession, ScriptHolds) {
-    const std::string command = std::string(DRIVE_TOOL) + " -C " + dir_.string() + " -s " + SESSIONS_DIR + "/" +
-                                GetParam() + ".steps -- handson -wmz > " + (dir_ / "drive.out").string() + " 2>&1";
+    const std::string script = std::string(SESSIONS_DIR) + "/" + GetParam() + ".steps";
+    const std::string command = std::string(DRIVE_TOOL) + " -C " + dir_.string() + " -s " + script +
+                                " -- handson -wmz > " + (dir_ / "drive.out").string() + " 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream in(dir_ / "drive.out");
     const std::string said((std::istreambuf_iterator<char>(in)), {});
@@ -672,6 +696,6 @@ TEST_P(HandsonSession, ScriptHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Journeys, HandsonSession, testing::Values("handson_lesson", "handson_leave"),
-                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const testing::TestParamInfo<const char*>& info) { return info.param; });
 
 } // namespace
