@@ -1,0 +1,132 @@
+#include "run_dir.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace road {
+
+fs::path make_run_dir() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    const fs::path dir = fs::path(::testing::TempDir()) / ("road_" + std::to_string(getpid())) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const fs::directory_entry& entry : fs::directory_iterator(ZELVANE_RUN_DIR)) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path to = dir / entry.path().filename();
+        std::error_code ec;
+        fs::create_hard_link(entry.path(), to, ec); // the programs must lie in dir itself
+        if (ec) fs::copy_file(entry.path(), to);
+    }
+    return dir;
+}
+
+void install_fake(const fs::path& dir, const std::string& fake, const std::string& as) {
+    fs::remove(dir / as);
+    fs::copy_file(fs::path(ROAD_PROGRAMS) / fake, dir / as);
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    fs::remove(path); // never through a link into the build's run directory
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::unique_ptr<zelvane::drive::Session> start(const fs::path& dir, const std::vector<std::string>& command) {
+    zelvane::drive::Options options;
+    options.dir = dir.string();
+    options.forward_output = false;
+    std::string error;
+    auto session = zelvane::drive::Session::start(options, command, &error);
+    EXPECT_TRUE(session) << error;
+    return session;
+}
+
+::testing::AssertionResult run(zelvane::drive::Session& session, const std::vector<std::string>& steps) {
+    for (const std::string& step : steps) {
+        const zelvane::drive::StepResult r = session.run(step);
+        if (!r) return ::testing::AssertionFailure() << "step \"" << step << "\": " << r.message;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+namespace {
+
+struct Stat {
+    pid_t pid = 0;
+    char state = '?';
+    pid_t ppid = 0, group = 0;
+};
+
+std::vector<Stat> all_processes() {
+    std::vector<Stat> out;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string text = read_file(entry.path() / "stat");
+        const std::size_t close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(text.substr(close + 1));
+        Stat s;
+        s.pid = std::stoi(name);
+        rest >> s.state >> s.ppid >> s.group;
+        out.push_back(s);
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<pid_t> live_processes(pid_t group) {
+    std::vector<pid_t> pids;
+    for (const Stat& s : all_processes())
+        if (s.group == group && s.state != 'Z' && s.state != 'X') pids.push_back(s.pid);
+    return pids;
+}
+
+std::vector<pid_t> children_of(pid_t parent) {
+    std::vector<pid_t> pids;
+    for (const Stat& s : all_processes())
+        if (s.ppid == parent) pids.push_back(s.pid);
+    return pids;
+}
+
+int descriptor_count(pid_t pid) {
+    int n = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", ec), end; !ec && it != end;
+         it.increment(ec))
+        ++n;
+    return n;
+}
+
+const zelvane::ProgramSlot* slot_of(zelvane::Machine& machine, const std::string& name) {
+    for (const zelvane::ProgramSlot& slot : machine.programs)
+        if (slot.pid.load() != 0 && name == slot.name) return &slot;
+    return nullptr;
+}
+
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+        had_ = true;
+        old_ = old;
+    }
+    setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (had_)
+        setenv(name_.c_str(), old_.c_str(), 1);
+    else
+        unsetenv(name_.c_str());
+}
+
+} // namespace road

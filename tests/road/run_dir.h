@@ -1,0 +1,58 @@
+// What the road's tests share: a run directory of the test's own (the programs linked or copied
+// from the build's run directory so that the command interpreter finds them there, the data
+// beside them), sessions of the test driver in it, and a look at the session's processes.
+#pragma once
+#include "zelvane/drive.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace road {
+
+namespace fs = std::filesystem;
+
+// A fresh directory holding everything of the run directory, named after the running test.
+fs::path make_run_dir();
+// Puts a program built for these tests into dir under another name (a fake lesson).
+void install_fake(const fs::path& dir, const std::string& fake, const std::string& as);
+void write_file(const fs::path& path, const std::string& bytes);
+std::string read_file(const fs::path& path);
+
+std::unique_ptr<zelvane::drive::Session> start(const fs::path& dir, const std::vector<std::string>& command);
+::testing::AssertionResult run(zelvane::drive::Session& session, const std::vector<std::string>& steps);
+
+// The processes of the session's process group that have not ended (zombies not counted).
+std::vector<pid_t> live_processes(pid_t group);
+// The children of a process, ended or not (a child that was never waited for shows here).
+std::vector<pid_t> children_of(pid_t parent);
+int descriptor_count(pid_t pid);
+
+// The machine's slot of the program of that name, or null.
+const zelvane::ProgramSlot* slot_of(zelvane::Machine& machine, const std::string& name);
+
+// Sets an environment variable for the test's lifetime and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+// The menu as the launcher draws it: a point inside each of the four buttons.
+struct MenuPoint {
+    int x, y;
+};
+constexpr MenuPoint kOpen{320, 175}, kModtour{320, 255}, kHandson{320, 335}, kEnding{320, 415};
+
+} // namespace road
