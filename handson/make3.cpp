@@ -92,6 +92,18 @@ void shape(bool box, int x1, int y1, int x2, int y2) {
         line(x1, y1, x2, y2);
 }
 
+// The anchor: where the left button was last pressed.  It is read after the button state, so a
+// press that the state already shows is always in the record; the state stays in globbx..globdx.
+void takeanchor() {
+    int bx = globbx, cx = globcx, dx = globdx;
+    push_button(0);
+    winx1 = globcx;
+    winy1 = globdx;
+    globbx = bx;
+    globcx = cx;
+    globdx = dx;
+}
+
 // The loop both drawing steps share: a crosshair follows the pointer while no button is down; the
 // left button fixes the anchor and a rubber band follows; its release fixes the shape.  Moving
 // figures are drawn and removed in XOR, so nothing is saved under them.
@@ -99,17 +111,15 @@ void drawshape(bool box) {
     int flag = 0;       // a band is on screen
     int fg = 0;         // the crosshair has been removed for the drag
     bool cross = false; // a crosshair is on screen (the first one has nothing to remove)
+    bool released = false;
     monitor_mouse();
     for (;;) {
         int keya = bioskey(1);
-        if (keya == 2) break;
+        if (keya == 2) break;      // the one key that ends the step; it stays in the buffer
         if (keya != 0) bioskey(0); // other keys, Esc included, do nothing here
 
-        push_button(0);
-        winx1 = globcx;
-        winy1 = globdx;
-
         monitor_mouse();
+        takeanchor();
         hide_mouse();
         if (globbx == 0 && (globcx != bkx1 || globdx != bkx2)) {
             setcolor(7);
@@ -140,10 +150,13 @@ void drawshape(bool box) {
                 bkx2 = globdx;
             }
         }
-        show_mouse(); // each pass's hide is balanced
+        show_mouse(); // each pass's hide is balanced: the pointer stays as the step found it
 
         release_button(0, ax1, ay1);
-        if (globcx != 0) break; // a release has been recorded
+        if (globcx != 0) { // a release has been recorded (with the limits in force its x is >= 30)
+            released = true;
+            break;
+        }
     }
     // Whatever is still on screen of the moving figures goes before the shape is drawn for good.
     setwritemode(XOR_PUT);
@@ -155,6 +168,9 @@ void drawshape(bool box) {
         setcolor(15);
         shape(box, winx1, winy1, bkx1, bkx2);
     }
+    // A press and its release can both come between two looks at the press record: the shape
+    // starts where the press that this release ends was made.
+    if (released) takeanchor();
     setwritemode(COPY_PUT);
     setcolor(8);
     shape(box, winx1, winy1, globcx, globdx);
