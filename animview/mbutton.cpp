@@ -1,0 +1,89 @@
+// The push button: its two looks, its hint for the status bar and its press tracking.
+#include "mbutton.h"
+#include "app.h"
+#include "mapp.h"
+
+#include <graphics.h>
+
+MButton::MButton(int x, int y, int w, int h, const char* name, const char* idname, const char* stat, int k)
+    : MObj(x, y, w, h, idname), status(stat ? stat : ""), sm(1), trans(static_cast<std::int16_t>(k)), BS(0),
+      topic(name ? name : "") {
+    firstrun = 1;
+}
+
+// The caption does not move when pressed: only its white shadow goes.
+void MButton::Draw(bool pressed) {
+    const int x1 = X, y1 = Y, x2 = X + W - 1, y2 = Y + H - 1;
+    const int cx = x1 + (x2 - x1) / 2;
+    const int cy = y1 + (y2 - y1) / 2;
+    const int half = 4 * static_cast<int>(topic.size()); // a GB2312 character: 2 bytes, 16 pixels
+    Mouse m;
+    m.MouseOff();
+    setfillstyle(SOLID_FILL, 7);
+    bar(x1, y1, x2, y2);
+    setcolor(pressed ? 0 : 7);
+    line(x1, y1, x2 - 1, y1);
+    line(x1, y1, x1, y2 - 1);
+    setcolor(pressed ? 8 : 15);
+    line(x1 + 1, y1 + 1, x2 - 2, y1 + 1);
+    line(x1 + 1, y1 + 1, x1 + 1, y2 - 2);
+    setcolor(pressed ? 7 : 0);
+    line(x2, y1, x2, y2);
+    line(x1, y2, x2, y2);
+    setcolor(pressed ? 15 : 8);
+    line(x2 - 1, y1 + 1, x2 - 1, y2 - 1);
+    line(x1 + 1, y2 - 1, x2 - 1, y2 - 1);
+    if (!pressed) Write(topic.c_str(), cx - half, cy - 8, 15);
+    Write(topic.c_str(), cx - half - 1, cy - 9, 0);
+    m.MouseOn();
+}
+
+void MButton::GetFocus() { Draw(true); }
+
+void MButton::UnFocus() { Draw(false); }
+
+int MButton::Process() {
+    Mouse m;
+    if (firstrun) {
+        firstrun = 0;
+        UnFocus();
+        return 1;
+    }
+    if (Mes == MES_SLEEP) return 1;
+    if (Mes == MES_DELETE) return MES_DELETE;
+    auto inside = [this, &m] { return m.x() >= X && m.x() <= X + W - 1 && m.y() >= Y && m.y() <= Y + H - 1; };
+    if (!inside()) {
+        sm = 1;
+        return 1;
+    }
+    if (sm && trans) {
+        if (MApp::Application)
+            if (MObj* bar = MApp::Application->GetObj("STATUSBAR")) bar->TransMes(MES_SHOW, status.data(), 0);
+        sm = 0;
+    }
+    // The state of the moment counts, not a press event: a button held down outside and
+    // brought in starts tracking too.  The loop gets no step until the button is up.
+    if (m.lp()) {
+        GetFocus();
+        BS = 1;
+        m.Reset();
+        while (m.lp()) {
+            if (!inside() && BS == 1) {
+                UnFocus();
+                BS = 0;
+            } else if (inside() && BS == 0) {
+                GetFocus();
+                BS = 1;
+            }
+            m.Reset();
+        }
+    }
+    if (BS == 1) {
+        UnFocus();
+        const int r = F();
+        BS = 0;
+        return r;
+    }
+    BS = 0;
+    return 1;
+}

@@ -1,0 +1,211 @@
+// The push button: its caption, its hints and its press tracking.
+#include "mbutton.h"
+#include "framework_fixture.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using fixture::pixel;
+
+constexpr const char* kPlay = "\xBF\xAA\xCA\xBC\xB2\xA5\xB7\xC5"; // 开始播放
+
+// A button that tells the test which look it shows and how often its action ran.
+struct Watched : MButton {
+    Watched(int k = 1) : MButton(220, 150, 230, 30, kPlay, "B1", "\xB0\xA1", k) {}
+    void GetFocus() override {
+        MButton::GetFocus();
+        pressed = true;
+    }
+    void UnFocus() override {
+        MButton::UnFocus();
+        pressed = false;
+    }
+    int F() override {
+        ++actions;
+        return 7;
+    }
+    std::atomic<bool> pressed{false};
+    std::atomic<int> actions{0};
+};
+
+struct CaptionPixel {
+    const char* name;
+    friend void PrintTo(const CaptionPixel& c, std::ostream* os) { *os << c.name; }
+    bool pressed;
+    int x, y, color;
+};
+
+class Caption : public fixture::AppTest, public ::testing::WithParamInterface<CaptionPixel> {};
+
+// cx = 334, cy = 164 and half the caption is 32 pixels
+TEST_P(Caption, BlackCaptionWithAWhiteShadowThatThePressedLookDrops) {
+    const CaptionPixel& c = GetParam();
+    Watched button;
+    if (c.pressed)
+        button.GetFocus();
+    else
+        button.UnFocus();
+    EXPECT_EQ(pixel(c.x, c.y), c.color);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, Caption,
+                         ::testing::Values(CaptionPixel{"RaisedBlack", false, 301, 155, 0},
+                                           CaptionPixel{"RaisedWhiteShadow", false, 302, 156, 15},
+                                           CaptionPixel{"RaisedNextCharacter", false, 317, 155, 0},
+                                           CaptionPixel{"RaisedOuterTopLeft", false, 220, 150, 7},
+                                           CaptionPixel{"RaisedInnerTopLeft", false, 221, 151, 15},
+                                           CaptionPixel{"RaisedOuterBottomRight", false, 449, 179, 0},
+                                           CaptionPixel{"RaisedInnerBottomRight", false, 448, 178, 8},
+                                           CaptionPixel{"PressedBlackStays", true, 301, 155, 0},
+                                           CaptionPixel{"PressedNoShadow", true, 302, 156, 7},
+                                           CaptionPixel{"PressedOuterTopLeft", true, 220, 150, 0},
+                                           CaptionPixel{"PressedInnerTopLeft", true, 221, 151, 8},
+                                           CaptionPixel{"PressedOuterBottomRight", true, 449, 179, 7},
+                                           CaptionPixel{"PressedInnerBottomRight", true, 448, 178, 15}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct HintCase {
+    const char* name;
+    friend void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
+    int trans;
+    std::vector<std::pair<int, int>> path; // pointer positions, one button step at each
+    int posts;
+};
+
+class Hints : public fixture::AppTest, public ::testing::WithParamInterface<HintCase> {};
+
+TEST_P(Hints, PostedOncePerEntry) {
+    app->Paint(nullptr);
+    auto* button = new Watched(GetParam().trans);
+    app->Add(*button);
+    MObj* status = app->GetObj("STATUSBAR");
+    status->Process();
+    button->Process(); // draws itself
+    int posts = 0;
+    for (auto [x, y] : GetParam().path) {
+        fixture::move(x, y);
+        button->Process();
+        if (status->GetMes() == MES_SHOW) {
+            ++posts;
+            status->Process();
+        }
+    }
+    EXPECT_EQ(posts, GetParam().posts);
+    EXPECT_EQ(button->actions, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, Hints,
+    ::testing::Values(HintCase{"TwoEntriesPostTwice", 1, {{100, 100}, {300, 160}, {100, 100}, {449, 179}}, 2},
+                      HintCase{"MovesInsidePostOnce", 1, {{300, 160}, {220, 150}, {400, 170}, {300, 160}}, 1},
+                      HintCase{"EdgesAreInside", 1, {{219, 150}, {220, 150}, {450, 179}, {449, 180}}, 1},
+                      HintCase{"FlagOffPostsNothing", 0, {{100, 100}, {300, 160}}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Hints, StatusBarShowsTheButtonsOwnHint) {
+    app->Paint(nullptr);
+    auto* button = new Watched;
+    app->Add(*button);
+    MObj* status = app->GetObj("STATUSBAR");
+    status->Process();
+    button->Process();
+    fixture::move(300, 160);
+    button->Process();
+    status->Process();
+    EXPECT_EQ(fixture::record_at(20, 463, 4), 15 * 94);
+    EXPECT_STREQ(button->GetMes(), "\xB0\xA1");
+}
+
+// Press tracking keeps the step until the left button is up, so the test moves the mouse
+// from a second thread while the button's step runs.
+class Tracking : public fixture::AppTest {
+protected:
+    // Waits until the button shows the look; false after a few seconds.
+    static bool wait_look(const Watched& button, bool pressed) {
+        for (int i = 0; i < 5000; ++i) {
+            if (button.pressed == pressed) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    int track(Watched& button, bool back_in) {
+        button.Process(); // first step: drawn raised
+        fixture::move(300, 160);
+        fixture::press();
+        int result = -1;
+        std::thread step([&] { result = button.Process(); });
+        EXPECT_TRUE(wait_look(button, true));
+        fixture::move(100, 100);
+        EXPECT_TRUE(wait_look(button, false)) << "raised while the pointer is outside";
+        if (back_in) {
+            fixture::move(301, 161);
+            EXPECT_TRUE(wait_look(button, true)) << "pressed again inside";
+        }
+        fixture::release();
+        step.join();
+        return result;
+    }
+};
+
+TEST_F(Tracking, ReleaseOutsideRunsNothing) {
+    Watched button(0);
+    EXPECT_EQ(track(button, false), 1);
+    EXPECT_EQ(button.actions, 0);
+    EXPECT_FALSE(button.pressed);
+    EXPECT_EQ(button.GetBS(), 0);
+}
+
+TEST_F(Tracking, DraggingBackInRunsTheActionOnRelease) {
+    Watched button(0);
+    EXPECT_EQ(track(button, true), 7);
+    EXPECT_EQ(button.actions, 1);
+    EXPECT_FALSE(button.pressed) << "raised again before the action";
+}
+
+TEST_F(Tracking, ButtonHeldOutsideAndBroughtInStartsTracking) {
+    Watched button(0);
+    button.Process();
+    fixture::move(100, 100);
+    fixture::press();
+    button.Process();
+    fixture::move(300, 160);
+    std::thread step([&] { button.Process(); });
+    EXPECT_TRUE(wait_look(button, true));
+    fixture::release();
+    step.join();
+    EXPECT_EQ(button.actions, 1);
+}
+
+struct MessageCase {
+    const char* name;
+    friend void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+    int mes;
+    int result;
+};
+
+class ButtonMessages : public fixture::AppTest, public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(ButtonMessages, SleepingIgnoresTheMouseAndDeleteIsPassedOn) {
+    Watched button(1);
+    button.Process();
+    fixture::move(300, 160);
+    fixture::press(); // a press that would run the action at once
+    std::thread watchdog([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        fixture::release();
+    });
+    button.TransMes(GetParam().mes, nullptr, 0);
+    EXPECT_EQ(button.Process(), GetParam().result);
+    watchdog.join();
+    EXPECT_EQ(button.actions, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ButtonMessages,
+                         ::testing::Values(MessageCase{"Sleeping", MES_SLEEP, 1},
+                                           MessageCase{"Deleting", MES_DELETE, MES_DELETE}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
