@@ -10,9 +10,7 @@
 #include <filesystem>
 #include <graphics.h>
 #include <new>
-#include <signal.h>
 #include <strings.h>
-#include <termios.h>
 #include <unistd.h>
 #include <zelvane/machine.h>
 
@@ -32,38 +30,6 @@ std::ifstream open_font(const char* name) {
         }
     }
     return stream; // still failed when nothing was found
-}
-
-// Someone can type into the machine's keyboard: a display shows it, or the test driver
-// made it (the driver is no program of the session, so it holds no program slot).
-bool machine_takes_keys(const zelvane::Machine& m) {
-    const std::int32_t display = m.display_pid.load();
-    if (display > 0 && kill(display, 0) == 0) return true;
-    const std::int32_t creator = m.creator_pid.load();
-    if (creator <= 0 || creator == getpid()) return false;
-    for (const auto& slot : m.programs)
-        if (slot.pid.load() == creator) return false;
-    return kill(creator, 0) == 0;
-}
-
-// A fatal message waits for a key from the window when someone can type into it, else from
-// a terminal; with neither it does not wait at all.
-void wait_for_key() {
-    if (const zelvane::Machine* m = zelvane::machine_if_any(); m && machine_takes_keys(*m)) {
-        bioskey(0);
-        return;
-    }
-    if (!isatty(STDIN_FILENO)) return;
-    termios saved{};
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
-    termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    char key = 0;
-    (void)!read(STDIN_FILENO, &key, 1);
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
 } // namespace
@@ -154,7 +120,7 @@ void error() {
     closegraph();
     std::fputs("\a\aSorry,a memory allocation failed\n", stdout);
     std::fflush(stdout);
-    wait_for_key();
+    dos_fatal_keywait(); // from the window, the test driver or a terminal; never where none can come
     std::exit(1);
 }
 

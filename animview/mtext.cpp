@@ -31,7 +31,8 @@ void each_line(const std::string& text, OnLine on_line) {
 } // namespace
 
 MText::MText(int x, int y, const char* idname, const char* text1, int fast)
-    : MObj(x, y, 0, 16, idname), fastput(static_cast<std::int16_t>(fast)), color(0), text(text1 ? text1 : "") {
+    : MObj(x, y, 0, 16, idname), fastput(static_cast<std::int16_t>(fast)), color(0),
+      text(text1 ? text1 : "") {
     int widest = 0;
     int lines = 0;
     each_line(text, [&](const char* row) {

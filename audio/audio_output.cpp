@@ -43,6 +43,9 @@ struct Opened {
 
 Opened open_device(const AudioOutput::Request& request) {
     Opened opened;
+    // SDL would otherwise turn Ctrl+C and SIGTERM into events nobody reads: the programs must
+    // still end on them, and the command interpreter's handling while it waits must stand
+    SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return opened;
     SDL_AudioSpec want{};
     want.freq = request.rate;

@@ -17,7 +17,6 @@ void Sequencer::start(Song& song, int plays) {
     synth_.reset(song_.format, song_.instruments);
     next_ = 0;
     pass_frames_ = 0;
-    total_frames_ = 0;
     length_frames_ = sample_at(song_.length_ns);
     plays_left_ = plays;
     playing_ = plays != 0 && song_.format != SongFormat::none && !song_.events.empty();
@@ -70,7 +69,6 @@ void Sequencer::render(std::span<std::int16_t> stereo) {
         chip_.generate(stereo.subspan(2 * done, 2 * piece));
         done += piece;
         pass_frames_ += std::int64_t(piece);
-        total_frames_ += std::int64_t(piece);
     }
 }
 

@@ -28,9 +28,6 @@ class Sequencer {
     void render(std::span<std::int16_t> stereo);
 
     bool playing() const { return playing_; }
-    int sample_rate() const { return sample_rate_; }
-    // Frames rendered since the song started.
-    std::int64_t frames_played() const { return total_frames_; }
 
   private:
     std::int64_t sample_at(std::int64_t time_ns) const;
@@ -46,7 +43,6 @@ class Sequencer {
     std::size_t next_ = 0;
     std::int64_t pass_frames_ = 0; // frames since the current play began
     std::int64_t length_frames_ = 0;
-    std::int64_t total_frames_ = 0;
 };
 
 } // namespace zelvane::audio

@@ -24,7 +24,6 @@ class VoiceAllocator {
     void release_all();
     // Voices set aside (rhythm mode) are never granted; setting one aside frees it.
     void set_available(int voice, bool available);
-    bool busy(int voice) const { return slots_[std::size_t(voice)].busy; }
 
   private:
     struct Slot {

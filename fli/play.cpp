@@ -70,18 +70,15 @@ void show(const Picture& picture) {
     zelvane::video_changed(m);
 }
 
-} // namespace
-
-int fli_play(const char* name) {
+// Reads the named file and checks its header and every frame, so that a file that would stop
+// halfway is refused before anything is shown.  `picture` is left cleared for playback.
+int load(const char* name, std::vector<std::uint8_t>& bytes, Animation& animation, std::unique_ptr<Picture>& picture) {
     if (!name || !*name) return FLI_CANNOT_OPEN;
-    std::vector<std::uint8_t> bytes;
-    std::unique_ptr<Picture> picture;
     {
         File file(dos_fopen(name, "rb"));
         if (!file) return FLI_CANNOT_OPEN;
         if (int r = read_all(file.get(), bytes); r != FLI_OK) return r;
     }
-    Animation animation;
     try {
         if (Error e = Animation::open(bytes, animation); e != Error::None) return result_of(e);
         // a frame that does not fit is found here, before the screen shows anything
@@ -91,6 +88,23 @@ int fli_play(const char* name) {
     } catch (const std::bad_alloc&) {
         return FLI_NO_MEMORY;
     }
+    return FLI_OK;
+}
+
+} // namespace
+
+int fli_check(const char* name) {
+    std::vector<std::uint8_t> bytes;
+    Animation animation;
+    std::unique_ptr<Picture> picture;
+    return load(name, bytes, animation, picture);
+}
+
+int fli_play(const char* name) {
+    std::vector<std::uint8_t> bytes;
+    Animation animation;
+    std::unique_ptr<Picture> picture;
+    if (int r = load(name, bytes, animation, picture); r != FLI_OK) return r;
     if (dos_get_vmode() != 0x13) return FLI_WRONG_MODE;
 
     zelvane::fli::Pacing pacing(animation.header().speed_ticks);

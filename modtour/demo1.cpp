@@ -107,6 +107,7 @@ const char kPictureTitle[] = "\xC8\xFD\xCE\xAC\xD6\xC6\xD7\xF7\xCA\xBE\xC0\xFD";
 const char kExitLabel[] = "\xCD\xCB\xA1\xA1\xB3\xF6";                             // 退　出
 constexpr int kLineY[3] = {70, 100, 130};
 
+// The demonstration's wait pauses a second before it polls: the script moves at most a step a second.
 void pressakeyormouse() { learnerwait(1000); }
 
 void pictureWindow() { w95hzwindow(300, 150, 559, 392, kPictureTitle, 0, 0); }

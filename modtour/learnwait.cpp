@@ -90,8 +90,10 @@ void saveicon(void) {
 }
 
 void learnerwait(unsigned opening_pause_ms) {
+    // The wait begins here, before its pause: presses made earlier (the click that ended the
+    // last wait) are forgotten, one made during the pause and still held counts.
+    push_button(0);
     if (opening_pause_ms) delay(opening_pause_ms);
-    push_button(0); // forget presses made before the wait
     int keya = 0;
     for (;;) {
         keya = bioskey(1);
@@ -100,7 +102,10 @@ void learnerwait(unsigned opening_pause_ms) {
         if (keya != 0) bioskey(0); // a stray key must not hide a later Esc
         if (globbx == 1 && freshleftpress()) break;
     }
-    if (onexitbutton(globcx, globdx)) leaveforclick();
+    // The Esc that leaves the lesson is taken out of the buffer: left there, the menu the lesson
+    // returns to would read it as its own Esc and end as well.
+    if (keya == kEsc) bioskey(0);
+    if (onexitbutton(globcx, globdx)) leaveforclick(); // tested after an Esc too
     if (keya == kEsc) leaveforesc();
     if (snd != 1) run_command("s kyrl.dat >nul");
 }

@@ -10,7 +10,9 @@ extern void* icon;
 void saveicon(void);
 
 // One wait: the demonstration pauses first (opening_pause_ms 1000), the exercise does not (0).
-// Returns when the learner goes on; leaving ends the program with status 0.
+// Only a left press made after the call counts; other keys than Esc are taken out of the buffer
+// as they come, and the Esc that leaves is taken too.  Returns when the learner goes on; leaving
+// ends the program with status 0.
 void learnerwait(unsigned opening_pause_ms);
 
 // Waits, polling, until the left button is up (a drawing step must not take the release of the

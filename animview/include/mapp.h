@@ -1,6 +1,7 @@
 // MApp: the player's application, a window that starts graphics, mouse and font, paints the
 // full-screen frame with its title bar and status bar, and runs the polling loop that gives
-// every object its step in turn.
+// every object its step in turn.  The text routines, the mouse snapshot and the end-of-list
+// object that every object uses live in app.h.
 #pragma once
 #include "app.h"
 #include "mwindow.h"

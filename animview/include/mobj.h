@@ -46,7 +46,7 @@ public:
 
 protected:
     std::int16_t X, Y, W, H;
-    std::int16_t length = 0; // declared by the original layout; nothing reads it
+    std::int16_t length = 0; // part of every object; nothing reads or writes it
     std::string id;
     std::int16_t Mes;
     void* Mp = nullptr;     // message parameter: the status bar reads it as a text

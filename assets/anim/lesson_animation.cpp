@@ -29,6 +29,7 @@ constexpr double swing_rad = 30 * std::numbers::pi / 180; // how far the camera 
 
 r::Scene lesson_floor_scene() {
     r::Scene scene = pictures::lesson_scene({0.05, 0.07, 0.20}, {0.30, 0.36, 0.52});
+    scene.objects.resize(2); // the box and the sphere; the slides' checkered tiles shimmer at 320x200
     // an even floor out to the horizon: a lit one would shift its shading rings every frame
     r::Material floor{{0.40, 0.44, 0.38}, 1.0, 0.0, 0.0, 10, {1, 1, 1}, false};
     scene.objects.push_back({r::make_floor(-4000, -4000, 4000, 4000, 0), floor});

@@ -12,7 +12,8 @@ The player these banks were made for sounds a note one octave above its MIDI pit
 instruments make up for it (most carry an offset of -12). The table written here has the octave
 added back to every offset, so that the synth can play MIDI pitches as they are.
 
-usage: genmidi_to_cpp.py [WAD] > audio/fm_bank_data.cpp
+usage: genmidi_to_cpp.py [WAD] > audio/fm_bank_data.cpp   (apt-get install freedoom for the WAD;
+the build itself needs neither the package nor this script)
 """
 import struct
 import sys

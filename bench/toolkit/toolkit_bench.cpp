@@ -91,7 +91,8 @@ public:
     RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) real_ms[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                real_ms[r.benchmark_name()] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     void print_ratio(const char* ours, const char* theirs, const char* figure) const {
@@ -128,7 +129,8 @@ int main(int argc, char** argv) {
     std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     write_picture("full.ppm");
-    bool made = run({"ppmtopcx", "-planes=4", "full.ppm"}, "full.pcx") && run({"ppmtobmp", "-bpp=4", "full.ppm"}, "full.bmp");
+    bool made = run({"ppmtopcx", "-planes=4", "full.ppm"}, "full.pcx") &&
+                run({"ppmtobmp", "-bpp=4", "full.ppm"}, "full.bmp");
     if (!made) {
         fprintf(stderr, "toolkit_bench: netpbm could not write the pictures\n");
     } else {

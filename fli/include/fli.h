@@ -17,6 +17,11 @@ enum fli_result {
 // shown for the header's interval, until a key is pressed.
 int fli_play(const char* name);
 
+// What fli_play would find wrong with the named file before it plays: FLI_OK for a file it
+// would play in the 320x200 256-colour mode, else the code it would return.  Reads the file
+// and checks every frame; the screen, the colours and the keyboard are not touched.
+int fli_check(const char* name);
+
 // The current BIOS video mode (int 10h function 0Fh).
 int dos_get_vmode(void);
 // Sets a BIOS video mode (int 10h function 00h); 13h is the 320x200 256-colour mode.

@@ -83,7 +83,7 @@ struct Probe : MObj {
     int steps = 0;
 };
 
-struct ProbeSpec {
+struct ProbeRow {
     const char* name;
     bool asleep;
     std::vector<int> results;
@@ -92,7 +92,7 @@ struct ProbeSpec {
 struct LoopCase {
     const char* name;
     friend void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
-    std::vector<ProbeSpec> probes;
+    std::vector<ProbeRow> probes;
     const char* log;
 };
 
@@ -100,9 +100,9 @@ class EventLoop : public fixture::AppTest, public ::testing::WithParamInterface<
 
 TEST_P(EventLoop, GivesStepsInListOrder) {
     app->Paint(nullptr);
-    for (const ProbeSpec& spec : GetParam().probes) {
-        auto* probe = new Probe(spec.name, spec.results);
-        if (spec.asleep) probe->TransMes(MES_SLEEP, nullptr, 0);
+    for (const ProbeRow& row : GetParam().probes) {
+        auto* probe = new Probe(row.name, row.results);
+        if (row.asleep) probe->TransMes(MES_SLEEP, nullptr, 0);
         app->Add(*probe);
     }
     loop_log.clear();

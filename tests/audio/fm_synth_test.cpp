@@ -214,7 +214,15 @@ TEST_P(RhythmMode, EachRhythmChannelKeysItsDrum) {
     on(48, GetParam().channel);
     EXPECT_EQ(chip.regs[0xBD] & 0x1F, GetParam().bit);
     EXPECT_TRUE(key_ons(chip.log).empty()); // drums never use a voice's own key
-    off(48, GetParam().channel);
+    // struck again while it sounds: the key goes up and down again for a new attack
+    const std::size_t writes = chip.log.size();
+    on(50, GetParam().channel);
+    int downs = 0, ups = 0;
+    for (std::size_t i = writes; i < chip.log.size(); ++i)
+        if (chip.log[i].reg == 0xBD) (chip.log[i].value & GetParam().bit ? downs : ups) += 1;
+    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(downs, 1);
+    off(50, GetParam().channel);
     EXPECT_EQ(chip.regs[0xBD] & 0x1F, 0);
 }
 

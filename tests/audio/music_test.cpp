@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -131,6 +132,18 @@ TEST_P(AudioDriver, APlayedSongFailsNothingAndPrintsNothing) {
 
 // "no-such-driver" opens nothing, so the library falls back to the dummy driver itself
 INSTANTIATE_TEST_SUITE_P(Drivers, AudioDriver, testing::Values("dummy", "no-such-driver"));
+
+TEST_F(Music, InterruptAndTerminateStillEndTheProgram) {
+    struct sigaction interrupt_before {
+    }, terminate_before{}, interrupt_now{}, terminate_now{};
+    sigaction(SIGINT, nullptr, &interrupt_before);
+    sigaction(SIGTERM, nullptr, &terminate_before);
+    ASSERT_EQ(initsound(), 0);
+    sigaction(SIGINT, nullptr, &interrupt_now);
+    sigaction(SIGTERM, nullptr, &terminate_now);
+    EXPECT_EQ(interrupt_now.sa_handler, interrupt_before.sa_handler);
+    EXPECT_EQ(terminate_now.sa_handler, terminate_before.sa_handler);
+}
 
 TEST_F(Music, ASongFileLargerThanTheBufferIsRefusedAndNothingIsWrittenPastIt) {
     const std::string path = dir.write("big.dat", Bytes(SONG_BUFFER_BYTES + 1, 0x4D));

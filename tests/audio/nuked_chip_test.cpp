@@ -113,6 +113,21 @@ TEST(Dormancy, AHeldNoteKeepsSounding) {
     EXPECT_GT(rms(block, 0, 4096), 1000.0);
 }
 
+TEST(Dormancy, ASlowAttackIsNotTakenForSilence) {
+    // attack rate 1: the note stays in the noise floor for a fifth of a second before it rises
+    FmPatch slow = sustained_sine;
+    slow.carrier.attack_decay = 0x10;
+    NukedChip chip(rate);
+    OplVoices voices(chip);
+    voices.initialise();
+    voices.set_patch(0, slow, 0);
+    voices.key_on(0, opl_pitch(69));
+    std::vector<std::int16_t> block(2 * 4096);
+    for (int i = 0; i < 40; ++i)
+        chip.generate(block);
+    EXPECT_GT(rms(block, 0, 4096), 1000.0);
+}
+
 TEST(Dormancy, AfterTheReleaseTheChipRestsAndTheNextNoteWakesIt) {
     NukedChip chip(rate);
     OplVoices voices(chip);

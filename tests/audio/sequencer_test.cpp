@@ -212,6 +212,26 @@ TEST(PlayCount, MinusOneRepeatsFromTheStart) {
     EXPECT_TRUE(run->sequencer->playing());
 }
 
+TEST(PlayCount, EachPlayStartsFromTheChannelDefaults) {
+    // the program changes halfway; the next play must begin on program 0 again
+    const Bytes file =
+        smf(0, division, {track({note(0, 60), off(48, 60), ev(0, {0xC0, 40}), end_of_track(48)}, true)});
+    const auto run = play(file, 2, 2 * 24000);
+    const auto ons = key_ons(run->chip.log);
+    ASSERT_EQ(ons.size(), 2u);
+    EXPECT_EQ(ons[1].pitch, ons[0].pitch);
+    std::array<std::uint8_t, 0x200> regs{};
+    std::vector<int> attack_decay;
+    for (const RegisterWrite& w : run->chip.log) {
+        regs[w.reg] = w.value;
+        if ((w.reg & 0xFF) >= 0xB0 && (w.reg & 0xFF) <= 0xB8 && (w.value & 0x20))
+            attack_decay.push_back(regs[std::size_t(0x63 + modulator_offset(ons[0].voice))]);
+    }
+    ASSERT_EQ(attack_decay.size(), 2u);
+    EXPECT_EQ(attack_decay[0], gm_programs[0].first.carrier.attack_decay);
+    EXPECT_EQ(attack_decay[1], gm_programs[0].first.carrier.attack_decay);
+}
+
 TEST(PlayCount, ASongWithNoLengthPlaysOnceOnly) {
     const Bytes file = smf(0, division, {track({note(0, 60), off(0, 60)})});
     const auto run = play(file, -1, rate);

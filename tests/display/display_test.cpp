@@ -2,6 +2,7 @@
 // machine and so starts zelvane-display, and xdotool moving, clicking and typing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -280,15 +281,22 @@ INSTANTIATE_TEST_SUITE_P(Desktops, WindowPicture,
 
 class Window : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(s.start_probe()); }
+    // The window is taken in hand only once it shows its first frame: until then SDL may not be
+    // listening to the mouse yet.
+    void SetUp() override {
+        ASSERT_TRUE(s.start_probe());
+        ASSERT_TRUE(s.shows([&](const Image& image) { return shows_stripes(s, image); }, 10000ms));
+    }
     Session s{1600, 1200};
 };
 
 TEST_F(Window, ClicksArriveAtTheScreenPixelUnderThePointer) {
     s.point_at(123, 321);
     s.xdotool("click 1");
-    EXPECT_EQ(s.line_starting("press").value_or(""), "press 123 321");
-    EXPECT_EQ(s.line_starting("release").value_or(""), "release 123 321");
+    // A quick click can fall between the probe's two queries: then it reports the release first.
+    std::vector<std::string> reports{s.line_starting("").value_or(""), s.line_starting("").value_or("")};
+    std::sort(reports.begin(), reports.end());
+    EXPECT_EQ(reports, (std::vector<std::string>{"press 123 321", "release 123 321"}));
     s.point_at(639, 0);
     s.xdotool("mousedown 1");
     EXPECT_EQ(s.line_starting("press").value_or(""), "press 639 0");

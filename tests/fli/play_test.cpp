@@ -1,5 +1,5 @@
-// fli_play on a machine made by the test: files it refuses before touching the screen, a key
-// that was already waiting, and playback that loops until a key arrives and then reads it.
+// fli_play and fli_check on a machine made by the test: files refused before the screen is
+// touched, a key that was already waiting, and playback that loops until a key arrives.
 #include "fli.h"
 #include "fli_writer.h"
 #include "zelvane/fli_decoder.h"
@@ -139,6 +139,19 @@ TEST_P(FliPlayRefuses, ReturnsAtOnceAndLeavesTheScreen) {
     EXPECT_EQ(fli_play(r.played), r.expected);
     EXPECT_TRUE(untouched());
     EXPECT_TRUE(keys_waiting());
+}
+
+// The check before playback finds the same faults, and a good file in any screen mode.
+TEST_P(FliPlayRefuses, CheckFindsTheSameFaultWithoutTouchingAnything) {
+    const Refusal& r = GetParam();
+    if (!r.file_name.empty()) write(r.file_name, r.bytes);
+    dos_set_vmode(r.mode);
+    paint_sentinel();
+    push_key(kEnter);
+    EXPECT_EQ(fli_check(r.played), r.expected == FLI_WRONG_MODE ? FLI_OK : r.expected);
+    EXPECT_TRUE(untouched());
+    EXPECT_TRUE(keys_waiting());
+    EXPECT_EQ(dos_get_vmode(), r.mode);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FliPlayRefuses, ::testing::ValuesIn(kRefusals),

@@ -69,7 +69,8 @@ void encode_plane_row(Bytes& out, const Bytes& row) {
 }
 
 // A picture from colour indices; row_starts receives where each picture row's data begins.
-Bytes pcx_file(const PcxHeader& h, const std::function<int(int, int)>& index, std::vector<std::size_t>* row_starts = nullptr) {
+Bytes pcx_file(const PcxHeader& h, const std::function<int(int, int)>& index,
+               std::vector<std::size_t>* row_starts = nullptr) {
     Bytes file = header_bytes(h);
     int bytes = h.bytes_per_line >= 0 ? h.bytes_per_line : (h.width + 7) / 8;
     for (int y = 0; y < h.depth; y++) {
@@ -122,7 +123,8 @@ TEST_P(PcxBands, WholeBandsOfTenRowsReachTheScreen) {
     fixture::write_file("pic.dat", file);
 
     showpcx("pic.dat", c.org_x, c.org_y);
-    for (int row = 0; row < c.rows_drawn; row++) ASSERT_TRUE(row_shows_pattern(c.org_x, c.org_y, c.width, row)) << row;
+    for (int row = 0; row < c.rows_drawn; row++)
+        ASSERT_TRUE(row_shows_pattern(c.org_x, c.org_y, c.width, row)) << row;
     if (c.org_y + c.rows_drawn < 480) {
         EXPECT_TRUE(all_pixels(0, c.org_y + c.rows_drawn, 639, 479, 0));
     }
@@ -184,8 +186,9 @@ struct RunCase {
     std::vector<std::array<std::uint8_t, 2>> plane_rows;
 };
 
-RunCase run_case(const char* name, Bytes first_row_stream, std::vector<std::array<std::uint8_t, 2>> first_rows,
-                 Bytes last_plane_stream, std::array<std::uint8_t, 2> last_plane) {
+RunCase run_case(const char* name, Bytes first_row_stream,
+                 std::vector<std::array<std::uint8_t, 2>> first_rows, Bytes last_plane_stream,
+                 std::array<std::uint8_t, 2> last_plane) {
     RunCase c{name, header_bytes(PcxHeader{}), {}};
     c.stream.insert(c.stream.end(), first_row_stream.begin(), first_row_stream.end());
     c.plane_rows = first_rows;
@@ -208,13 +211,15 @@ TEST_P(PcxRuns, EachPlaneRowDecodesOnItsOwn) {
         for (int x = 0; x < 16; x++) {
             int index = 0;
             for (int plane = 0; plane < 4; plane++)
-                if (c.plane_rows[static_cast<std::size_t>(4 * y + plane)][x / 8] & (0x80 >> (x % 8))) index |= 1 << plane;
+                if (c.plane_rows[static_cast<std::size_t>(4 * y + plane)][x / 8] & (0x80 >> (x % 8)))
+                    index |= 1 << plane;
             EXPECT_EQ(pixel(x, y), index) << "at " << x << ", " << y;
         }
 }
 
 const RunCase run_cases[] = {
-    run_case("RunFillingAPlaneRowEndsIt", {0xC2, 0xAA, 0x55, 0x55}, {{0xAA, 0xAA}, {0x55, 0x55}}, {0x00, 0x00}, {0, 0}),
+    run_case("RunFillingAPlaneRowEndsIt", {0xC2, 0xAA, 0x55, 0x55}, {{0xAA, 0xAA}, {0x55, 0x55}},
+             {0x00, 0x00}, {0, 0}),
     // plane 3 is decoded last into the slot before plane 2's: a run carried on would spoil plane 2
     run_case("RunPastThePlaneRowIsCutThere", {0x00, 0x00, 0x00, 0x00, 0x33, 0x33, 0xC3, 0xAA, 0x55, 0x55},
              {{0, 0}, {0, 0}, {0x33, 0x33}, {0xAA, 0xAA}, {0x55, 0x55}}, {0x00, 0x00}, {0, 0}),
@@ -288,11 +293,14 @@ PcxHeader header_with(int width, int planes, int bytes_per_line, int manufacture
 const RefusedCase refused_cases[] = {
     {"MissingFile", nullptr, "CAN'T OPEN pic.dat,\n"},
     {"HeaderCutShort", [] { return Bytes(127, 10); }, "ERROR READING pic.dat!\n"},
-    {"FirstByteNotTen", [] { return pcx_file(header_with(16, 4, -1, 5), pattern); }, "pic.dat,NOT an PCX file!\n"},
+    {"FirstByteNotTen", [] { return pcx_file(header_with(16, 4, -1, 5), pattern); },
+     "pic.dat,NOT an PCX file!\n"},
     // 100 bytes per plane row would not fit the band: refused before a byte is decoded
-    {"HundredBytesPerPlaneRow", [] { return pcx_file(header_with(800, 4, 100, 10), pattern); }, "pic.dat,NOT an PCX file!\n"},
+    {"HundredBytesPerPlaneRow", [] { return pcx_file(header_with(800, 4, 100, 10), pattern); },
+     "pic.dat,NOT an PCX file!\n"},
     {"OnePlane", [] { return pcx_file(header_with(16, 1, -1, 10), pattern); }, "pic.dat,NOT an PCX file!\n"},
-    {"NoBytesPerPlaneRow", [] { return pcx_file(header_with(16, 4, 0, 10), pattern); }, "pic.dat,NOT an PCX file!\n"},
+    {"NoBytesPerPlaneRow", [] { return pcx_file(header_with(16, 4, 0, 10), pattern); },
+     "pic.dat,NOT an PCX file!\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, PcxRefused, ::testing::ValuesIn(refused_cases),

@@ -117,7 +117,8 @@ void write_font(const std::string& name, int records) {
 }
 
 std::optional<int> glyph_at(int x, int y, int color) {
-    if (x < 0 || y < 0 || x + 15 >= zelvane::kScreenWidth || y + 15 >= zelvane::kScreenHeight) return std::nullopt;
+    if (x < 0 || y < 0 || x + 15 >= zelvane::kScreenWidth || y + 15 >= zelvane::kScreenHeight)
+        return std::nullopt;
     int record = 0;
     for (int col = 0; col < 16; col++)
         if (pixel(x + col, y + 1) == color) record |= 0x8000 >> col;
@@ -139,7 +140,8 @@ bool run(const std::string& command) {
 void write_ppm(const std::string& name, const Ppm& image) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out << "P6\n" << image.width << ' ' << image.height << "\n255\n";
-    for (const Rgb& p : image.pixels) out.put(static_cast<char>(p.r)).put(static_cast<char>(p.g)).put(static_cast<char>(p.b));
+    for (const Rgb& p : image.pixels)
+        out.put(static_cast<char>(p.r)).put(static_cast<char>(p.g)).put(static_cast<char>(p.b));
 }
 
 std::optional<Ppm> read_ppm(const std::string& name) {
@@ -154,7 +156,8 @@ std::optional<Ppm> read_ppm(const std::string& name) {
     for (Rgb& p : image.pixels) {
         char rgb[3];
         if (!in.read(rgb, 3)) return std::nullopt;
-        p = {static_cast<std::uint8_t>(rgb[0]), static_cast<std::uint8_t>(rgb[1]), static_cast<std::uint8_t>(rgb[2])};
+        p = {static_cast<std::uint8_t>(rgb[0]), static_cast<std::uint8_t>(rgb[1]),
+             static_cast<std::uint8_t>(rgb[2])};
     }
     return image;
 }

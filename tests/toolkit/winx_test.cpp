@@ -58,7 +58,8 @@ const ScrollBarCase scroll_bar_cases[] = {
       {1, 301, 15}, {13, 313, 8}, {14, 307, 0}, {7, 307, 7},
       {237, 301, 15}, {249, 313, 8}, {236, 307, 0}, {243, 307, 7}}},
     {"ScrollBoxIsOneBlankButton", [](int x, int y, int) { drawscrollbox(x, y); }, 300, 300, 0,
-     {{300, 300, 0}, {314, 314, 0}, {301, 301, 15}, {313, 313, 8}, {307, 307, 7}, {315, 307, 9}, {307, 315, 9}}},
+     {{300, 300, 0}, {314, 314, 0}, {301, 301, 15}, {313, 313, 8}, {307, 307, 7},
+      {315, 307, 9}, {307, 315, 9}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(ScrollBars, ClassicScrollBar, ::testing::ValuesIn(scroll_bar_cases),
@@ -104,16 +105,21 @@ TEST_P(ClassicBgiCaption, CaptionAndShadowLandWhereTheStyleSays) {
     }
 }
 
+void raised(int s) { drawbutton(100, 100, 200, 140, 4, "AB", s); }
+void filled_raised(int s) { drawfilledbutton(100, 100, 200, 140, 7, 4, "AB", s); }
+void sunken(int s) { drawclickedbutton(100, 100, 200, 140, 4, "AB", s); }
+void filled_sunken(int s) { drawclickedfilledbutton(100, 100, 200, 140, 7, 4, "AB", s); }
+
 const BgiCaptionCase bgi_caption_cases[] = {
-    {"RaisedPlain", [](int s) { drawbutton(100, 100, 200, 140, 4, "AB", s); }, 0, true, 0, 0},
-    {"RaisedShadowOneOff", [](int s) { drawbutton(100, 100, 200, 140, 4, "AB", s); }, 1, true, 0, 1},
-    {"FilledRaisedShadowOneOff", [](int s) { drawfilledbutton(100, 100, 200, 140, 7, 4, "AB", s); }, 1, true, 0, 1},
-    {"SunkenPlainMovesTwo", [](int s) { drawclickedbutton(100, 100, 200, 140, 4, "AB", s); }, 0, true, 2, 0},
-    {"SunkenShadowThreeOff", [](int s) { drawclickedbutton(100, 100, 200, 140, 4, "AB", s); }, 1, true, 0, 3},
-    {"SunkenOtherStyleHasNoCaption", [](int s) { drawclickedbutton(100, 100, 200, 140, 4, "AB", s); }, 2, false, 0, 0},
-    {"FilledSunkenPlainMovesOne", [](int s) { drawclickedfilledbutton(100, 100, 200, 140, 7, 4, "AB", s); }, 0, true, 1, 0},
-    {"FilledSunkenShadowThreeOff", [](int s) { drawclickedfilledbutton(100, 100, 200, 140, 7, 4, "AB", s); }, 1, true, 0, 3},
-    {"FilledSunkenOtherStyleHasNoCaption", [](int s) { drawclickedfilledbutton(100, 100, 200, 140, 7, 4, "AB", s); }, 5, false, 0, 0},
+    {"RaisedPlain", raised, 0, true, 0, 0},
+    {"RaisedShadowOneOff", raised, 1, true, 0, 1},
+    {"FilledRaisedShadowOneOff", filled_raised, 1, true, 0, 1},
+    {"SunkenPlainMovesTwo", sunken, 0, true, 2, 0},
+    {"SunkenShadowThreeOff", sunken, 1, true, 0, 3},
+    {"SunkenOtherStyleHasNoCaption", sunken, 2, false, 0, 0},
+    {"FilledSunkenPlainMovesOne", filled_sunken, 0, true, 1, 0},
+    {"FilledSunkenShadowThreeOff", filled_sunken, 1, true, 0, 3},
+    {"FilledSunkenOtherStyleHasNoCaption", filled_sunken, 5, false, 0, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Buttons, ClassicBgiCaption, ::testing::ValuesIn(bgi_caption_cases),
@@ -264,7 +270,8 @@ protected:
         ScreenTest::TearDown();
     }
     void feed(std::vector<int> values) {
-        zelvane::set_rand_source([values, next = std::size_t{0}]() mutable { return values[next++ % values.size()]; });
+        zelvane::set_rand_source(
+            [values, next = std::size_t{0}]() mutable { return values[next++ % values.size()]; });
     }
     // the smallest rand() value that gives position pos
     static int value_for(int pos) { return (pos * 32768 + 21) / 22; }

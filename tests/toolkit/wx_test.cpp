@@ -26,7 +26,8 @@ const char* const lesson_caption = "\xBD\xCC\xD1\xA7\xC6\xAA\xA3\xBA\xC8\xCF\xCA
 void expect_caption(int tx, int ty, const char* caption, int color) {
     auto bytes = reinterpret_cast<const unsigned char*>(caption);
     for (std::size_t k = 0; 2 * k < strlen(caption); k++)
-        EXPECT_EQ(glyph_at(tx + 17 * static_cast<int>(k), ty, color), record_of(bytes[2 * k], bytes[2 * k + 1]))
+        EXPECT_EQ(glyph_at(tx + 17 * static_cast<int>(k), ty, color),
+                  record_of(bytes[2 * k], bytes[2 * k + 1]))
             << "character " << k;
 }
 
@@ -217,8 +218,9 @@ TEST_P(W95MessageBox, CentredWindowWithItsMessageAndThePressedOkButton) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, W95MessageBox, ::testing::Values(0, 1),
-                         [](const auto& info) { return info.param == 1 ? std::string("WithOk") : std::string("WithoutOk"); });
+INSTANTIATE_TEST_SUITE_P(Modes, W95MessageBox, ::testing::Values(0, 1), [](const auto& info) {
+    return info.param == 1 ? std::string("WithOk") : std::string("WithoutOk");
+});
 
 // The BGI-text buttons and shadowtext, against the same text drawn on its own at the button's
 // middle (150, 120).
@@ -253,12 +255,15 @@ const BgiTextCase bgi_text_cases[] = {
     {"RaisedDarkGreyShadow", [](int s) { w95button(100, 100, 200, 140, 4, "AB", s); }, 1, 8},
     {"RaisedWhiteShadow", [](int s) { w95button(100, 100, 200, 140, 4, "AB", s); }, 2, 15},
     {"RaisedNoShadow", [](int s) { w95button(100, 100, 200, 140, 4, "AB", s); }, 0, 0},
-    {"SunkenCaptionWhereTheRaisedOneIs", [](int s) { w95clickedbutton(100, 100, 200, 140, 4, "AB", s); }, 1, 8},
-    {"ShadowText", [](int) {
+    {"SunkenCaptionWhereTheRaisedOneIs", [](int s) { w95clickedbutton(100, 100, 200, 140, 4, "AB", s); }, 1,
+     8},
+    {"ShadowText",
+     [](int) {
          cls(7);
          settextjustify(CENTER_TEXT, CENTER_TEXT);
          shadowtext(150, 120, "AB", 4);
-     }, 0, 8},
+     },
+     0, 8},
 };
 
 INSTANTIATE_TEST_SUITE_P(Captions, W95BgiText, ::testing::ValuesIn(bgi_text_cases),

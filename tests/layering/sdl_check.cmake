@@ -1,0 +1,16 @@
+# Fails when a source file outside the window and the sound code includes an SDL header.
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
+     ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.c)
+set(offenders "")
+foreach(source ${sources})
+  if(source MATCHES "^(build|build-[^/]*)/" OR source MATCHES "^(platform/display|audio|outside/s|tests/display|tests/audio)/")
+    continue()
+  endif()
+  file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]SDL")
+  if(lines)
+    list(APPEND offenders ${source})
+  endif()
+endforeach()
+if(offenders)
+  message(FATAL_ERROR "SDL included outside platform/display and audio: ${offenders}")
+endif()
