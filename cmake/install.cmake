@@ -60,3 +60,11 @@ if(ZELVANE_BMPTOPNM AND ZELVANE_PAMCUT AND ZELVANE_PAMSCALE AND ZELVANE_PNMTOPNG
 else()
   message(WARNING "install: netpbm (bmptopnm, pamcut, pamscale, pnmtopng) not found: no icon")
 endif()
+
+# The test of the installed package installs this build: what it copies is built first.
+if(TARGET install_tests)
+  add_dependencies(install_tests ${ZELVANE_INSTALLED_PROGRAMS})
+  if(TARGET zelvane_icon)
+    add_dependencies(install_tests zelvane_icon)
+  endif()
+endif()

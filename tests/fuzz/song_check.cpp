@@ -31,11 +31,15 @@ class CheckingChip final : public OplChip {
     }
     void generate(std::span<std::int16_t> stereo) override {
         std::fill(stereo.begin(), stereo.end(), std::int16_t{0});
+        frames_ += static_cast<std::int64_t>(stereo.size() / 2);
     }
     void reset() override {}
 
+    std::int64_t frames() const { return frames_; }
+
   private:
     const char* what_;
+    std::int64_t frames_ = 0;
 };
 
 constexpr int kRate = 48000;
@@ -65,13 +69,14 @@ void check_and_play(const Song& song, SongFormat read_as, const char* what) {
     synth.restart();
 
     Song copy = song;
-    Sequencer sequencer(chip, kRate);
+    CheckingChip rendering(what);
+    Sequencer sequencer(rendering, kRate);
     sequencer.start(copy, -1);
     std::array<std::int16_t, 2 * kBlockFrames> block{};
     for (int i = 0; i < kBlocks; ++i) sequencer.render(block);
-    // every block is filled whole, whether the song plays on, starts again or has ended
-    if (sequencer.frames_played() != std::int64_t(kBlocks) * kBlockFrames)
-        fault(what, "the sequencer rendered a different number of frames", sequencer.frames_played());
+    // every block is filled whole by the chip, whether the song plays on, starts again or has ended
+    if (rendering.frames() != std::int64_t(kBlocks) * kBlockFrames)
+        fault(what, "the chip rendered a different number of frames", rendering.frames());
     sequencer.stop();
 }
 
