@@ -4,6 +4,10 @@
 # `zelvane` command that starts the launcher there, a desktop entry and an icon cut from the cover.
 include(GNUInstallDirs)
 set(ZELVANE_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/zelvane)
+# Some names are common ones (play, open, s: /usr/bin/play is sox's): installed where PATH
+# reaches, they hide other programs, so a packager may keep them in a directory of their own.
+set(ZELVANE_INSTALL_PROGRAMDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING
+    "where the programs go, side by side (for example libexec/zelvane); the zelvane command is always in bin/")
 set(install_build ${CMAKE_BINARY_DIR}/install)
 set(install_sources ${CMAKE_CURRENT_LIST_DIR}/install)
 
@@ -16,18 +20,27 @@ foreach(program tutorix modtour handson animview open ending play s zelvane-disp
     message(STATUS "install: ${program} is not part of this tree yet and will not be installed")
   endif()
 endforeach()
-install(TARGETS ${ZELVANE_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${ZELVANE_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${ZELVANE_INSTALL_PROGRAMDIR})
 
 # Every data file the programs read: the font, the pictures, the songs, the sounds, the animation.
 install(DIRECTORY ${ZELVANE_RUN_DIR}/ DESTINATION ${ZELVANE_INSTALL_DATADIR}
   FILES_MATCHING PATTERN "hzk16" PATTERN "*.dat" PATTERN "*.tdn" PATTERN "*.FLI")
 
-# The command finds the data from where it lies itself, so the installed tree can be moved.
-if(IS_ABSOLUTE ${CMAKE_INSTALL_DATADIR})
-  set(ZELVANE_DATA_FROM_BIN ${CMAKE_INSTALL_DATADIR}/zelvane)
-else()
-  file(RELATIVE_PATH ZELVANE_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/zelvane)
-endif()
+# The command finds the programs and the data from where it lies itself, so the installed tree
+# can be moved.
+function(zelvane_from_bin dir out)
+  if(IS_ABSOLUTE ${dir})
+    set(${out} ${dir} PARENT_SCOPE)
+  else()
+    file(RELATIVE_PATH relative ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${dir})
+    if(relative STREQUAL "")
+      set(relative .)
+    endif()
+    set(${out} ${relative} PARENT_SCOPE)
+  endif()
+endfunction()
+zelvane_from_bin(${ZELVANE_INSTALL_DATADIR} ZELVANE_DATA_FROM_BIN)
+zelvane_from_bin(${ZELVANE_INSTALL_PROGRAMDIR} ZELVANE_PROGRAMS_FROM_BIN)
 configure_file(${install_sources}/zelvane.in ${install_build}/zelvane @ONLY)
 install(PROGRAMS ${install_build}/zelvane DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -64,6 +77,10 @@ endif()
 # The test of the installed package installs this build: what it copies is built first.
 if(TARGET install_tests)
   add_dependencies(install_tests ${ZELVANE_INSTALLED_PROGRAMS})
+  target_compile_definitions(install_tests PRIVATE
+    ZELVANE_INSTALL_PROGRAMDIR="${ZELVANE_INSTALL_PROGRAMDIR}"
+    ZELVANE_INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}"
+    ZELVANE_INSTALL_DATADIR="${CMAKE_INSTALL_DATADIR}")
   if(TARGET zelvane_icon)
     add_dependencies(install_tests zelvane_icon)
   endif()

@@ -76,8 +76,11 @@ protected:
         return run("cd / && PATH=" + std::string(kCleanPath) + " " + quoted(command) + " " + args);
     }
 
-    static fs::path bin() { return prefix_ / "bin"; }
-    static fs::path data() { return prefix_ / "share" / "zelvane"; }
+    // where the zelvane command, the programs and the data were installed under the prefix
+    static fs::path bin() { return prefix_ / ZELVANE_INSTALL_BINDIR; }
+    static fs::path programs() { return prefix_ / ZELVANE_INSTALL_PROGRAMDIR; }
+    static fs::path share() { return prefix_ / ZELVANE_INSTALL_DATADIR; }
+    static fs::path data() { return share() / "zelvane"; }
 
     static inline fs::path root_;
     static inline fs::path prefix_;
@@ -88,7 +91,7 @@ TEST_F(Installed, ProgramsLieSideBySideInBinAndEveryDataFileIsInTheDataDirectory
     EXPECT_TRUE(is_executable_file(bin() / "zelvane"));
     for (const char* program : kPrograms) {
         if (!fs::exists(run_dir / program)) continue; // not in this tree yet
-        EXPECT_TRUE(is_executable_file(bin() / program)) << program;
+        EXPECT_TRUE(is_executable_file(programs() / program)) << program;
     }
     int data_files = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(run_dir)) {
@@ -105,7 +108,7 @@ TEST_F(Installed, ProgramsLieSideBySideInBinAndEveryDataFileIsInTheDataDirectory
 }
 
 TEST_F(Installed, DesktopEntryStartsTheCommandByItsFullPathWithTheIcon) {
-    const std::string entry = read_file(prefix_ / "share" / "applications" / "zelvane.desktop");
+    const std::string entry = read_file(share() / "applications" / "zelvane.desktop");
     ASSERT_FALSE(entry.empty());
     std::map<std::string, std::string> keys;
     std::istringstream lines(entry);
@@ -120,7 +123,7 @@ TEST_F(Installed, DesktopEntryStartsTheCommandByItsFullPathWithTheIcon) {
     ASSERT_EQ(keys["Icon"], "zelvane");
 
     // a PNG whose header says 128 x 128
-    const std::string png = read_file(prefix_ / "share" / "icons" / "hicolor" / "128x128" / "apps" / "zelvane.png");
+    const std::string png = read_file(share() / "icons" / "hicolor" / "128x128" / "apps" / "zelvane.png");
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(png.substr(12, 4), "IHDR");
@@ -158,9 +161,12 @@ TEST_P(Command, AboutTextIsTheLaunchersOwn) {
 TEST_P(Command, HelpNamesTheInstalledLauncher) {
     const Ran help = zelvane(command(), "'/?'");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.output.find((bin() / "tutorix").string() + " /?           This help message.\n"),
-              std::string::npos)
-        << help.output;
+    const std::string tail = " /?           This help message.\n";
+    const auto end = help.output.find(tail);
+    ASSERT_NE(end, std::string::npos) << help.output;
+    const auto start = help.output.rfind('\n', end) + 1; // npos + 1 is 0: the first line
+    const fs::path named = help.output.substr(start, end - start);
+    EXPECT_EQ(fs::weakly_canonical(named), fs::weakly_canonical(programs() / "tutorix")) << help.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Reached, Command, ::testing::Values(Reached::ByPath, Reached::ThroughALink),
