@@ -17,3 +17,14 @@ function(zelvane_test target)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ZELVANE_HEADLESS=1;SDL_AUDIODRIVER=dummy")
 endfunction()
+
+# zelvane_add_subfolders(): every subfolder of the calling folder that has a CMakeLists.txt is one
+# part of that layer; new ones are noticed without a manual reconfigure.
+macro(zelvane_add_subfolders)
+  file(GLOB _zelvane_children CONFIGURE_DEPENDS LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(_zelvane_child ${_zelvane_children})
+    if(IS_DIRECTORY ${_zelvane_child} AND EXISTS ${_zelvane_child}/CMakeLists.txt)
+      add_subdirectory(${_zelvane_child})
+    endif()
+  endforeach()
+endmacro()

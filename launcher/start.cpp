@@ -55,8 +55,8 @@ void printabout() {
 }
 
 void printhelp(const char* path) {
-    printline("Zelvane 3D Animation Courseware, Beginner's Edition. (C) 1996 Zelvane Team.");
-    printline("Programmer:Zelvane Team,Art designer:Zelvane Art Team.");
+    printline("Zelvane 3D Animation Courseware, Beginner's Edition. (C) 1996 Zelvane Development Team.");
+    printline("Programmer:Zelvane Development Team,Art designer:Zelvane Art Team.");
     printline("Usage:\n");
     std::printf("%s /H\n", path);
     std::fflush(stdout);
@@ -155,6 +155,12 @@ int waitchoice() {
     }
 }
 
+// Keys still waiting when a lesson returns were typed for the lesson: the Esc that left it
+// stays in the buffer, and must not end the menu as well.
+void forgetkeys() {
+    while (bioskey(1) != 0) bioskey(0);
+}
+
 void pressfeedback(const Entry& entry) {
     hide_mouse();
     w95hzclickedbutton(kLeft, entry.top, kRight, entry.bottom, entry.feedback, entry.caption, 0);
@@ -187,20 +193,21 @@ void pressfeedback(const Entry& entry) {
         } else {
             run_command(chosen->quiet_command);
         }
+        forgetkeys();
     }
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    (void)argc;
-    const char* option = argv[1]; // only the first argument counts; none is like an unknown one
+    // only the first argument counts; none at all is like an unknown one
+    const char* option = argc > 1 ? argv[1] : nullptr;
     if (isoption(option, about_forms)) {
         printabout();
         std::exit(0);
     }
     if (isoption(option, help_forms)) {
-        printhelp(argv[0]);
+        printhelp(argv[0] ? argv[0] : "");
         std::exit(0);
     }
     if (isoption(option, nosound_forms)) snd = 1;
