@@ -1,7 +1,8 @@
 # Installing the package as it was installed on DOS, split the Unix way: every program side by
-# side in bin/ (the command interpreter finds a child beside the running program), every data
-# file in share/zelvane/ (the programs open them by bare name, so that is where they run), the
-# `zelvane` command that starts the launcher there, a desktop entry and an icon cut from the cover.
+# side in bin/ or ZELVANE_INSTALL_PROGRAMDIR (the command interpreter finds a child beside the
+# running program), every data file in share/zelvane/ (the programs open them by bare name, so
+# that is where they run), the `zelvane` command in bin/ that starts the launcher there, a
+# desktop entry and an icon cut from the cover.
 include(GNUInstallDirs)
 set(ZELVANE_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/zelvane)
 # Some names are common ones (play, open, s: /usr/bin/play is sox's): installed where PATH
