@@ -127,6 +127,10 @@ int main() {
     std::printf("%-44s %8.2f (goal: still at most 0.5%%)\n", "still / redrawing", busy > 0 ? still / busy : 0.0);
     std::printf("%-44s median %.2f ms, 95th %.2f ms, worst %.2f ms\n", "video change to presented frame",
                 latency_ms[latency_ms.size() / 2], latency_ms[latency_ms.size() * 95 / 100], latency_ms.back());
+    std::printf("BENCH window_still_cpu %.4f %%core %.3f %%core %.4f the window redrawn 60 times a second\n", still * 100,
+                busy * 100, busy > 0 ? still / busy : 0.0);
+    std::printf("BENCH window_frame_median %.2f ms 16.67 ms %.3f one frame at 60 Hz, not measured\n",
+                latency_ms[latency_ms.size() / 2], latency_ms[latency_ms.size() / 2] / 16.67);
 
     kill(display, SIGTERM);
     waitpid(display, nullptr, 0);

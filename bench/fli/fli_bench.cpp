@@ -103,5 +103,7 @@ int main() {
     const double ffmpeg_fps = static_cast<double>(frames.size()) / best;
     std::printf("ffmpeg    %.0f frames/s (%.3f s for the file)\n", ffmpeg_fps, best);
     std::printf("ratio     %.1fx ffmpeg (goal: at least 3x)\n", ours_fps / ffmpeg_fps);
+    std::printf("BENCH fli_decode %.0f frames/s %.0f frames/s %.2f ffmpeg's flic decoder, whole run\n", ours_fps,
+                ffmpeg_fps, ours_fps / ffmpeg_fps);
     return 0;
 }

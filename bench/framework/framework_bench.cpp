@@ -154,6 +154,8 @@ int main() {
     std::printf("idle window with an active field: %.2f%% of a core (target: at most 1%%)\n", 100 * window);
     std::printf("a program that only peeks at the keyboard: %.2f%% of a core; the window takes %.2f times that\n",
                 100 * floor, floor > 0 ? window / floor : 0.0);
+    std::printf("BENCH player_window_idle_cpu %.3f %%core %.3f %%core %.3f a program that only peeks at the keyboard\n",
+                100 * window, 100 * floor, floor > 0 ? window / floor : 0.0);
     std::printf("cursor: %.2f changes a second, so it shows and hides %.2f times a second\n", changes_per_second,
                 changes_per_second / 2);
     return 0;

@@ -59,6 +59,9 @@ public:
         ConsoleReporter::Finalize();
         double putpixel = times_["BM_GlyphByPutpixel"], store = times_["BM_GlyphByStore"];
         if (store > 0) std::printf("glyph by putpixel / by plain stores: %.2f\n", putpixel / store);
+        if (store > 0)
+            std::printf("BENCH glyph_by_putpixel %.1f ns %.1f ns %.2f plain stores into video memory\n", putpixel, store,
+                        putpixel / store);
     }
 
 private:

@@ -122,6 +122,7 @@ void latency() {
     std::printf("input seen after injection (%d samples, ms): min %.3f  median %.3f  p90 %.3f  p99 %.3f  max %.3f\n",
                 kLatencySamples, ms.front(), at(0.5), at(0.9), at(0.99), ms.back());
     std::printf("  seen within 5 ms: %.1f%%   median / 5 ms target: %.3f\n", 100.0 * within / ms.size(), at(0.5) / 5.0);
+    std::printf("BENCH input_seen_median %.3f ms 5 ms %.3f the goal, not measured\n", at(0.5), at(0.5) / 5.0);
 }
 
 void blink_pace() {
@@ -154,6 +155,8 @@ int main() {
     const double spinning = processor_share(nullptr, kSpinRun, true);
     std::printf("processor share over %llds at a menu: %.3f%% of a core; a spinning loop: %.1f%%; ratio %.5f\n",
                 static_cast<long long>(kIdleRun.count()), waiting * 100, spinning * 100, waiting / spinning);
+    std::printf("BENCH menu_wait_cpu %.4f %%core %.2f %%core %.5f a loop spinning on the machine\n", waiting * 100,
+                spinning * 100, waiting / spinning);
     latency();
     blink_pace();
 }

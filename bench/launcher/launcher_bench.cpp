@@ -63,5 +63,9 @@ int main() {
     std::printf("tutorix with music, start to menu:  %7.2f ms  (%.1f x the empty program)\n", music,
                 music / empty);
     std::printf("target: the menu within 100 ms (%.2f and %.2f of it)\n", quiet / 100.0, music / 100.0);
+    std::printf("BENCH start_to_menu_quiet %.2f ms %.2f ms %.2f an empty program's start and end\n", quiet, empty,
+                quiet / empty);
+    std::printf("BENCH start_to_menu_music %.2f ms %.2f ms %.2f an empty program's start and end\n", music, empty,
+                music / empty);
     return 0;
 }

@@ -97,6 +97,9 @@ int main() {
                     "the song %.2f times that\n",
                     std::filesystem::path(path).filename().c_str(), seconds, 1000 * with_song, percent,
                     100.0 * chip_alone / seconds, with_song / chip_alone);
+        std::printf("BENCH music_%s %.1f ms %.0f ms %.5f the song's own length in real time\n",
+                    std::filesystem::path(path).filename().c_str(), 1000 * with_song, 1000 * seconds,
+                    with_song / seconds);
     }
     std::printf("music playback: at most %.2f%% of a core against a target of at most %.0f%%: %s\n", worst,
                 target_percent, worst <= target_percent ? "met" : "NOT met");

@@ -95,10 +95,12 @@ public:
                 real_ms[r.benchmark_name()] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
-    void print_ratio(const char* ours, const char* theirs) const {
+    void print_ratio(const char* ours, const char* theirs, const char* figure) const {
         auto a = real_ms.find(ours), b = real_ms.find(theirs);
         if (a == real_ms.end() || b == real_ms.end() || b->second <= 0) return;
         printf("%-12s / %-12s = %.2f\n", ours, theirs, a->second / b->second);
+        printf("BENCH %s %.3f ms %.3f ms %.3f netpbm's %s, whole process\n", figure, a->second, b->second,
+               a->second / b->second, theirs + 3);
     }
 
 private:
@@ -135,8 +137,8 @@ int main(int argc, char** argv) {
         benchmark::Initialize(&argc, argv);
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.print_ratio("BM_showpcx", "BM_pcxtoppm");
-        reporter.print_ratio("BM_showbmp", "BM_bmptopnm");
+        reporter.print_ratio("BM_showpcx", "BM_pcxtoppm", "pcx_show_full_screen");
+        reporter.print_ratio("BM_showbmp", "BM_bmptopnm", "bmp_show_full_screen");
         benchmark::Shutdown();
     }
     std::filesystem::current_path(previous);
