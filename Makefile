@@ -3,7 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build run test test-asan bench sheet fuzz clean
+.PHONY: all build run test test-asan bench sheet fuzz install clean
 
 all: build
 
@@ -28,6 +28,10 @@ sheet: build
 
 fuzz:
 	scripts/fuzz
+
+PREFIX ?= $(HOME)/.local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
