@@ -120,13 +120,21 @@ TEST(LearnerWait, ExitButtonShowsPressedThenRaisedWithItsIconAndLabel) {
     HOLD(*s, "press");
     const lesson::Font font(run.read("hzk16"));
     const lesson::Text label{546, 427, "\xCD\xCB\xA1\xA1\xB3\xF6"}; // 退　出
-    ASSERT_TRUE(lesson::wait_until([&] { return lesson::pixel(*s, 570, 381) == 0; }));
-    EXPECT_TRUE(lesson::shows_dots(*s, {{541, 381, 0}, {601, 446, 0}, {542, 382, 8}, {600, 445, 8}, {540, 380, 7},
-                                        {553, 386, 7}, {588, 422, lesson::kIconColour}, {570, 404, lesson::kIconColour}}));
-    EXPECT_TRUE(lesson::shows_texts(*s, font, {546, 425, 597, 443}, {label}, 0, 7));
-    ASSERT_TRUE(lesson::wait_until([&] { return lesson::pixel(*s, 570, 381) == 15; }));
-    EXPECT_TRUE(lesson::shows_dots(*s, {{541, 381, 15}, {600, 445, 0}, {599, 444, 8}, {601, 420, 0}, {570, 446, 0},
-                                        {570, 404, lesson::kIconColour}}));
+    // Each look is drawn piece by piece (face, icon, label): wait for the whole of it before
+    // looking, so a glance in the middle of the drawing is not taken for a wrong look.
+    const std::vector<lesson::Dot> pressed{{541, 381, 0}, {601, 446, 0}, {542, 382, 8}, {600, 445, 8}, {540, 380, 7},
+                                           {553, 386, 7}, {588, 422, lesson::kIconColour}, {570, 404, lesson::kIconColour}};
+    const std::vector<lesson::Dot> raised{{541, 381, 15}, {600, 445, 0}, {599, 444, 8}, {601, 420, 0}, {570, 446, 0},
+                                          {570, 404, lesson::kIconColour}};
+    auto complete = [&](const std::vector<lesson::Dot>& dots) {
+        return lesson::wait_until([&] {
+            return lesson::shows_dots(*s, dots) && lesson::shows_texts(*s, font, {546, 425, 597, 443}, {label}, 0, 7);
+        });
+    };
+    EXPECT_TRUE(complete(pressed));
+    EXPECT_TRUE(lesson::shows_dots(*s, pressed));
+    EXPECT_TRUE(complete(raised));
+    EXPECT_TRUE(lesson::shows_dots(*s, raised));
     EXPECT_TRUE(lesson::shows_texts(*s, font, {546, 425, 597, 443}, {label}, 0, 7));
     HOLD(*s, "exit 0");
 }

@@ -199,7 +199,7 @@ testing::AssertionResult shows_texts(const zelvane::drive::Session& s, const Fon
     return testing::AssertionFailure() << wrong << " pixels differ; the first: " << first.str();
 }
 
-testing::AssertionResult shows_dots(const zelvane::drive::Session& s, std::initializer_list<Dot> dots) {
+testing::AssertionResult shows_dots(const zelvane::drive::Session& s, std::span<const Dot> dots) {
     std::ostringstream wrong;
     for (const Dot& d : dots)
         if (const int seen = pixel(s, d.x, d.y); seen != d.colour)

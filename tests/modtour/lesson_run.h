@@ -4,6 +4,7 @@
 #pragma once
 #include "zelvane/drive.h"
 
+#include <span>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -97,7 +98,10 @@ struct Dot {
     int x, y, colour;
 };
 // Whether each pixel has its colour; names every one that has not.
-testing::AssertionResult shows_dots(const zelvane::drive::Session& s, std::initializer_list<Dot> dots);
+testing::AssertionResult shows_dots(const zelvane::drive::Session& s, std::span<const Dot> dots);
+inline testing::AssertionResult shows_dots(const zelvane::drive::Session& s, std::initializer_list<Dot> dots) {
+    return shows_dots(s, std::span<const Dot>(dots.begin(), dots.size()));
+}
 
 // The pixels of a rectangle, to compare one moment of the screen with another.
 std::vector<std::uint8_t> region(const zelvane::drive::Session& s, Rect area);
