@@ -265,8 +265,8 @@ int main(int argc, char* argv[]) {
     }
 
     endsong();
-    // The player's buttons act on a button held down: the click that ended the last caption must
-    // be over before it starts, or its release would land on the quit button under the pointer.
+    // The player must not take the release of the click that ended the last caption for a
+    // click of its own (its pointer starts at the centre, over its quit button).
     waitleftup();
     run_command("animview.exe");
     return 0; // graphics stay on: the launcher rebuilds its screen

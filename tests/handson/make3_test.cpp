@@ -181,9 +181,6 @@ testing::AssertionResult steps(Session& s, const std::vector<std::string>& list)
 
 // A click at a wait, away from the exit button, and the next screen settled.
 const std::vector<std::string> kAdvance{"click 400 300", "idle"};
-// The press that ends the lesson's last wait: the lesson is over before a release could be seen.
-// The last wait's click: the lesson lets it end before the player starts.
-const std::vector<std::string> kLastClick{"click 400 300"};
 
 std::vector<std::string> repeat(const std::vector<std::string>& what, int times) {
     std::vector<std::string> out;
@@ -422,7 +419,7 @@ TEST_P(HandsonLesson, RunsThroughToThePlayer) {
     ASSERT_TRUE(steps(*s, drag({250, 260}, {{250, 330}})));
     for (int n = 10; n <= 12; ++n) {
         EXPECT_TRUE(shows_caption(*s, n));
-        ASSERT_TRUE(steps(*s, n < 12 ? kAdvance : kLastClick));
+        ASSERT_TRUE(steps(*s, kAdvance));
     }
     ASSERT_TRUE(s->run("exit 0"));
 
@@ -642,6 +639,18 @@ TEST_F(Handson, HeldButtonAdvancesOneCaptionOnly) {
     EXPECT_EQ(events(), joined({kMusicStarts, repeat({"s kyrl.dat"}, 2)}));
 }
 
+TEST_F(Handson, PlayerStartsOnlyOnceTheLastClickIsReleased) {
+    auto s = start({"-wmz"});
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(steps(*s, joined({{"idle"}, repeat(kAdvance, 7), drag({100, 250}, {{200, 350}}),
+                                  drag({250, 260}, {{250, 330}}), repeat(kAdvance, 2)})));
+    ASSERT_TRUE(steps(*s, {"move 400 300", "press", "idle"}));
+    EXPECT_FALSE(s->run("running animview")); // the music has stopped; the button is still down
+    EXPECT_EQ(events(), joined({kMusicStarts, repeat({"s kyrl.dat"}, 10), {"stopsong", "quitsound"}}));
+    ASSERT_TRUE(steps(*s, {"release", "exit 0"}));
+    EXPECT_EQ(events().back(), "animview args=0 mode=12");
+}
+
 TEST_F(Handson, TheClickThatEndsTheLastCaptionDoesNotEndTheBox) {
     plain_pictures();
     auto s = start({"-wmz", "-ns"});
@@ -676,7 +685,7 @@ TEST_F(Handson, KeyCodeTwoEndsTheDrawingSteps) {
     ASSERT_TRUE(steps(*s, {"move 100 250", "idle", "key 0x0002", "idle"}));
     // it is only looked at, so the thickness step ends on it as well and the lesson goes on
     EXPECT_TRUE(shows_caption(*s, 10));
-    ASSERT_TRUE(steps(*s, joined({repeat(kAdvance, 2), kLastClick, {"exit 0"}})));
+    ASSERT_TRUE(steps(*s, joined({repeat(kAdvance, 3), {"exit 0"}})));
     EXPECT_EQ(events(), std::vector<std::string>{"animview args=0 mode=12"});
 }
 
