@@ -69,7 +69,7 @@ std::vector<pid_t> mapping_processes(const std::string& inode) {
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
         const std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream maps(entry.path() / "maps");
+        std::istringstream maps(read_file(entry.path() / "maps")); // empty when the process ended meanwhile
         for (std::string line; std::getline(maps, line);) {
             if (line.find("zelvane-machine") == std::string::npos) continue;
             std::istringstream fields(line);

@@ -36,8 +36,14 @@ void write_file(const fs::path& path, const std::string& bytes) {
 }
 
 std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    // A process can end while its /proc files are read; the stream library reports the failed read
+    // by throwing, whatever its exception mask: such a process has nothing to tell.
+    try {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
 }
 
 std::unique_ptr<zelvane::drive::Session> start(const fs::path& dir, const std::vector<std::string>& command) {
