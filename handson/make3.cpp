@@ -2,7 +2,6 @@
 // the TOP view and a line for its thickness; the result is shown and the player is started.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "bios.h"
 #include "bmp.h"
@@ -194,24 +193,12 @@ void drawline() {
 
 void Graphic() {
     if (!Openlib()) quit();
-    int driver = VGA, mode = VGAHI;
-    registerbgidriver(EGAVGA_driver);
-    initgraph(&driver, &mode, "");
-    int errorcode = graphresult();
-    if (errorcode != grOk) {
-        std::printf("Graphics error:%s\n", grapherrormsg(errorcode));
-        std::printf("Check your VGA card.\n");
-        std::exit(1);
-    }
+    lessongraphics();
     reset_mouse();
 }
 
 int main(int argc, char* argv[]) {
-    if (argc < 2 || (std::strcmp(argv[1], "-wmz") != 0 && std::strcmp(argv[1], "-WMZ") != 0)) {
-        std::printf("This program should run under TUTORIX.");
-        std::exit(1);
-    }
-    if (argc > 2 && (std::strcmp(argv[2], "-ns") == 0 || std::strcmp(argv[2], "-NS") == 0)) snd = 1;
+    lessonargs(argc, argv);
     palette_changed = 1;
     Graphic();
     startsong("at.dat");

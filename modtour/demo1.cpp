@@ -3,7 +3,6 @@
 // any wait through the exit button or Esc.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "dos.h"
 #include "graphics.h"
@@ -142,24 +141,11 @@ void runstep(const Step* previous, const Step& step) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc < 2 || (std::strcmp(argv[1], "-wmz") != 0 && std::strcmp(argv[1], "-WMZ") != 0)) {
-        std::printf("This program should run under TUTORIX.");
-        std::exit(1);
-    }
-    if (argc > 2 && (std::strcmp(argv[2], "-ns") == 0 || std::strcmp(argv[2], "-NS") == 0)) snd = 1;
+    lessonargs(argc, argv);
     palette_changed = 1;
 
     if (!Openlib()) quit();
-
-    int driver = VGA, mode = VGAHI;
-    registerbgidriver(EGAVGA_driver);
-    initgraph(&driver, &mode, "");
-    int errorcode = graphresult();
-    if (errorcode != grOk) {
-        std::printf("Graphics error:%s\n", grapherrormsg(errorcode));
-        std::printf("Check your VGA card.\n");
-        std::exit(1);
-    }
+    lessongraphics();
 
     reset_mouse();
     setcursor(0, 0, MouseCur1);
