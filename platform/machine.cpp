@@ -2,6 +2,7 @@
 // mapped by every program that attaches to it through the inherited descriptor; the power
 // switch and the short lock that mouse and keyboard updates take.
 #include "zelvane/machine.h"
+#include "process.h"
 #include "services.h"
 #include "session.h"
 
@@ -67,14 +68,14 @@ std::optional<MachineMapping> create_machine(const MachineOptions& options, std:
     auto* m = new (p) Machine{}; // the block is zero-filled; construct over it
     m->magic = kMachineMagic;
     m->size = sizeof(Machine);
-    m->has_vga = options.vga ? 1 : 0;
-    m->power.store(1);
-    m->time_scale.store(options.time_scale);
-    m->creator_pid.store(getpid());
-    m->video.mode = static_cast<std::uint8_t>(VideoMode::Text);
-    reset_video_state(m->video);
-    reset_mouse_state(m->mouse);
-    m->mouse.present = options.mouse ? 1 : 0;
+    m->hardware.has_vga = options.vga ? 1 : 0;
+    m->hardware.power.store(1);
+    m->hardware.time_scale.store(options.time_scale);
+    m->session.creator_pid.store(getpid());
+    m->hardware.video.mode = static_cast<std::uint8_t>(VideoMode::Text);
+    reset_video_state(m->hardware.video);
+    reset_mouse_state(m->hardware.mouse);
+    m->hardware.mouse.present = options.mouse ? 1 : 0;
     if (options.start_display) start_display(*m, fd);
     return MachineMapping(fd, m);
 }
@@ -98,17 +99,12 @@ std::optional<MachineMapping> attach_machine(int fd, std::string* error) {
     return MachineMapping(-1, m); // the descriptor stays open for our own children
 }
 
-namespace {
+Machine* machine_if_any() { return process().machine; }
 
-Machine* current = nullptr;
-
-} // namespace
-
-Machine* machine_if_any() { return current; }
-
-void use_machine(Machine* m) { current = m; }
+void use_machine(Machine* m) { process().machine = m; }
 
 Machine& machine() {
+    Machine*& current = process().machine;
     if (current) return *current;
     std::string error;
     std::optional<MachineMapping> mapping;
@@ -146,18 +142,18 @@ MachineLock::MachineLock(Machine& m) : m_(m) {
 MachineLock::~MachineLock() { m_.lock.store(0, std::memory_order_release); }
 
 void wake_programs(Machine& m) {
-    m.input_seq.fetch_add(1, std::memory_order_acq_rel);
-    futex_wake_all(m.input_seq);
+    m.session.input_seq.fetch_add(1, std::memory_order_acq_rel);
+    futex_wake_all(m.session.input_seq);
 }
 
 void power_off(Machine& m) {
-    m.power.store(0);
+    m.hardware.power.store(0);
     wake_programs(m);
 }
 
 void check_power() {
-    Machine* m = current;
-    if (m && m->power.load(std::memory_order_acquire) == 0) std::exit(0);
+    Machine* m = process().machine;
+    if (m && m->hardware.power.load(std::memory_order_acquire) == 0) std::exit(0);
 }
 
 } // namespace zelvane

@@ -14,6 +14,8 @@ namespace zelvane {
 void futex_wait(std::atomic<std::uint32_t>& word, std::uint32_t expected, int timeout_ms);
 void futex_wake_all(std::atomic<std::uint32_t>& word);
 
+// Gives this program's slot back (at exit, or when a test resets the process).
+void release_program_slot();
 // Takes a free slot (or one whose process has gone) for this process under the given name and
 // frees it again when the process exits.
 void register_program(Machine& m, const std::string& name);

@@ -1,8 +1,10 @@
 // The shared machine: attaching, the table of programs, idle waits and the power switch.
 #include "bios.h"
+#include "graphics.h"
 #include "machine_fixture.h"
 #include "session.h"
 #include "zelvane/input.h"
+#include "zelvane/random.h"
 
 #include <chrono>
 #include <cstring>
@@ -49,7 +51,7 @@ int exit_status(pid_t pid) {
 }
 
 const ProgramSlot* slot_of(const Machine& m, pid_t pid) {
-    for (const ProgramSlot& s : m.programs)
+    for (const ProgramSlot& s : m.session.programs)
         if (s.pid.load() == pid) return &s;
     return nullptr;
 }
@@ -59,10 +61,10 @@ TEST(MachineAttach, SecondMappingSharesTheState) {
     std::string error;
     auto attached = attach_machine(created.fd(), &error);
     ASSERT_TRUE(attached) << error;
-    EXPECT_EQ((*attached)->has_vga, 0);
-    EXPECT_EQ((*attached)->mouse.present, 0);
-    created->video.memory[1234] = 9;
-    EXPECT_EQ((*attached)->video.memory[1234], 9);
+    EXPECT_EQ((*attached)->hardware.has_vga, 0);
+    EXPECT_EQ((*attached)->hardware.mouse.present, 0);
+    created->hardware.video.memory[1234] = 9;
+    EXPECT_EQ((*attached)->hardware.video.memory[1234], 9);
 }
 
 struct NotAMachine {
@@ -110,7 +112,7 @@ TEST(MachineAttach, SlotOfAProcessThatDiedIsTakenAgain) {
     pid_t dead = fork();
     if (dead == 0) _exit(0);
     exit_status(dead);
-    for (ProgramSlot& s : m->programs) {
+    for (ProgramSlot& s : m->session.programs) {
         s.pid.store(dead);
         s.state.store(ProgramState::Running);
     }
@@ -137,11 +139,11 @@ TEST(MachineIdle, PollingProgramFallsAsleepAndSeesInjectedInput) {
         return s && s->state.load() == ProgramState::WaitingInput;
     }));
     press_mouse_button(*m.get(), MouseButton::Left);
-    const std::uint32_t pressed = m->input_seq.load();
-    EXPECT_TRUE(eventually([&] { return m->mouse_seen.load() == pressed; }));
+    const std::uint32_t pressed = m->session.input_seq.load();
+    EXPECT_TRUE(eventually([&] { return m->session.mouse_seen.load() == pressed; }));
     push_key(*m.get(), 0x1E61);
-    const std::uint32_t typed = m->input_seq.load();
-    EXPECT_TRUE(eventually([&] { return m->input_seen.load() == typed; }));
+    const std::uint32_t typed = m->session.input_seq.load();
+    EXPECT_TRUE(eventually([&] { return m->session.input_seen.load() == typed; }));
     // and it settles again once nothing more happens
     EXPECT_TRUE(eventually([&] { return slot_of(*m.get(), pid)->state.load() == ProgramState::WaitingInput; }));
     power_off(*m.get());
@@ -153,7 +155,7 @@ TEST(MachineIdle, DrawingKeepsAPollingProgramBusy) {
     pid_t pid = start_program(m.fd(), [] {
         for (;;) {
             bioskey(1);
-            machine().video.memory[0] ^= 1;
+            machine().hardware.video.memory[0] ^= 1;
             video_changed(machine());
         }
     });
@@ -195,7 +197,7 @@ TEST_P(MachineDisplay, StartsOnlyWithAScreen) {
     std::string error;
     auto m = create_machine({.time_scale = 0, .start_display = true}, &error);
     ASSERT_TRUE(m) << error;
-    const pid_t display = (*m)->display_pid.load();
+    const pid_t display = (*m)->session.display_pid.load();
     if (display > 0) exit_status(display);
 
     setenv("PATH", old_path.c_str(), 1);
@@ -261,6 +263,30 @@ TEST(MachinePower, OffBeforeADelayEndsItAtOnce) {
         std::exit(3); // not reached
     });
     EXPECT_EQ(exit_status(pid), 0);
+}
+
+// Everything a program keeps for itself goes with one reset, so a test starts as a fresh program.
+TEST(ProcessContext, ResetForgetsWhatTheProgramKeptForItself) {
+    MachineMapping m = testing::make_machine({.time_scale = 0});
+    reset_process_context();
+    const int first_random = dos_rand();
+    use_machine(m.get());
+    register_program(*m.get(), "context-test");
+    ASSERT_NE(program_slot(), nullptr);
+    int a = 0, b = 0;
+    const unsigned short segment_a = FP_SEG(&a);
+    EXPECT_NE(FP_SEG(&b), segment_a);
+    dos_srand(77);
+    set_rand_source([] { return 5; });
+    setcolor(3);
+
+    reset_process_context();
+    EXPECT_EQ(machine_if_any(), nullptr);
+    EXPECT_EQ(program_slot(), nullptr);
+    EXPECT_EQ(slot_of(*m.get(), getpid()), nullptr) << "the slot is given back";
+    EXPECT_EQ(FP_SEG(&b), segment_a) << "the far pointers start again";
+    EXPECT_EQ(dos_rand(), first_random) << "the generator starts from its first seed, without the test's source";
+    EXPECT_EQ(getcolor(), WHITE);
 }
 
 } // namespace
