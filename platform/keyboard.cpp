@@ -38,6 +38,11 @@ std::uint16_t read_key(Machine& m) {
 
 } // namespace
 
+void repair_keyboard_state(Keyboard& k) {
+    if (k.head < kKeyRingWords && k.tail < kKeyRingWords) return; // a key more or less, but whole
+    k.head = k.tail = 0;
+}
+
 void keyboard_bios(REGS& in, REGS& out) {
     Machine& m = machine();
     switch (in.h.ah) {

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <new>
 #include <utility>
-#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -46,6 +45,18 @@ void set_error(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
+// Shared by every process that maps the machine, and robust: a holder that dies leaves the lock
+// to the next taker instead of to nobody.
+int init_lock(pthread_mutex_t& lock) {
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    int rc = pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
+    if (rc == 0) rc = pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
+    if (rc == 0) rc = pthread_mutex_init(&lock, &attr);
+    pthread_mutexattr_destroy(&attr);
+    return rc;
+}
+
 } // namespace
 
 std::optional<MachineMapping> create_machine(const MachineOptions& options, std::string* error) {
@@ -66,6 +77,12 @@ std::optional<MachineMapping> create_machine(const MachineOptions& options, std:
         return std::nullopt;
     }
     auto* m = new (p) Machine{}; // the block is zero-filled; construct over it
+    if (int rc = init_lock(m->lock); rc != 0) {
+        set_error(error, std::string("the machine's lock: ") + std::strerror(rc));
+        munmap(p, sizeof(Machine));
+        close(fd);
+        return std::nullopt;
+    }
     m->magic = kMachineMagic;
     m->size = sizeof(Machine);
     m->hardware.has_vga = options.vga ? 1 : 0;
@@ -131,15 +148,22 @@ Machine& machine() {
 }
 
 MachineLock::MachineLock(Machine& m) : m_(m) {
-    // Held for a few dozen instructions; a holder that lost its processor gets it back by yielding.
-    for (int spins = 0; m_.lock.exchange(1, std::memory_order_acquire) != 0; ++spins) {
-        while (m_.lock.load(std::memory_order_relaxed) != 0) {
-            if (++spins > 100) sched_yield();
-        }
+    const int rc = pthread_mutex_lock(&m_.lock);
+    if (rc == 0) return;
+    if (rc == EOWNERDEAD) {
+        // its holder died in the middle of an update: make what it left whole, then go on
+        repair_mouse_state(m_.hardware.mouse);
+        repair_keyboard_state(m_.hardware.keyboard);
+        pthread_mutex_consistent(&m_.lock);
+        return;
     }
+    // Not recoverable (only if a taker died while repairing): the session cannot go on safely.
+    std::fprintf(stderr, "zelvane: the machine's lock is lost: %s\n", std::strerror(rc));
+    power_off(m_);
+    std::_Exit(1);
 }
 
-MachineLock::~MachineLock() { m_.lock.store(0, std::memory_order_release); }
+MachineLock::~MachineLock() { pthread_mutex_unlock(&m_.lock); }
 
 void wake_programs(Machine& m) {
     m.session.input_seq.fetch_add(1, std::memory_order_acq_rel);

@@ -111,6 +111,14 @@ void reset_mouse_state(MouseDriver& mouse) {
     mouse.shape = default_mouse_shape();
 }
 
+void repair_mouse_state(MouseDriver& mouse) {
+    set_limits(mouse.min_x, mouse.max_x, mouse.min_x, mouse.max_x, kScreenWidth);
+    set_limits(mouse.min_y, mouse.max_y, mouse.min_y, mouse.max_y, kScreenHeight);
+    clamp_pointer(mouse);
+    mouse.buttons &= (1u << kButtons) - 1;
+    mouse.visible = clamp16(mouse.visible, -32767, 0);
+}
+
 namespace {
 
 // One driver function on the driver's state, under the machine's lock.

@@ -7,6 +7,7 @@
 #include "zelvane/random.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -263,6 +264,59 @@ TEST(MachinePower, OffBeforeADelayEndsItAtOnce) {
         std::exit(3); // not reached
     });
     EXPECT_EQ(exit_status(pid), 0);
+}
+
+// A process killed while it holds the machine's lock, in the middle of an update that left the
+// keyboard ring and the mouse limits broken: a program waiting for the lock goes on once the holder
+// is gone, and finds the mouse and the keyboard whole again.
+TEST(MachineLock, OutlivesAHolderKilledInsideIt) {
+    MachineMapping m = testing::make_machine({.time_scale = 0});
+    Machine& machine = *m.get();
+    int inside[2];
+    ASSERT_EQ(pipe(inside), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        MachineLock lock(machine);
+        machine.hardware.keyboard.tail = 200;
+        machine.hardware.mouse.min_x = 600;
+        machine.hardware.mouse.max_x = 20;
+        machine.hardware.mouse.x = 900;
+        machine.hardware.mouse.buttons = 0xFF;
+        (void)!write(inside[1], "i", 1);
+        for (;;) pause();
+    }
+    char c = 0;
+    ASSERT_EQ(read(inside[0], &c, 1), 1);
+    close(inside[0]);
+    close(inside[1]);
+    const pid_t waiter = fork();
+    if (waiter == 0) _exit(push_key(machine, 0x1C0D) ? 0 : 1);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(waitpid(waiter, nullptr, WNOHANG), 0) << "the waiter went past a lock that was held";
+
+    kill(holder, SIGKILL);
+    EXPECT_EQ(exit_status(holder), 128 + SIGKILL);
+    int status = -1;
+    const bool went_on = eventually([&] { return waitpid(waiter, &status, WNOHANG) == waiter; });
+    if (!went_on) {
+        kill(waiter, SIGKILL);
+        exit_status(waiter);
+    }
+    ASSERT_TRUE(went_on) << "the waiter is still stuck at the lock";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    {
+        MachineLock lock(machine); // taken again at once: it is consistent now
+        const Keyboard& k = machine.hardware.keyboard;
+        EXPECT_EQ((k.tail - k.head + kKeyRingWords) % kKeyRingWords, 1) << "the emptied ring holds the new key";
+        EXPECT_EQ(k.ring[k.head], 0x1C0D);
+        const MouseDriver& mouse = machine.hardware.mouse;
+        EXPECT_EQ(mouse.min_x, 20);
+        EXPECT_EQ(mouse.max_x, 600);
+        EXPECT_EQ(mouse.x, 600);
+        EXPECT_EQ(mouse.buttons, 7);
+    }
+    move_pointer(machine, 10, 10);
+    EXPECT_EQ(machine.hardware.mouse.x, 20);
 }
 
 // Everything a program keeps for itself goes with one reset, so a test starts as a fresh program.

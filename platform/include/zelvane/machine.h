@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <pthread.h>
 #include <string>
 
 namespace zelvane {
@@ -107,7 +108,7 @@ struct BenchProbes {
 struct Machine {
     std::uint32_t magic;
     std::uint32_t size;
-    std::atomic<std::uint32_t> lock; // spinlock for mouse and keyboard updates
+    pthread_mutex_t lock; // guards the mouse and the keyboard; robust: outlives a holder that dies
     Hardware hardware;
     SessionState session;
     BenchProbes probes;
@@ -198,7 +199,9 @@ inline void video_changed(Machine& m) {
 // returns the generation then.
 std::uint32_t wait_video_change(Machine& m, std::uint32_t seen, int timeout_ms);
 
-// Short critical sections on the mouse and keyboard state, shared between processes.
+// Short critical sections on the mouse and keyboard state, shared between processes.  When the
+// holder died inside one, the next taker finds the state as it was left, puts the mouse and the
+// keyboard back into a state a program can read, and goes on.
 class MachineLock {
 public:
     explicit MachineLock(Machine& m);
