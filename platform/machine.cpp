@@ -144,6 +144,7 @@ Machine& machine() {
     // reaches the machine, and children inherit the descriptor.
     current = mapping->release();
     register_program(*current, executable_name());
+    prepare_session_ending();
     return *current;
 }
 
@@ -177,7 +178,9 @@ void power_off(Machine& m) {
 
 void check_power() {
     Machine* m = process().machine;
-    if (m && m->hardware.power.load(std::memory_order_acquire) == 0) std::exit(0);
+    if (!m) return;
+    watch_session(*m);
+    if (m->hardware.power.load(std::memory_order_acquire) == 0) end_program();
 }
 
 } // namespace zelvane

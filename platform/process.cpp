@@ -12,6 +12,7 @@ ProcessContext& process() {
 
 void reset_process_context() {
     release_program_slot();
+    close_session_watch();
     process() = ProcessContext{};
 }
 

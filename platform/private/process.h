@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <csignal>
 #include <functional>
 #include <sys/types.h>
 
@@ -40,6 +41,15 @@ struct ProcessContext {
     } random;
 
     bgi::State graphics;
+
+    // The processes the session lives with, each watched through a descriptor of its end.
+    struct Watched {
+        pid_t pid = 0;
+        int fd = -1;
+    };
+    Watched creator, display;
+    std::chrono::steady_clock::time_point next_watch{};
+    volatile std::sig_atomic_t ending_signal = 0; // the termination signal that ended the session
 };
 
 // This process's context.

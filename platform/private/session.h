@@ -28,6 +28,18 @@ std::string executable_directory();
 // available and the program is found next to the running executable or on PATH.
 void start_display(Machine& m, int fd);
 
+// Looks (at most every few milliseconds) whether the machine's creator or its window has ended;
+// if so, powers the machine off and returns true.  The creator also reaps a window that died.
+bool watch_session(Machine& m);
+// Ends this program once the power is off: status 0, or 128 + the termination signal that
+// switched the machine off.
+[[noreturn]] void end_program();
+// SIGTERM, SIGINT and SIGHUP power the machine off (a second one ends the program at once);
+// SIGXFSZ is ignored, so a write past the file size limit fails instead of killing the program.
+void prepare_session_ending();
+// Closes the descriptors of the watch (a test that resets the process).
+void close_session_watch();
+
 // True when the process still exists (signal 0 reaches it or is refused only by permission).
 bool process_alive(std::int32_t pid);
 
