@@ -1,6 +1,6 @@
 // zelvane-display: the window on the machine.  It shows video memory through the palette with the
 // mouse pointer drawn over it, feeds the mouse and the keyboard into the machine, and powers the
-// machine off when the window is closed.  It leaves when the program that started it ends.
+// machine off when the window is closed.  It leaves with the program that started it, within a frame.
 #include <SDL2/SDL.h>
 
 #include <cerrno>
@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <string>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -25,6 +28,7 @@ namespace {
 struct Options {
     int fd = -1;
     pid_t creator = 0;
+    int ready_fd = -1; // where the creator waits for "ready" or why the window could not open
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -33,14 +37,27 @@ bool parse(int argc, char** argv, Options& options) {
             options.fd = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--creator") == 0)
             options.creator = static_cast<pid_t>(std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--ready-fd") == 0)
+            options.ready_fd = std::atoi(argv[i + 1]);
         else
             return false;
     }
     return options.fd >= 0;
 }
 
-// The creator started us, so it is our parent for as long as it lives.
-bool alive(pid_t creator) { return creator <= 0 || getppid() == creator; }
+// Tells the creator how the window's opening went, once: "ready" or why not.  Without a creator
+// waiting, a failure goes to standard error.
+void answer(Options& options, const std::string& word) {
+    if (options.ready_fd < 0) {
+        if (word != "ready") std::fprintf(stderr, "zelvane-display: %s\n", word.c_str());
+        return;
+    }
+    const std::string line = word + "\n";
+    if (write(options.ready_fd, line.data(), line.size()) < 0) {
+    }
+    close(options.ready_fd);
+    options.ready_fd = -1;
+}
 
 int button_index(Uint8 sdl_button) {
     switch (sdl_button) {
@@ -94,8 +111,6 @@ public:
         if (pending_ && SDL_GetTicks() - presented_at_ >= kFrameGapMs) present();
         return true;
     }
-
-    bool creator_gone() const { return creator_gone_; }
 
 private:
     bool handle(const SDL_Event& event) {
@@ -240,42 +255,81 @@ public:
     Uint32 watch_event_ = SDL_RegisterEvents(1);
 };
 
+void post(Uint32 event_type, Sint32 code) {
+    SDL_Event event{};
+    event.type = event_type;
+    event.user.code = code;
+    SDL_PushEvent(&event);
+}
+
 // A thread that sleeps on the machine until the screen changes (the programs wake it) and tells
-// the window through an SDL event; it also notices when the program that started us is gone.
+// the window through an SDL event.
 class Watcher {
 public:
-    Watcher(Machine& machine, Uint32 event_type, pid_t creator)
-        : thread_([this, &machine, event_type, creator] { run(machine, event_type, creator); }) {}
+    Watcher(Machine& machine, Uint32 event_type)
+        : machine_(machine), thread_([this, event_type] { run(event_type); }) {}
     ~Watcher() {
         stop_ = true;
+        video_changed(machine_); // wakes the thread now rather than at its next look
         thread_.join();
     }
     Watcher(const Watcher&) = delete;
     Watcher& operator=(const Watcher&) = delete;
 
 private:
-    void run(Machine& machine, Uint32 event_type, pid_t creator) {
-        std::uint32_t seen = machine.hardware.video.generation.load();
+    void run(Uint32 event_type) {
+        std::uint32_t seen = machine_.hardware.video.generation.load();
         while (!stop_) {
-            const std::uint32_t now = wait_video_change(machine, seen, 200);
-            if (now != seen) {
+            const std::uint32_t now = wait_video_change(machine_, seen, 1000);
+            if (now != seen && !stop_) {
                 seen = now;
                 post(event_type, Window::kScreenChanged);
             }
-            if (!alive(creator)) {
-                post(event_type, Window::kCreatorGone);
-                return;
-            }
         }
     }
-    static void post(Uint32 event_type, Sint32 code) {
-        SDL_Event event{};
-        event.type = event_type;
-        event.user.code = code;
-        SDL_PushEvent(&event);
+
+    Machine& machine_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// A thread that waits for the program that started us to end (a descriptor of its end becomes
+// readable) and tells the window at once, so that the window goes with it.
+class CreatorWatch {
+public:
+    CreatorWatch(pid_t creator, Uint32 event_type) {
+        if (creator <= 0 || pipe2(stop_, O_CLOEXEC) != 0) return;
+        const int end = static_cast<int>(syscall(SYS_pidfd_open, creator, 0));
+        thread_ = std::thread([this, end, creator, event_type] { run(end, creator, event_type); });
+    }
+    ~CreatorWatch() {
+        if (!thread_.joinable()) return;
+        if (write(stop_[1], "s", 1) < 0) {
+        }
+        thread_.join();
+        close(stop_[0]);
+        close(stop_[1]);
+    }
+    CreatorWatch(const CreatorWatch&) = delete;
+    CreatorWatch& operator=(const CreatorWatch&) = delete;
+
+private:
+    void run(int end, pid_t creator, Uint32 event_type) {
+        pollfd fds[2] = {{stop_[0], POLLIN, 0}, {end, POLLIN, 0}};
+        for (;;) {
+            // without a pidfd, the creator (our parent) is looked at now and then
+            const int n = poll(fds, end >= 0 ? 2 : 1, end >= 0 ? -1 : 20);
+            if (n < 0 && errno == EINTR) continue;
+            if (fds[0].revents) break;
+            if (end >= 0 ? fds[1].revents != 0 : getppid() != creator) {
+                post(event_type, Window::kCreatorGone);
+                break;
+            }
+        }
+        if (end >= 0) close(end);
     }
 
-    std::atomic<bool> stop_{false};
+    int stop_[2] = {-1, -1};
     std::thread thread_;
 };
 
@@ -297,30 +351,38 @@ int main(int argc, char** argv) {
     }
     Machine& machine = *mapping->get();
     std::signal(SIGINT, SIG_IGN); // Ctrl+C in the terminal is for the programs, which end us
+    std::signal(SIGXFSZ, SIG_IGN); // a screenshot past the file size limit fails and says so
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Only a desktop will do: left to itself SDL would fall back to an offscreen window nobody
+    // sees when the desktop cannot be reached.  A driver the user names is taken as it is.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (!chosen || !*chosen) {
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11");
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "zelvane-display: %s\n", SDL_GetError());
+        display::answer(options, std::string("cannot reach it: ") + SDL_GetError());
         return 1;
     }
     int status = 0;
     {
         display::Window window(machine);
         if (!window.open()) {
-            std::fprintf(stderr, "zelvane-display: %s\n", SDL_GetError());
+            display::answer(options, SDL_GetError());
             status = 1;
         } else {
             machine.session.display_pid.store(getpid());
-            display::Watcher watcher(machine, window.watch_event_, options.creator);
+            display::answer(options, "ready");
+            display::CreatorWatch creator_watch(options.creator, window.watch_event_);
+            display::Watcher watcher(machine, window.watch_event_);
             while (window.turn()) {
             }
-            if (!window.creator_gone()) {
-                // Closing the window is switching the machine off: every program ends.
-                machine.hardware.power.store(0);
-                wake_programs(machine);
-            }
+            // Closing the window is switching the machine off: every program ends; so does the
+            // end of the program that made the machine, whatever ended it.
+            machine.session.display_pid.store(0);
+            power_off(machine);
         }
     }
-    machine.session.display_pid.store(0);
     SDL_Quit();
     return status;
 }
