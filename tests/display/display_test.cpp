@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <optional>
 #include <png.h>
 #include <poll.h>
@@ -87,6 +88,23 @@ bool running(pid_t pid) {
     std::fscanf(f, "%*d %*s %c", &state);
     std::fclose(f);
     return state != 'Z' && state != 'X';
+}
+
+// The window process that a program started (its child named zelvane-display), or -1.
+pid_t window_of(pid_t program) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        FILE* f = std::fopen((entry.path() / "stat").c_str(), "r");
+        if (!f) continue;
+        char comm[64] = {};
+        char state = 0;
+        int ppid = 0;
+        const int got = std::fscanf(f, "%*d (%63[^)]) %c %d", comm, &state, &ppid);
+        std::fclose(f);
+        if (got == 3 && ppid == program && std::strcmp(comm, "zelvane-display") == 0) return std::stoi(name);
+    }
+    return -1;
 }
 
 struct Rgb {
@@ -352,5 +370,36 @@ TEST_F(Window, ClosingItEndsTheProgramAndItsChild) {
     EXPECT_FALSE(alive(s.probe()));
     EXPECT_FALSE(running(child));
 }
+
+// Killed, as a window manager's force-close kills it: the machine powers off as when the window is
+// closed, and the program that started the window reaps it, so no zombie of it is left.
+TEST_F(Window, KillingItEndsTheProgramAndItsChildAndLeavesNoZombie) {
+    s.xdotool("type --window " + s.window() + " c");
+    auto child_line = s.line_starting("child");
+    ASSERT_TRUE(child_line);
+    const pid_t child = std::atoi(child_line->c_str() + 6);
+    const pid_t window = window_of(s.probe());
+    ASSERT_GT(window, 0);
+    kill(window, SIGKILL);
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while ((alive(s.probe()) || running(child)) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(alive(s.probe()));
+    EXPECT_FALSE(running(child));
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(window))) << "the window is left a zombie";
+}
+
+// The window goes with the program that started it, however that program ends.
+TEST_F(Window, GoesWhenTheProgramThatStartedItEnds) {
+    const pid_t window = window_of(s.probe());
+    ASSERT_GT(window, 0);
+    s.xdotool("type --window " + s.window() + " q");
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while ((alive(s.probe()) || running(window)) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(alive(s.probe()));
+    EXPECT_FALSE(running(window));
+}
+
 
 } // namespace
