@@ -1,8 +1,9 @@
 // Switching the monitor on: the program that creates the machine starts the display process
 // beside it when there is a screen to show it on, and goes on once the window is open (or says
 // why it could not open).  Children attach to the same machine and never start a second display.
-#include "zelvane/machine.h"
+#include "process.h"
 #include "session.h"
+#include "zelvane/machine.h"
 
 #include <cerrno>
 #include <chrono>
@@ -14,7 +15,9 @@
 #include <spawn.h>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -27,6 +30,7 @@ namespace {
 
 constexpr const char* kDisplayProgram = "zelvane-display";
 constexpr auto kAnswerWithin = std::chrono::seconds(10); // to reach the desktop and open the window
+constexpr int kCloseWithin = 2000;                       // ms for the window to close when asked
 
 bool is_executable(const std::string& path) {
     struct stat st {};
@@ -83,6 +87,23 @@ std::string window_answer(int from, pid_t display) {
     return answer;
 }
 
+// At the end of the program that started it, the window goes first: asked to close, waited for
+// a moment, so that it neither outlives the program nor is left for init to reap.
+void close_own_window() {
+    const pid_t window = std::exchange(process().own_window, 0);
+    if (window <= 0 || waitpid(window, nullptr, WNOHANG) != 0) return; // gone already, or not ours
+    kill(window, SIGTERM);
+    const int end = static_cast<int>(syscall(SYS_pidfd_open, window, 0));
+    pollfd p{end, POLLIN, 0};
+    if (end >= 0 && poll(&p, 1, kCloseWithin) > 0 && waitpid(window, nullptr, WNOHANG) == window) {
+        close(end);
+        return;
+    }
+    if (end >= 0) close(end);
+    kill(window, SIGKILL);
+    waitpid(window, nullptr, 0);
+}
+
 } // namespace
 
 std::optional<std::string> start_display(Machine& m, int fd) {
@@ -106,6 +127,9 @@ std::optional<std::string> start_display(Machine& m, int fd) {
     close(ready[0]);
     if (why.empty()) {
         m.session.display_pid.store(pid);
+        process().own_window = pid;
+        static bool closes_at_exit = false; // once per process
+        if (!closes_at_exit) closes_at_exit = std::atexit(close_own_window) == 0;
         return std::nullopt;
     }
     if (rc == 0) {

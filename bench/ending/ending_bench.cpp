@@ -288,24 +288,22 @@ std::optional<std::string> start_x(pid_t& xvfb) {
     return ":" + number;
 }
 
-// With a window: the launcher at its menu ends (Esc); the time until its window is gone too.
-double window_after_launcher(const std::vector<std::string>& env) {
+// Esc at the menu: the time until the launcher and, with a window, its window are both gone.
+double esc_at_menu(const std::vector<std::string>& env, bool with_window) {
     std::vector<double> times;
     for (int run = 0; run < kRuns; ++run) {
         const pid_t launcher = spawn({kRunDir + "/tutorix", "-nosound"}, env);
         std::optional<zelvane::MachineMapping> machine;
         if (launcher < 0 || !eventually([&] { return (machine = machine_of(launcher)).has_value(); })) return -1;
         zelvane::Machine& m = *machine->get();
-        const pid_t window = child_named(launcher, "zelvane-display");
+        const pid_t window = with_window ? child_named(launcher, "zelvane-display") : 0;
         if (window < 0 || !eventually([&] { return waits(m, "tutorix"); })) {
             kill(-launcher, SIGKILL);
+            waitpid(launcher, nullptr, 0);
             return -1;
         }
-        zelvane::push_key(m, 0x011B);
+        times.push_back(until_gone(launcher, [&] { zelvane::push_key(m, 0x011B); }));
         waitpid(launcher, nullptr, 0);
-        const auto t0 = Clock::now();
-        eventually([&] { return kill(window, 0) != 0 || waitpid(window, nullptr, WNOHANG) == window; }, 20s);
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
     return median(times);
 }
@@ -328,6 +326,7 @@ int main() {
     const double killed = lesson_fault(headless, [](Lesson& l) { kill(l.launcher, SIGKILL); });
     const double drive = drive_killed();
     const double lock = lock_recovered();
+    const double esc_headless = esc_at_menu(headless, false);
 
     pid_t xvfb = -1;
     double window_killed = -1, window_after = -1;
@@ -338,7 +337,7 @@ int main() {
             const pid_t window = child_named(l.launcher, "zelvane-display");
             if (window > 0) kill(window, SIGKILL);
         });
-        window_after = window_after_launcher(env);
+        window_after = esc_at_menu(env, true);
         kill(xvfb, SIGTERM);
         waitpid(xvfb, nullptr, 0);
     } else {
@@ -351,7 +350,8 @@ int main() {
     std::printf("  launcher killed at a lesson:                  %.1f ms\n", killed);
     std::printf("  zelvane-drive killed under a lesson:          %.1f ms\n", drive);
     std::printf("  window killed at a lesson:                    %.1f ms\n", window_killed);
-    std::printf("the window gone after the launcher ended:       %.1f ms\n", window_after);
+    std::printf("Esc at the menu, launcher and window gone:      %.1f ms\n", window_after);
+    std::printf("Esc at the menu, the launcher alone, headless:  %.1f ms\n", esc_headless);
     std::printf("a lock waiter going on after its holder died:   %.1f ms\n", lock);
     const char* beside_off = "power off at a lesson, as when the window closes";
     print("end_power_off", off, 100, "the goal of 100 ms, not measured");
@@ -359,7 +359,8 @@ int main() {
     print("end_launcher_killed", killed, off, beside_off);
     print("end_drive_killed", drive, off, beside_off);
     if (window_killed >= 0) print("end_window_killed", window_killed, off, beside_off);
-    if (window_after >= 0) print("window_after_launcher", window_after, 16.7, "one frame at 60 Hz, not measured");
+    if (window_after >= 0)
+        print("esc_with_window_gone", window_after, esc_headless, "Esc at the menu without a window, headless");
     print("lock_after_holder_killed", lock, off, beside_off);
     return 0;
 }

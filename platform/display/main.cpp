@@ -106,7 +106,7 @@ public:
             while (SDL_PollEvent(&event))
                 if (!handle(event)) return false;
         }
-        if (creator_gone_) return false;
+        if (leaving_) return false;
         if (dirty_ || screen_moved()) pending_ = true;
         if (pending_ && SDL_GetTicks() - presented_at_ >= kFrameGapMs) present();
         return true;
@@ -115,7 +115,7 @@ public:
 private:
     bool handle(const SDL_Event& event) {
         if (event.type == watch_event_) {
-            if (event.user.code == kCreatorGone) creator_gone_ = true;
+            if (event.user.code == kLeave) leaving_ = true;
             return true;
         }
         switch (event.type) {
@@ -246,12 +246,12 @@ private:
     PointerLook look_;
     bool dirty_ = true;
     bool pending_ = true;
-    bool creator_gone_ = false;
+    bool leaving_ = false;
     Uint32 presented_at_ = 0;
 
 public:
     static constexpr Uint32 kFrameGapMs = 4;
-    static constexpr Sint32 kScreenChanged = 1, kCreatorGone = 2;
+    static constexpr Sint32 kScreenChanged = 1, kLeave = 2;
     Uint32 watch_event_ = SDL_RegisterEvents(1);
 };
 
@@ -293,14 +293,26 @@ private:
     std::thread thread_;
 };
 
+// SIGTERM and SIGHUP close the window as its close button does: the handler writes a byte that
+// the creator's watch reads.  Before the window is open there is nothing to close: we just end.
+int terminate_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t watching = 0;
+
+extern "C" void on_terminate(int sig) {
+    if (!watching) _exit(128 + sig);
+    if (write(terminate_pipe[1], "t", 1) < 0) {
+    }
+}
+
 // A thread that waits for the program that started us to end (a descriptor of its end becomes
-// readable) and tells the window at once, so that the window goes with it.
+// readable), or for a termination signal, and tells the window at once, so that the window goes.
 class CreatorWatch {
 public:
     CreatorWatch(pid_t creator, Uint32 event_type) {
-        if (creator <= 0 || pipe2(stop_, O_CLOEXEC) != 0) return;
-        const int end = static_cast<int>(syscall(SYS_pidfd_open, creator, 0));
+        if (pipe2(stop_, O_CLOEXEC) != 0) return;
+        const int end = creator > 0 ? static_cast<int>(syscall(SYS_pidfd_open, creator, 0)) : -1;
         thread_ = std::thread([this, end, creator, event_type] { run(end, creator, event_type); });
+        watching = 1;
     }
     ~CreatorWatch() {
         if (!thread_.joinable()) return;
@@ -315,14 +327,14 @@ public:
 
 private:
     void run(int end, pid_t creator, Uint32 event_type) {
-        pollfd fds[2] = {{stop_[0], POLLIN, 0}, {end, POLLIN, 0}};
+        pollfd fds[3] = {{stop_[0], POLLIN, 0}, {terminate_pipe[0], POLLIN, 0}, {end, POLLIN, 0}};
+        const bool looks = creator > 0 && end < 0; // without a pidfd, our parent is looked at now and then
         for (;;) {
-            // without a pidfd, the creator (our parent) is looked at now and then
-            const int n = poll(fds, end >= 0 ? 2 : 1, end >= 0 ? -1 : 20);
+            const int n = poll(fds, end >= 0 ? 3 : 2, looks ? 20 : -1);
             if (n < 0 && errno == EINTR) continue;
             if (fds[0].revents) break;
-            if (end >= 0 ? fds[1].revents != 0 : getppid() != creator) {
-                post(event_type, Window::kCreatorGone);
+            if (fds[1].revents || fds[2].revents || (looks && getppid() != creator)) {
+                post(event_type, Window::kLeave);
                 break;
             }
         }
@@ -351,6 +363,13 @@ int main(int argc, char** argv) {
     }
     Machine& machine = *mapping->get();
     std::signal(SIGINT, SIG_IGN); // Ctrl+C in the terminal is for the programs, which end us
+    if (pipe2(display::terminate_pipe, O_CLOEXEC) == 0) {
+        struct sigaction action {};
+        action.sa_handler = display::on_terminate;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int sig : {SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+    }
     std::signal(SIGXFSZ, SIG_IGN); // a screenshot past the file size limit fails and says so
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Only a desktop will do: left to itself SDL would fall back to an offscreen window nobody

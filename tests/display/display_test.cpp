@@ -371,16 +371,25 @@ TEST_F(Window, ClosingItEndsTheProgramAndItsChild) {
     EXPECT_FALSE(running(child));
 }
 
-// Killed, as a window manager's force-close kills it: the machine powers off as when the window is
-// closed, and the program that started the window reaps it, so no zombie of it is left.
-TEST_F(Window, KillingItEndsTheProgramAndItsChildAndLeavesNoZombie) {
+struct WindowSignal {
+    const char* name;
+    int signal;
+    friend std::ostream& operator<<(std::ostream& os, const WindowSignal& c) { return os << c.name; }
+};
+
+class WindowEnded : public Window, public testing::WithParamInterface<WindowSignal> {};
+
+// Killed, as a window manager's force-close kills it, or asked to end: the machine powers off as
+// when the window is closed, and the program that started the window reaps it, so no zombie of it
+// is left.
+TEST_P(WindowEnded, EndsTheProgramAndItsChildAndLeavesNoZombie) {
     s.xdotool("type --window " + s.window() + " c");
     auto child_line = s.line_starting("child");
     ASSERT_TRUE(child_line);
     const pid_t child = std::atoi(child_line->c_str() + 6);
     const pid_t window = window_of(s.probe());
     ASSERT_GT(window, 0);
-    kill(window, SIGKILL);
+    kill(window, GetParam().signal);
     const auto until = std::chrono::steady_clock::now() + 5s;
     while ((alive(s.probe()) || running(child)) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(10ms);
@@ -388,6 +397,11 @@ TEST_F(Window, KillingItEndsTheProgramAndItsChildAndLeavesNoZombie) {
     EXPECT_FALSE(running(child));
     EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(window))) << "the window is left a zombie";
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, WindowEnded,
+                         testing::Values(WindowSignal{"Killed", SIGKILL}, WindowSignal{"Terminated", SIGTERM},
+                                         WindowSignal{"HungUp", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The window goes with the program that started it, however that program ends.
 TEST_F(Window, GoesWhenTheProgramThatStartedItEnds) {
