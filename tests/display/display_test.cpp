@@ -416,4 +416,40 @@ TEST_F(Window, GoesWhenTheProgramThatStartedItEnds) {
 }
 
 
+// A display that nobody serves: the program that would open the window says so in one line, with
+// the way to run without one, and ends with status 1 instead of running on unseen.
+TEST(Desktop, UnreachableIsSaidInOneLineAndTheProgramEnds) {
+    int free_number = 990;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(free_number)) ||
+           std::filesystem::exists("/tmp/.X" + std::to_string(free_number) + "-lock"))
+        ++free_number;
+    const std::string display = ":" + std::to_string(free_number);
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    std::vector<std::string> env = clean_environment(display);
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    std::vector<char*> argv{const_cast<char*>("display_probe"), nullptr}, envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const std::string probe = kProbeDir + "/display_probe";
+    ASSERT_EQ(posix_spawn(&pid, probe.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(err[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    close(err[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.rfind("display_probe: the window could not open on display " + display + " (", 0), 0u) << said;
+    EXPECT_NE(said.find("; set ZELVANE_HEADLESS=1 to run without one\n"), std::string::npos) << said;
+}
+
 } // namespace
