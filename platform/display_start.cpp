@@ -64,9 +64,10 @@ bool display_available() {
 // Waits for the window's word: "ready", or why it could not open.  Empty when it is ready.
 std::string window_answer(int from, pid_t display) {
     std::string answer;
-    const auto until = std::chrono::steady_clock::now() + kAnswerWithin;
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + kAnswerWithin;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
         pollfd p{from, POLLIN, 0};
         if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0)
             return "it did not answer within " + std::to_string(kAnswerWithin.count() / 1000) + " s";
