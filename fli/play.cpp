@@ -25,9 +25,9 @@ void show(const Picture& picture) {
     if (picture.dac_end > picture.dac_first) {
         const std::size_t first = static_cast<std::size_t>(picture.dac_first);
         const std::size_t count = static_cast<std::size_t>(picture.dac_end - picture.dac_first);
-        zelvane::load_dac(m.video, picture.dac_first, std::span(picture.dac).subspan(first * 3, count * 3));
+        zelvane::load_dac(m.hardware.video, picture.dac_first, std::span(picture.dac).subspan(first * 3, count * 3));
     }
-    std::memcpy(m.video.memory.data(), picture.pixels.data(), picture.pixels.size());
+    std::memcpy(m.hardware.video.memory.data(), picture.pixels.data(), picture.pixels.size());
     zelvane::video_changed(m);
 }
 

@@ -66,7 +66,8 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
                 for (int i = 0; i < 8; ++i) {
                     long long x = left + static_cast<long long>(k) * 8 + i;
                     if (x > right || !m || !on_screen(static_cast<int>(x), static_cast<int>(y))) continue;
-                    if ((pixel_at(m->video, static_cast<int>(x), static_cast<int>(y)) >> plane) & 1) byte |= 0x80 >> i;
+                    const std::uint8_t colour = pixel_at(m->hardware.video, static_cast<int>(x), static_cast<int>(y));
+                    if ((colour >> plane) & 1) byte |= 0x80 >> i;
                 }
                 *out++ = byte;
             }
@@ -104,7 +105,7 @@ void putimage(int left, int top, const void* bitmap, int op) {
         const long long y = static_cast<long long>(top) + r;
         if (y < 0) continue;
         if (y >= kScreenHeight) break;
-        std::uint8_t* line = &pixel_at(m->video, 0, static_cast<int>(y));
+        std::uint8_t* line = &pixel_at(m->hardware.video, 0, static_cast<int>(y));
         for (long long k = first / 8; k * 8 < end; ++k) {
             const std::uint64_t eight = kSpread[row[k]] << 3 | kSpread[row[row_bytes + k]] << 2 |
                                         kSpread[row[2 * row_bytes + k]] << 1 | kSpread[row[3 * row_bytes + k]];

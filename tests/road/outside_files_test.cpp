@@ -89,7 +89,7 @@ const Journey kPictureJourneys[] = {
     for (const std::string& step : steps) {
         if (auto r = run(*session, {step}); !r) return r;
         if (step.starts_with("idle")) {
-            const auto& memory = session->machine().video.memory;
+            const auto& memory = session->machine().hardware.video.memory;
             screens.emplace_back(memory.begin(), memory.end());
         }
     }
