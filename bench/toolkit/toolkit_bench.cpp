@@ -92,20 +92,24 @@ void BM_bmptopnm_start(benchmark::State& state) {
         if (!run({"bmptopnm", "tiny.bmp"}, "/dev/null")) state.SkipWithError("bmptopnm failed");
 }
 
-BENCHMARK(BM_showpcx)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_pcxtoppm)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_pcxtoppm_start)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_showbmp)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_bmptopnm)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_bmptopnm_start)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_showpcx)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_pcxtoppm)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_pcxtoppm_start)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_showbmp)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_bmptopnm)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_bmptopnm_start)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
+        // the fastest repetition of each: a loaded machine only ever adds time
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                real_ms[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+                const std::string name = r.run_name.function_name;
+                const double ms = r.GetAdjustedRealTime();
+                if (!real_ms.count(name) || ms < real_ms[name]) real_ms[name] = ms;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     // Ours against the tool's decoding: its time on the full picture less its start-up (its
@@ -114,7 +118,10 @@ public:
         auto a = real_ms.find(ours), b = real_ms.find(theirs), c = real_ms.find(start);
         if (a == real_ms.end() || b == real_ms.end() || c == real_ms.end()) return;
         const double decoding = b->second - c->second;
-        if (decoding <= 0) return;
+        if (decoding <= 0) {
+            printf("%s: its start-up took as long as the whole decoding; the machine is too busy to tell\n", theirs);
+            return;
+        }
         printf("%-12s / (%s - %s) = %.3f / (%.3f - %.3f) ms = %.2f\n", ours, theirs, start, a->second, b->second,
                c->second, a->second / decoding);
         printf("BENCH %s %.3f ms %.3f ms %.3f netpbm's %s less its start-up\n", figure, a->second, decoding,
