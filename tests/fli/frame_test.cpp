@@ -114,7 +114,8 @@ const FileCase kReferenceFiles[] = {
          return file({frame({kTable, byte_run([](int y) {
                                  const auto v = static_cast<std::uint8_t>(y);
                                  if (y == 199) return line(3, {run(127, v), run(127, v), run(66, 1)});
-                                 return line(3, {run(127, v), literal(ramp(127, v)), run(static_cast<int>(66 + y % 50), 200)});
+                                 const int spill = 66 + y % 50;
+                                 return line(3, {run(127, v), literal(ramp(127, v)), run(spill, 200)});
                              })})});
      }},
     {"RingFrameFollowsTheCountedFrames",
