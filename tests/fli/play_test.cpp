@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -320,6 +321,36 @@ TEST_F(FliPlay, FileCutAfterItsFirstFramePlaysWhatIsWhole) {
     write("3d.FLI", cut);
     paint_sentinel();
     EXPECT_TRUE(plays_until_a_key(m(), cut, 1));
+}
+
+// Each frame's colours and pixels reach the screen as one change, so the window never shows a
+// frame's colours over the last frame's pixels.  At real time, 300 ms a frame, a watcher that
+// looks every few milliseconds sees the change count go up by one at a time (once it may see
+// two, when the machine kept it from looking for a whole frame).
+TEST_F(FliPlay, EachFrameIsOneChangeOfTheScreen) {
+    const Bytes to_second = line_delta(0, 1, {line(1, {fill_after(0, 10, 201)})});
+    const Bytes back = line_delta(0, 1, {line(1, {fill_after(0, 10, 0)})});
+    write("3d.FLI", file(HeaderFields{2, 21}, {frame({colour({full_table()}), striped_picture(0)}),
+                                               frame({colour({{9, {{63, 0, 63}}}}), to_second}),
+                                               frame({colour({{9, {full_table().colours[9]}}}), back})}));
+    m().hardware.time_scale = 1;
+    std::vector<std::uint32_t> seen;
+    std::thread watcher([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        while (std::chrono::steady_clock::now() < until) {
+            const std::uint32_t g = m().hardware.video.generation.load();
+            if (seen.empty() || seen.back() != g) seen.push_back(g);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        push_key(kEnter);
+    });
+    EXPECT_EQ(fli_play("3d.FLI"), FLI_OK);
+    watcher.join();
+    ASSERT_GE(seen.size(), 4u) << "fewer than three frames were shown";
+    int not_one = 0;
+    for (std::size_t i = 1; i < seen.size(); ++i)
+        if (seen[i] - seen[i - 1] != 1) ++not_one;
+    EXPECT_LE(not_one, 1) << "of " << seen.size() - 1 << " changes seen, " << not_one << " were not one frame";
 }
 
 } // namespace
