@@ -13,10 +13,22 @@
 #include <string>
 #include <unistd.h>
 
+namespace {
+
+std::string work_dir;
+
+void remove_work_dir() {
+    std::error_code ec;
+    std::filesystem::remove_all(work_dir, ec);
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // the player opens a bare name in the current directory
-    std::string dir = (std::filesystem::temp_directory_path() / "fli-open-fuzz-XXXXXX").string();
-    if (!mkdtemp(dir.data()) || chdir(dir.c_str()) != 0) std::abort();
+    work_dir = (std::filesystem::temp_directory_path() / "fli-open-fuzz-XXXXXX").string();
+    if (!mkdtemp(work_dir.data()) || chdir(work_dir.c_str()) != 0) std::abort();
+    std::atexit(remove_work_dir);
     return 0;
 }
 
