@@ -4,6 +4,8 @@
 #include "zelvane/fli_decoder.h"
 #include "bytes.h"
 
+#include <algorithm>
+
 namespace zelvane::fli {
 
 namespace {
@@ -50,7 +52,8 @@ Error Animation::open(std::span<const std::uint8_t> file, Animation& out) {
     if (Error e = read_header(file, out.header_); e != Error::None) return e;
     const Header& h = out.header_;
 
-    out.frames_.reserve(h.frames + 1u);
+    // no more entries than the file has room for frames, whatever the header counts
+    out.frames_.reserve(std::min<std::size_t>(h.frames + 1u, (file.size() - kFileHeaderBytes) / kFrameHeaderBytes + 1));
     std::size_t at = kFileHeaderBytes;
     for (unsigned i = 0; i < h.frames; ++i) {
         Frame frame{};
