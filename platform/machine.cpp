@@ -71,6 +71,7 @@ std::optional<MachineMapping> create_machine(const MachineOptions& options, std:
     m->power.store(1);
     m->time_scale.store(options.time_scale);
     m->creator_pid.store(getpid());
+    m->sound.epoch_ns = steady_now_ns();
     m->video.mode = static_cast<std::uint8_t>(VideoMode::Text);
     reset_video_state(m->video);
     reset_mouse_state(m->mouse);

@@ -15,6 +15,7 @@
 #include "keymap.h"
 #include "picture.h"
 #include "screenshot.h"
+#include "speaker.h"
 #include "view.h"
 #include "zelvane/input.h"
 #include "zelvane/machine.h"
@@ -310,6 +311,7 @@ int main(int argc, char** argv) {
             status = 1;
         } else {
             machine.display_pid.store(getpid());
+            const auto speaker = display::Speaker::open(machine); // the machine's sound, when a device plays it
             display::Watcher watcher(machine, window.watch_event_, options.creator);
             while (window.turn()) {
             }

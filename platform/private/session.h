@@ -26,6 +26,9 @@ std::string executable_directory();
 // available and the program is found next to the running executable or on PATH.
 void start_display(Machine& m, int fd);
 
+// The steady clock every process of the machine shares, in nanoseconds.
+std::int64_t steady_now_ns();
+
 // True when the process still exists (signal 0 reaches it or is refused only by permission).
 bool process_alive(std::int32_t pid);
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "zelvane/sound_card.h"
+
 namespace zelvane {
 
 inline constexpr std::uint32_t kMachineMagic = 0x5A4D4331; // "ZMC1"
@@ -95,6 +97,7 @@ struct Machine {
     MouseDriver mouse;
     Keyboard keyboard;
     std::array<ProgramSlot, kMaxPrograms> programs;
+    SoundCard sound; // hardware: its chip state outlives the programs that write to it
 };
 
 struct MachineOptions {

@@ -1,0 +1,80 @@
+// The recording: a thread renders the card block by block as real time reaches each block's end
+// and appends it to the file; libsndfile writes the WAV.
+#include "recorder.h"
+
+#include "sound_renderer.h"
+
+#include <sndfile.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace zelvane::drive {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kBlockFrames = 1024;
+constexpr auto kNap = std::chrono::milliseconds(5);
+
+} // namespace
+
+struct Recorder::Parts {
+    Parts(Machine& machine, SNDFILE* file) : renderer(machine), out(file) {}
+    ~Parts() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+        sf_close(out);
+    }
+
+    // Every whole block that real time has reached since the start.
+    void catch_up() {
+        const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        const auto due = static_cast<std::uint64_t>(seconds * audio::SoundRenderer::rate);
+        while (rendered + kBlockFrames <= due) {
+            renderer.render(block);
+            sf_writef_short(out, block.data(), kBlockFrames);
+            rendered += kBlockFrames;
+        }
+    }
+
+    void run() {
+        while (!stop) {
+            catch_up();
+            std::this_thread::sleep_for(kNap);
+        }
+        catch_up();
+    }
+
+    audio::SoundRenderer renderer;
+    SNDFILE* out;
+    std::vector<std::int16_t> block = std::vector<std::int16_t>(2 * kBlockFrames);
+    Clock::time_point started = Clock::now();
+    std::uint64_t rendered = 0;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+Recorder::Recorder(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+
+Recorder::~Recorder() = default;
+
+std::unique_ptr<Recorder> Recorder::start(Machine& machine, const std::string& wav_path, std::string* error) {
+    SF_INFO info{};
+    info.samplerate = audio::SoundRenderer::rate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(wav_path.c_str(), SFM_WRITE, &info);
+    if (!file) {
+        if (error) *error = wav_path + ": " + sf_strerror(nullptr);
+        return nullptr;
+    }
+    auto parts = std::make_unique<Parts>(machine, file);
+    Parts* p = parts.get();
+    p->thread = std::thread([p] { p->run(); });
+    return std::make_unique<Recorder>(std::move(parts));
+}
+
+} // namespace zelvane::drive
