@@ -39,7 +39,8 @@ class Card {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
-            sequencer_.stop();
+            // after quitsound the chip is at rest already: a write now would only wake it
+            if (!chip_reset_) sequencer_.stop();
         }
         wake_.notify_one();
         thread_.join();
@@ -52,6 +53,7 @@ class Card {
         std::lock_guard lock(mutex_);
         top_up();
         sequencer_.start(song, count);
+        chip_reset_ = false;
         top_up();
     }
     void stop() {
@@ -64,6 +66,7 @@ class Card {
         top_up();
         sequencer_.stop();
         sequencer_.reset_chip();
+        chip_reset_ = true;
     }
 
   private:
@@ -86,6 +89,7 @@ class Card {
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    bool chip_reset_ = false;
     std::thread thread_; // last: it starts once everything it uses is there
 };
 

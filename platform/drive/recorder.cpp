@@ -1,5 +1,5 @@
-// The recording: a thread renders the card block by block as real time reaches each block's end
-// and appends it to the file; libsndfile writes the WAV.
+// The recording: a thread renders the card block by block as real time reaches each block and
+// appends it to the file; libsndfile writes the WAV.
 #include "recorder.h"
 
 #include "sound_renderer.h"
@@ -29,11 +29,12 @@ struct Recorder::Parts {
         sf_close(out);
     }
 
-    // Every whole block that real time has reached since the start.
+    // Every block whose start real time has reached: like a device's buffer, a block is made
+    // before it is heard, so nothing pushed lands earlier than the moment it was pushed.
     void catch_up() {
         const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
         const auto due = static_cast<std::uint64_t>(seconds * audio::SoundRenderer::rate);
-        while (rendered + kBlockFrames <= due) {
+        while (rendered <= due) {
             renderer.render(block);
             sf_writef_short(out, block.data(), kBlockFrames);
             rendered += kBlockFrames;
