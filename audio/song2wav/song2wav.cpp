@@ -7,13 +7,13 @@
 #include "sequencer.h"
 #include "song.h"
 #include "song_file.h"
+#include "stamping_chip.h"
 
 #include <sndfile.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -27,22 +27,6 @@ constexpr std::size_t block_frames = 1024;
 
 struct SndfileCloser {
     void operator()(SNDFILE* f) const { sf_close(f); }
-};
-
-// The writes as the FM port takes them, kept here until the renderer reaches their stamps.
-class StampingChip final : public OplChip {
-  public:
-    void write(std::uint16_t reg, std::uint8_t value) override { writes_.push_back({at_, reg, value}); }
-    void generate(std::span<std::int16_t> stereo) override { pass(std::int64_t(stereo.size() / 2)); }
-    void reset() override { writes_.push_back({at_, zelvane::kFmResetChip, 0}); }
-    void pass(std::int64_t frames) override { at_ += std::uint64_t(frames); }
-
-    const zelvane::FmWrite* front() const { return writes_.empty() ? nullptr : &writes_.front(); }
-    void pop() { writes_.pop_front(); }
-
-  private:
-    std::deque<zelvane::FmWrite> writes_;
-    std::uint64_t at_ = 0;
 };
 
 int fail(const char* what, const char* name) {
