@@ -170,6 +170,62 @@ TEST(LauncherSong, WithNoSoundTheRecordingIsDigitalSilence) {
     EXPECT_EQ(first_sound(pcm), pcm.frames());
 }
 
+// Frames where a sound starts after at least `gap` frames below `threshold` (the first sound too).
+std::vector<std::size_t> onsets(const Pcm& pcm, int threshold = 64, std::size_t gap = 2000) {
+    std::vector<std::size_t> found;
+    std::size_t quiet = gap;
+    for (std::size_t f = 0; f < pcm.frames(); ++f) {
+        if (std::max(std::abs(int(pcm.stereo[2 * f])), std::abs(int(pcm.stereo[2 * f + 1]))) > threshold) {
+            if (quiet >= gap) found.push_back(f);
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    return found;
+}
+
+void write_file(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+TEST(LauncherSong, ItsNotesStartAtTheTempoMapsTimesWithinOneBlock) {
+    using namespace zelvane::audio::test;
+    // eight short piano notes a quarter apart, the tempo doubling from 120 to 240 beats a minute
+    // at the fifth; each note has died away before the next one starts
+    std::vector<Bytes> events{tempo(0, 500000), ev(0, {0xC0, 0})};
+    const std::uint32_t ticks[] = {0, 96, 192, 288, 384, 480, 576, 672};
+    std::uint32_t last = 0;
+    for (std::uint8_t i = 0; i < 8; ++i) {
+        if (ticks[i] == 384) {
+            events.push_back(tempo(ticks[i] - last, 250000));
+            last = ticks[i];
+        }
+        events.push_back(ev(ticks[i] - last, {0x90, std::uint8_t(60 + i), 100}));
+        events.push_back(ev(12, {0x80, std::uint8_t(60 + i), 0}));
+        last = ticks[i] + 12;
+    }
+    events.push_back(ev(96, {0xB0, 121, 0}));
+    const fs::path song = fs::temp_directory_path() / ("zelvane-pulse-" + std::to_string(getpid()) + ".mid");
+    write_file(song, smf(0, 96, {track(events)}));
+    RunDir dir({{"ch.dat", song}});
+    Recorded recorded(dir.path(), {"tutorix"});
+    ASSERT_TRUE(recorded.run({"idle", "sleep 3000", "key Esc", "exit 0"}));
+    const Pcm pcm = recorded.finish();
+    fs::remove(song);
+
+    const double expected_s[] = {0.0, 0.5, 1.0, 1.5, 2.0, 2.25, 2.5, 2.75};
+    const std::vector<std::size_t> heard = onsets(pcm);
+    ASSERT_GE(heard.size(), std::size(expected_s));
+    for (std::size_t i = 0; i < std::size(expected_s); ++i) {
+        const double at = double(heard[i] - heard[0]);
+        EXPECT_NEAR(at, expected_s[i] * kRate, double(kBlock)) << "note " << i + 1;
+    }
+}
+
 // --- the session's rendering is song2wav's ---------------------------------------------------
 
 struct SongCase {
