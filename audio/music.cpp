@@ -13,6 +13,7 @@
 
 #include <zelvane/machine.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -23,15 +24,17 @@
 namespace zelvane::audio {
 namespace {
 
-// The writes run 50 ms (2486 chip samples) ahead of what is being heard; the thread tops the
-// lead up every 15 ms, so a write is never due before it is in the port.
+// The writes run 50 ms (2486 chip samples) ahead of what is being heard.  The thread sleeps
+// until the song's next event comes within the lead, so it wakes about once per event (at least
+// every 100 ms), and a write is never due before it is in the port.
 constexpr std::uint64_t lead_samples = kChipRate / 20;
-constexpr auto top_up_every = std::chrono::milliseconds(15);
+constexpr int least_sleep_ms = 1;
+constexpr int most_sleep_ms = 100;
 
 class Card {
   public:
     explicit Card(Machine& machine)
-        : machine_(machine), chip_(machine, sound_clock(machine) + lead_samples), sequencer_(chip_, kChipRate),
+        : machine_(machine), chip_(machine, start_at(machine)), sequencer_(chip_, kChipRate),
           thread_([this] { run(); }) {}
 
     // A program that ends without quitsound leaves no voice keyed on.
@@ -50,11 +53,14 @@ class Card {
     Card& operator=(const Card&) = delete;
 
     void play(Song& song, int count) {
-        std::lock_guard lock(mutex_);
-        top_up();
-        sequencer_.start(song, count);
-        chip_reset_ = false;
-        top_up();
+        {
+            std::lock_guard lock(mutex_);
+            top_up();
+            sequencer_.start(song, count);
+            chip_reset_ = false;
+            top_up();
+        }
+        wake_.notify_one(); // the thread's sleep was reckoned for the song before
     }
     void stop() {
         std::lock_guard lock(mutex_);
@@ -70,16 +76,29 @@ class Card {
     }
 
   private:
+    // The lead ahead of the clock, and never before what the previous holder wrote last.
+    static std::uint64_t start_at(Machine& machine) {
+        return std::max(sound_clock(machine) + lead_samples, machine.sound.fm.last_at.load());
+    }
+
     void top_up() {
         const std::uint64_t target = sound_clock(machine_) + lead_samples;
         if (chip_.at() < target) sequencer_.advance(std::int64_t(target - chip_.at()));
+    }
+
+    // After a top-up the song stands `lead` ahead of the clock: its next event is written once
+    // the clock has moved on by as many frames as the event is away.
+    int sleep_ms() const {
+        const std::int64_t frames = sequencer_.frames_to_next();
+        if (frames < 0) return most_sleep_ms;
+        return std::clamp(int(frames * 1000 / kChipRate), least_sleep_ms, most_sleep_ms);
     }
 
     void run() {
         std::unique_lock lock(mutex_);
         while (!stopping_) {
             top_up();
-            wake_.wait_for(lock, top_up_every);
+            wake_.wait_for(lock, std::chrono::milliseconds(sleep_ms()));
         }
     }
 

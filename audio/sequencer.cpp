@@ -32,6 +32,12 @@ void Sequencer::reset_chip() {
     chip_.reset();
 }
 
+std::int64_t Sequencer::frames_to_next() const {
+    if (!playing_) return -1;
+    const std::int64_t at = next_ < song_.events.size() ? sample_at(song_.events[next_].time_ns) : length_frames_;
+    return std::max<std::int64_t>(0, at - pass_frames_);
+}
+
 void Sequencer::dispatch_due() {
     while (next_ < song_.events.size() && sample_at(song_.events[next_].time_ns) <= pass_frames_) {
         const SongEvent& e = song_.events[next_++];

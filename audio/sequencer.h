@@ -31,6 +31,8 @@ class Sequencer {
     void advance(std::int64_t frames);
 
     bool playing() const { return playing_; }
+    // Frames until the next event is due, or the play ends; negative while nothing plays.
+    std::int64_t frames_to_next() const;
 
   private:
     std::int64_t sample_at(std::int64_t time_ns) const;

@@ -47,6 +47,10 @@ SoundRenderer::SoundRenderer(Machine& machine) : machine_(machine), fm_(std::mak
 
 SoundRenderer::~SoundRenderer() { sound_player_detach(machine_); }
 
+void SoundRenderer::suspend() { sound_player_detach(machine_); }
+
+void SoundRenderer::resume() { sound_player_attach(machine_); }
+
 void SoundRenderer::render(std::span<std::int16_t> stereo) {
     SoundCard& card = machine_.sound;
     if (auto last = fm_release_if_gone(machine_)) keys_off_after_ = last;

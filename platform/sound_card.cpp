@@ -46,6 +46,12 @@ void push_unchecked(FmPort& port, const FmWrite& write) {
     port.written.store(n + 1, std::memory_order_release);
 }
 
+void ring_doorbell(SoundCard& card) {
+    if (card.player_asleep.load(std::memory_order_seq_cst) == 0) return;
+    card.doorbell.fetch_add(1, std::memory_order_seq_cst);
+    futex_wake_all(card.doorbell);
+}
+
 } // namespace
 
 std::int64_t steady_now_ns() {
@@ -74,6 +80,22 @@ void sound_player_attach(Machine& m) {
 void sound_player_detach(Machine& m) {
     std::int32_t me = getpid();
     m.sound.player_pid.compare_exchange_strong(me, 0);
+}
+
+bool sound_work_waiting(Machine& m) {
+    const FmPort& port = m.sound.fm;
+    return port.written.load(std::memory_order_seq_cst) != port.applied.load(std::memory_order_seq_cst) ||
+           samples_unplayed(m) > 0;
+}
+
+bool sound_wait_for_work(Machine& m, int timeout_ms) {
+    SoundCard& card = m.sound;
+    const std::uint32_t seen = card.doorbell.load(std::memory_order_seq_cst);
+    card.player_asleep.store(1, std::memory_order_seq_cst);
+    // a writer that came before the flag was up is seen here; one after it rings
+    if (!sound_work_waiting(m)) futex_wait(card.doorbell, seen, timeout_ms);
+    card.player_asleep.store(0, std::memory_order_seq_cst);
+    return sound_work_waiting(m);
 }
 
 std::optional<std::uint64_t> fm_release_if_gone(Machine& m) {
@@ -116,6 +138,7 @@ bool fm_push(Machine& m, const FmWrite& write) {
            sound_player_present(m) && m.power.load() != 0)
         std::this_thread::sleep_for(kFullRingNap);
     push_unchecked(port, write);
+    ring_doorbell(m.sound);
     return true;
 }
 
@@ -144,6 +167,7 @@ std::size_t samples_push(Machine& m, const std::int16_t* frames, std::size_t cou
     const std::size_t n = count < room ? count : static_cast<std::size_t>(room);
     for (std::size_t i = 0; i < n; ++i) channel.ring[(written + i) % kSampleRingFrames] = frames[i];
     channel.written.store(written + n, std::memory_order_release);
+    if (n > 0) ring_doorbell(m.sound);
     return n;
 }
 

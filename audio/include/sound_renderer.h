@@ -7,6 +7,7 @@
 
 #include <zelvane/machine.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,7 +30,11 @@ class SoundRenderer {
     // The next stereo.size() / 2 frames, interleaved left and right; advances the sound clock.
     void render(std::span<std::int16_t> stereo);
     // True while the chip rests and no sample waits: the block just rendered was silence.
-    bool resting() const { return resting_; }
+    bool resting() const { return resting_.load(); }
+    // An output that pauses while the card rests gives the clock back to the machine meanwhile,
+    // and takes it again (from the machine's, never back) before it renders once more.
+    void suspend();
+    void resume();
 
   private:
     void mix_samples(std::span<std::int16_t> stereo);
@@ -38,7 +43,7 @@ class SoundRenderer {
     std::unique_ptr<FmRenderer> fm_;
     std::optional<std::uint64_t> keys_off_after_; // a holder that ended unannounced: its last write
     double sample_phase_ = 0.0;                    // between two frames of the sample channel
-    bool resting_ = true;
+    std::atomic<bool> resting_{true};
 };
 
 } // namespace zelvane::audio

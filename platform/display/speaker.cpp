@@ -1,14 +1,19 @@
-// The loudspeaker: SDL's callback renders each block straight into the device's buffer.  Audio
-// back ends print their own complaints on standard error when no device is there; while one is
-// looked for, standard error points at /dev/null.
+// The loudspeaker: SDL's callback renders each block straight into the device's buffer.  Once the
+// card has rested for a while the device is closed (SDL's audio thread runs on while a device is
+// only paused) and the machine's clock keeps the time, so a silent session costs nothing; the
+// first write or sample opens it again, mostly well inside the writes' lead.  Audio back ends print their own complaints on standard error when no device is there;
+// while one is looked for, standard error points at /dev/null.
 #include "speaker.h"
 
 #include "sound_renderer.h"
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zelvane::display {
@@ -18,6 +23,11 @@ namespace {
 // About 20 ms a block: the card's writes run 50 ms ahead of the clock, so a block never ends
 // before the writes that fall into it are there.
 constexpr Uint16 kBlockFrames = 1024;
+// Rested this long (the release tails are over), the device closes; asleep, the watch still looks
+// now and then.
+constexpr auto kRestBeforePause = std::chrono::seconds(1);
+constexpr auto kAwakeLook = std::chrono::milliseconds(100);
+constexpr int kAsleepLookMs = 1000;
 
 class QuietStderr {
 public:
@@ -50,13 +60,63 @@ void fill(void* context, Uint8* stream, int bytes) {
 } // namespace
 
 struct Speaker::Parts {
-    explicit Parts(Machine& machine) : renderer(machine) {}
+    explicit Parts(Machine& m) : machine(m), renderer(m) {}
     ~Parts() {
-        if (device != 0) SDL_CloseAudioDevice(device); // the callback has stopped once this returns
+        stop = true;
+        if (watch.joinable()) watch.join();
+        close_device();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+
+    // At the chip's own rate; SDL converts when the device takes another.
+    bool open_device() {
+        QuietStderr quiet;
+        SDL_AudioSpec want{};
+        want.freq = audio::SoundRenderer::rate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = kBlockFrames;
+        want.callback = fill;
+        want.userdata = &renderer;
+        SDL_AudioSpec have{};
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device != 0) SDL_PauseAudioDevice(device, 0);
+        return device != 0;
+    }
+    void close_device() {
+        if (device != 0) SDL_CloseAudioDevice(device); // the callback has stopped once this returns
+        device = 0;
+    }
+
+    // Pauses the device while the card rests and starts it again when there is something to play.
+    void watch_card() {
+        using Clock = std::chrono::steady_clock;
+        auto rested_since = Clock::now();
+        bool playing = true;
+        while (!stop) {
+            if (playing) {
+                std::this_thread::sleep_for(kAwakeLook);
+                if (!renderer.resting() || sound_work_waiting(machine)) {
+                    rested_since = Clock::now();
+                } else if (Clock::now() - rested_since >= kRestBeforePause) {
+                    close_device();
+                    renderer.suspend();
+                    playing = false;
+                }
+            } else if (sound_wait_for_work(machine, kAsleepLookMs)) {
+                renderer.resume();
+                if (!open_device()) continue; // the device went away: the card waits silent
+                rested_since = Clock::now();
+                playing = true;
+            }
+        }
+    }
+
+    Machine& machine;
     audio::SoundRenderer renderer;
     SDL_AudioDeviceID device = 0;
+    std::atomic<bool> stop{false};
+    std::thread watch;
 };
 
 Speaker::Speaker(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
@@ -72,17 +132,9 @@ std::unique_ptr<Speaker> Speaker::open(Machine& machine) {
         return nullptr;
     }
     auto parts = std::make_unique<Parts>(machine);
-    SDL_AudioSpec want{};
-    want.freq = audio::SoundRenderer::rate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = kBlockFrames;
-    want.callback = fill;
-    want.userdata = &parts->renderer;
-    SDL_AudioSpec have{};
-    parts->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0); // SDL converts to what the device takes
-    if (parts->device == 0) return nullptr;
-    SDL_PauseAudioDevice(parts->device, 0);
+    if (!parts->open_device()) return nullptr;
+    Parts* p = parts.get();
+    p->watch = std::thread([p] { p->watch_card(); });
     return std::make_unique<Speaker>(std::move(parts));
 }
 

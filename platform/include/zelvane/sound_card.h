@@ -51,6 +51,8 @@ struct SoundCard {
     std::atomic<std::int32_t> player_pid; // the front that plays the card; 0: the clock follows the machine's
     std::atomic<std::uint64_t> clock;     // chip samples played
     std::atomic<std::uint32_t> lock;      // ownership changes of the port and the channel
+    std::atomic<std::uint32_t> doorbell;  // futex word: rung by writers while the player sleeps
+    std::atomic<std::uint32_t> player_asleep;
     std::int64_t epoch_ns;                // the machine clock (steady) when the machine was made
     FmPort fm;
     SampleChannel samples;
@@ -80,6 +82,10 @@ std::uint64_t samples_unplayed(Machine& m);
 // The player's side: registers this process as the one that plays the card, from the clock now.
 void sound_player_attach(Machine& m);
 void sound_player_detach(Machine& m);
+// A player that has paused its output while the card rests sleeps here until a write or a sample
+// comes (true) or timeout_ms pass (false).
+bool sound_wait_for_work(Machine& m, int timeout_ms);
+bool sound_work_waiting(Machine& m);
 // When the port's holder has ended without giving it back (killed, crashed), frees the port and
 // returns how many writes had been pushed by then: the player keys off what they left sounding.
 std::optional<std::uint64_t> fm_release_if_gone(Machine& m);
