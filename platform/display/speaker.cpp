@@ -1,8 +1,9 @@
 // The loudspeaker: SDL's callback renders each block straight into the device's buffer.  Once the
 // card has rested for a while the device is closed (SDL's audio thread runs on while a device is
 // only paused) and the machine's clock keeps the time, so a silent session costs nothing; the
-// first write or sample opens it again, mostly well inside the writes' lead.  Audio back ends print their own complaints on standard error when no device is there;
-// while one is looked for, standard error points at /dev/null.
+// first write or sample opens it again, mostly well inside the writes' lead.  Audio back ends print their own
+// complaints on standard error when no device is there; while one is looked for, standard error points at
+// /dev/null.
 #include "speaker.h"
 
 #include "sound_renderer.h"
@@ -30,7 +31,7 @@ constexpr auto kAwakeLook = std::chrono::milliseconds(100);
 constexpr int kAsleepLookMs = 1000;
 
 class QuietStderr {
-public:
+  public:
     QuietStderr() {
         std::fflush(stderr);
         saved_ = dup(STDERR_FILENO);
@@ -45,22 +46,23 @@ public:
             close(saved_);
         }
     }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
+    QuietStderr(const QuietStderr &) = delete;
+    QuietStderr &operator=(const QuietStderr &) = delete;
 
-private:
+  private:
     int saved_;
 };
 
-void fill(void* context, Uint8* stream, int bytes) {
-    auto* renderer = static_cast<audio::SoundRenderer*>(context);
-    renderer->render({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / sizeof(std::int16_t)});
+void fill(void *context, Uint8 *stream, int bytes) {
+    auto *renderer = static_cast<audio::SoundRenderer *>(context);
+    renderer->render(
+        {reinterpret_cast<std::int16_t *>(stream), static_cast<std::size_t>(bytes) / sizeof(std::int16_t)});
 }
 
 } // namespace
 
 struct Speaker::Parts {
-    explicit Parts(Machine& m) : machine(m), renderer(m) {}
+    explicit Parts(Machine &m) : machine(m), renderer(m) {}
     ~Parts() {
         stop = true;
         if (watch.joinable()) watch.join();
@@ -112,7 +114,7 @@ struct Speaker::Parts {
         }
     }
 
-    Machine& machine;
+    Machine &machine;
     audio::SoundRenderer renderer;
     SDL_AudioDeviceID device = 0;
     std::atomic<bool> stop{false};
@@ -122,10 +124,10 @@ struct Speaker::Parts {
 Speaker::Speaker(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
 Speaker::~Speaker() = default;
 
-std::unique_ptr<Speaker> Speaker::open(Machine& machine) {
+std::unique_ptr<Speaker> Speaker::open(Machine &machine) {
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
-    const char* driver = SDL_GetCurrentAudioDriver();
+    const char *driver = SDL_GetCurrentAudioDriver();
     if (!driver || SDL_strcmp(driver, "dummy") == 0) {
         // nobody hears the dummy driver: the machine's clock keeps the time, nothing is emulated
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -133,7 +135,7 @@ std::unique_ptr<Speaker> Speaker::open(Machine& machine) {
     }
     auto parts = std::make_unique<Parts>(machine);
     if (!parts->open_device()) return nullptr;
-    Parts* p = parts.get();
+    Parts *p = parts.get();
     p->watch = std::thread([p] { p->watch_card(); });
     return std::make_unique<Speaker>(std::move(parts));
 }

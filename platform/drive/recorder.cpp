@@ -22,7 +22,7 @@ constexpr auto kNap = std::chrono::milliseconds(5);
 } // namespace
 
 struct Recorder::Parts {
-    Parts(Machine& machine, SNDFILE* file) : renderer(machine), out(file) {}
+    Parts(Machine &machine, SNDFILE *file) : renderer(machine), out(file) {}
     ~Parts() {
         stop = true;
         if (thread.joinable()) thread.join();
@@ -50,7 +50,7 @@ struct Recorder::Parts {
     }
 
     audio::SoundRenderer renderer;
-    SNDFILE* out;
+    SNDFILE *out;
     std::vector<std::int16_t> block = std::vector<std::int16_t>(2 * kBlockFrames);
     Clock::time_point started = Clock::now();
     std::uint64_t rendered = 0;
@@ -62,18 +62,18 @@ Recorder::Recorder(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
 
 Recorder::~Recorder() = default;
 
-std::unique_ptr<Recorder> Recorder::start(Machine& machine, const std::string& wav_path, std::string* error) {
+std::unique_ptr<Recorder> Recorder::start(Machine &machine, const std::string &wav_path, std::string *error) {
     SF_INFO info{};
     info.samplerate = audio::SoundRenderer::rate;
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(wav_path.c_str(), SFM_WRITE, &info);
+    SNDFILE *file = sf_open(wav_path.c_str(), SFM_WRITE, &info);
     if (!file) {
         if (error) *error = wav_path + ": " + sf_strerror(nullptr);
         return nullptr;
     }
     auto parts = std::make_unique<Parts>(machine, file);
-    Parts* p = parts.get();
+    Parts *p = parts.get();
     p->thread = std::thread([p] { p->run(); });
     return std::make_unique<Recorder>(std::move(parts));
 }

@@ -18,19 +18,21 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
+extern char **environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& extra_env, int out_fd = -1) {
-    std::vector<char*> argv;
-    for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+pid_t spawn(const std::vector<std::string> &words, const std::vector<std::string> &extra_env,
+            int out_fd = -1) {
+    std::vector<char *> argv;
+    for (const auto &w : words)
+        argv.push_back(const_cast<char *>(w.c_str()));
     argv.push_back(nullptr);
     std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e) {
+    for (char **e = environ; *e; ++e) {
         const std::string entry = *e;
         if (entry.rfind("ZELVANE_", 0) == 0 || entry.rfind("SDL_AUDIODRIVER=", 0) == 0 ||
             entry.rfind("DISPLAY=", 0) == 0)
@@ -38,8 +40,9 @@ pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string
         env_text.push_back(entry);
     }
     env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
-    std::vector<char*> env;
-    for (auto& e : env_text) env.push_back(e.data());
+    std::vector<char *> env;
+    for (auto &e : env_text)
+        env.push_back(e.data());
     env.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -55,17 +58,19 @@ pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string
 
 // An X server of the test's own for as long as it lives.
 class Xvfb {
-public:
+  public:
     Xvfb() {
         int fds[2];
         if (pipe(fds) != 0) return;
-        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                      "-nolisten", "tcp"},
                      {});
         close(fds[1]);
         pollfd p{fds[0], POLLIN, 0};
         char c = 0;
         std::string number;
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
         close(fds[0]);
         if (!number.empty()) display_ = ":" + number;
     }
@@ -75,16 +80,16 @@ public:
             waitpid(pid_, nullptr, 0);
         }
     }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-    const std::string& display() const { return display_; }
+    Xvfb(const Xvfb &) = delete;
+    Xvfb &operator=(const Xvfb &) = delete;
+    const std::string &display() const { return display_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string display_;
 };
 
-std::vector<std::int16_t> read_pcm(const fs::path& path) {
+std::vector<std::int16_t> read_pcm(const fs::path &path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::int16_t> samples(bytes.size() / 2);
@@ -92,11 +97,12 @@ std::vector<std::int16_t> read_pcm(const fs::path& path) {
     return samples;
 }
 
-double rms(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to) {
+double rms(const std::vector<std::int16_t> &samples, std::size_t from, std::size_t to) {
     to = std::min(to, samples.size());
     if (from >= to) return 0;
     double sum = 0;
-    for (std::size_t i = from; i < to; ++i) sum += double(samples[i]) * samples[i];
+    for (std::size_t i = from; i < to; ++i)
+        sum += double(samples[i]) * samples[i];
     return std::sqrt(sum / double(to - from));
 }
 
@@ -107,7 +113,7 @@ struct Heard {
 };
 
 // The launcher in a window for `wait`, and what the window's sound device was given.
-Heard launcher_in_a_window(const std::vector<std::string>& options, std::chrono::milliseconds wait) {
+Heard launcher_in_a_window(const std::vector<std::string> &options, std::chrono::milliseconds wait) {
     Heard heard;
     Xvfb x;
     EXPECT_FALSE(x.display().empty()) << "no Xvfb";
@@ -115,8 +121,8 @@ Heard launcher_in_a_window(const std::vector<std::string>& options, std::chrono:
     const fs::path raw = fs::temp_directory_path() / ("zelvane-window-" + std::to_string(getpid()) + ".raw");
     std::vector<std::string> words{std::string(ZELVANE_RUN_DIR) + "/tutorix"};
     words.insert(words.end(), options.begin(), options.end());
-    const pid_t launcher = spawn(words, {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=disk",
-                                         "SDL_DISKAUDIOFILE=" + raw.string()});
+    const pid_t launcher =
+        spawn(words, {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw.string()});
     EXPECT_GT(launcher, 0);
     std::this_thread::sleep_for(wait);
     std::error_code ec;
