@@ -13,7 +13,7 @@ namespace zelvane::audio {
 
 class FmPortChip final : public OplChip {
   public:
-    FmPortChip(Machine &machine, std::uint64_t at) : machine_(machine), at_(at) {}
+    FmPortChip(Machine& machine, std::uint64_t at) : machine_(machine), at_(at) {}
 
     void write(std::uint16_t reg, std::uint8_t value) override { fm_push(machine_, {at_, reg, value}); }
     void generate(std::span<std::int16_t> stereo) override;
@@ -24,7 +24,7 @@ class FmPortChip final : public OplChip {
     std::uint64_t at() const { return at_; }
 
   private:
-    Machine &machine_;
+    Machine& machine_;
     std::uint64_t at_;
 };
 

@@ -22,16 +22,16 @@ class FmRenderer {
 
     // Frames [from, from + stereo.size() / 2) of the chip's output, each write of `queue` applied
     // before the sample of its stamp (late ones at once). Queue: const FmWrite* front(); void pop().
-    template <typename Queue> void render(std::span<std::int16_t> stereo, std::uint64_t from, Queue &queue) {
+    template <typename Queue> void render(std::span<std::int16_t> stereo, std::uint64_t from, Queue& queue) {
         std::uint64_t at = from;
         while (!stereo.empty()) {
-            while (const FmWrite *w = queue.front()) {
+            while (const FmWrite* w = queue.front()) {
                 if (w->at > at) break;
                 apply(w->reg, w->value);
                 queue.pop();
             }
             std::size_t frames = stereo.size() / 2;
-            if (const FmWrite *w = queue.front(); w && w->at < at + frames) frames = std::size_t(w->at - at);
+            if (const FmWrite* w = queue.front(); w && w->at < at + frames) frames = std::size_t(w->at - at);
             chip_.generate(stereo.first(2 * frames));
             stereo = stereo.subspan(2 * frames);
             at += frames;

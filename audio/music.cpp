@@ -47,6 +47,7 @@ class Card {
         }
         wake_.notify_one();
         thread_.join();
+        machine_.sound.fm.next_due.store(kFmNothingDue);
         fm_release(machine_);
     }
     Card(const Card&) = delete;
@@ -84,6 +85,8 @@ class Card {
     void top_up() {
         const std::uint64_t target = sound_clock(machine_) + lead_samples;
         if (chip_.at() < target) sequencer_.advance(std::int64_t(target - chip_.at()));
+        const std::int64_t next = sequencer_.frames_to_next();
+        machine_.sound.fm.next_due.store(next < 0 ? kFmNothingDue : chip_.at() + std::uint64_t(next));
     }
 
     // After a top-up the song stands `lead` ahead of the clock: its next event is written once

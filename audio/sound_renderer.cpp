@@ -12,16 +12,16 @@ namespace {
 // The port's writes as the renderer takes them, in place.
 class PortQueue {
   public:
-    explicit PortQueue(FmPort &port) : port_(port), applied_(port.applied.load(std::memory_order_relaxed)) {
+    explicit PortQueue(FmPort& port) : port_(port), applied_(port.applied.load(std::memory_order_relaxed)) {
         written_ = port_.written.load(std::memory_order_acquire);
         // a port written while nobody played it has lapped the ring: what is left is what counts
         if (written_ - applied_ > kFmRingWrites) applied_ = written_ - kFmRingWrites;
     }
     ~PortQueue() { port_.applied.store(applied_, std::memory_order_release); }
-    PortQueue(const PortQueue &) = delete;
-    PortQueue &operator=(const PortQueue &) = delete;
+    PortQueue(const PortQueue&) = delete;
+    PortQueue& operator=(const PortQueue&) = delete;
 
-    const FmWrite *front() {
+    const FmWrite* front() {
         if (applied_ == written_) written_ = port_.written.load(std::memory_order_acquire);
         if (applied_ == written_) return nullptr;
         next_ = port_.ring[applied_ % kFmRingWrites];
@@ -31,7 +31,7 @@ class PortQueue {
     std::uint64_t applied() const { return applied_; }
 
   private:
-    FmPort &port_;
+    FmPort& port_;
     std::uint64_t applied_;
     std::uint64_t written_;
     FmWrite next_{};
@@ -43,7 +43,7 @@ std::int16_t saturate(int v) {
 
 } // namespace
 
-SoundRenderer::SoundRenderer(Machine &machine) : machine_(machine), fm_(std::make_unique<FmRenderer>()) {
+SoundRenderer::SoundRenderer(Machine& machine) : machine_(machine), fm_(std::make_unique<FmRenderer>()) {
     sound_player_attach(machine_);
 }
 
@@ -60,7 +60,7 @@ void SoundRenderer::resume() {
 }
 
 void SoundRenderer::render(std::span<std::int16_t> stereo) {
-    SoundCard &card = machine_.sound;
+    SoundCard& card = machine_.sound;
     if (auto last = fm_release_if_gone(machine_)) keys_off_after_ = last;
     const std::uint64_t from = card.clock.load(std::memory_order_relaxed);
     {
@@ -78,7 +78,7 @@ void SoundRenderer::render(std::span<std::int16_t> stereo) {
 }
 
 void SoundRenderer::mix_samples(std::span<std::int16_t> stereo) {
-    SampleChannel &channel = machine_.sound.samples;
+    SampleChannel& channel = machine_.sound.samples;
     std::uint64_t played = channel.played.load(std::memory_order_relaxed);
     const std::uint64_t written = channel.written.load(std::memory_order_acquire);
     if (played >= written) {

@@ -19,7 +19,7 @@ class StampingChip final : public OplChip {
     void pass(std::int64_t frames) override { at_ += std::uint64_t(frames); }
 
     // The renderer's queue.
-    const FmWrite *front() const { return writes_.empty() ? nullptr : &writes_.front(); }
+    const FmWrite* front() const { return writes_.empty() ? nullptr : &writes_.front(); }
     void pop() { writes_.pop_front(); }
 
   private:

@@ -16,20 +16,20 @@ constexpr auto kFullRingNap = std::chrono::milliseconds(1);
 
 // Ownership changes are rare and short; the same spin as the machine's input lock.
 class CardLock {
-  public:
-    explicit CardLock(SoundCard &card) : lock_(card.lock) {
+public:
+    explicit CardLock(SoundCard& card) : lock_(card.lock) {
         for (int spins = 0; lock_.exchange(1, std::memory_order_acquire) != 0; ++spins)
             if (spins > 100) std::this_thread::yield();
     }
     ~CardLock() { lock_.store(0, std::memory_order_release); }
-    CardLock(const CardLock &) = delete;
-    CardLock &operator=(const CardLock &) = delete;
+    CardLock(const CardLock&) = delete;
+    CardLock& operator=(const CardLock&) = delete;
 
-  private:
-    std::atomic<std::uint32_t> &lock_;
+private:
+    std::atomic<std::uint32_t>& lock_;
 };
 
-std::uint64_t machine_clock_samples(const SoundCard &card) {
+std::uint64_t machine_clock_samples(const SoundCard& card) {
     const std::int64_t ns = steady_now_ns() - card.epoch_ns;
     return ns <= 0 ? 0 : static_cast<std::uint64_t>(static_cast<__int128>(ns) * kChipRate / 1'000'000'000);
 }
@@ -38,7 +38,7 @@ bool taken_by_other(std::int32_t owner) {
     return owner != 0 && owner != getpid() && process_alive(owner);
 }
 
-void push_unchecked(FmPort &port, const FmWrite &write) {
+void push_unchecked(FmPort& port, const FmWrite& write) {
     const std::uint64_t n = port.written.load(std::memory_order_relaxed);
     FmWrite stamped = write;
     const std::uint64_t last = port.last_at.load(std::memory_order_relaxed);
@@ -48,7 +48,7 @@ void push_unchecked(FmPort &port, const FmWrite &write) {
     port.written.store(n + 1, std::memory_order_release);
 }
 
-void ring_doorbell(SoundCard &card) {
+void ring_doorbell(SoundCard& card) {
     if (card.player_asleep.load(std::memory_order_seq_cst) == 0) return;
     card.doorbell.fetch_add(1, std::memory_order_seq_cst);
     futex_wake_all(card.doorbell);
@@ -62,37 +62,37 @@ std::int64_t steady_now_ns() {
         .count();
 }
 
-bool sound_player_present(Machine &m) {
+bool sound_player_present(Machine& m) {
     const std::int32_t player = m.sound.player_pid.load(std::memory_order_acquire);
     return player != 0 && process_alive(player);
 }
 
-std::uint64_t sound_clock(Machine &m) {
+std::uint64_t sound_clock(Machine& m) {
     const std::uint64_t played = m.sound.clock.load(std::memory_order_acquire);
     if (sound_player_present(m)) return played;
     const std::uint64_t machine_clock = machine_clock_samples(m.sound);
     return machine_clock > played ? machine_clock : played;
 }
 
-void sound_player_attach(Machine &m) {
+void sound_player_attach(Machine& m) {
     // the clock goes on from where the machine's has come, never back
     m.sound.clock.store(sound_clock(m), std::memory_order_release);
     m.sound.player_pid.store(getpid(), std::memory_order_release);
 }
 
-void sound_player_detach(Machine &m) {
+void sound_player_detach(Machine& m) {
     std::int32_t me = getpid();
     m.sound.player_pid.compare_exchange_strong(me, 0);
 }
 
-bool sound_work_waiting(Machine &m) {
-    const FmPort &port = m.sound.fm;
+bool sound_work_waiting(Machine& m) {
+    const FmPort& port = m.sound.fm;
     return port.written.load(std::memory_order_seq_cst) != port.applied.load(std::memory_order_seq_cst) ||
            samples_unplayed(m) > 0;
 }
 
-bool sound_wait_for_work(Machine &m, int timeout_ms) {
-    SoundCard &card = m.sound;
+bool sound_wait_for_work(Machine& m, int timeout_ms) {
+    SoundCard& card = m.sound;
     const std::uint32_t seen = card.doorbell.load(std::memory_order_seq_cst);
     card.player_asleep.store(1, std::memory_order_seq_cst);
     // a writer that came before the flag was up is seen here; one after it rings
@@ -101,8 +101,8 @@ bool sound_wait_for_work(Machine &m, int timeout_ms) {
     return sound_work_waiting(m);
 }
 
-std::optional<std::uint64_t> fm_release_if_gone(Machine &m) {
-    FmPort &port = m.sound.fm;
+std::optional<std::uint64_t> fm_release_if_gone(Machine& m) {
+    FmPort& port = m.sound.fm;
     const std::int32_t owner = port.owner.load(std::memory_order_acquire);
     if (owner == 0 || process_alive(owner)) return std::nullopt;
     CardLock lock(m.sound);
@@ -111,8 +111,8 @@ std::optional<std::uint64_t> fm_release_if_gone(Machine &m) {
     return port.written.load(std::memory_order_acquire);
 }
 
-bool fm_claim(Machine &m) {
-    FmPort &port = m.sound.fm;
+bool fm_claim(Machine& m) {
+    FmPort& port = m.sound.fm;
     CardLock lock(m.sound);
     const std::int32_t owner = port.owner.load();
     if (owner == getpid()) return true;
@@ -121,22 +121,29 @@ bool fm_claim(Machine &m) {
         // its holder ended without quitsound: whatever it left keyed on is keyed off first
         push_unchecked(port, {sound_clock(m), kFmKeysOff, 0});
     }
+    port.next_due.store(kFmNothingDue);
     port.owner.store(getpid());
     return true;
 }
 
-void fm_release(Machine &m) {
+void fm_release(Machine& m) {
     CardLock lock(m.sound);
     std::int32_t me = getpid();
     m.sound.fm.owner.compare_exchange_strong(me, 0);
 }
 
-bool fm_owned(Machine &m) {
+bool fm_behind(Machine& m, std::uint64_t until) {
+    const FmPort& port = m.sound.fm;
+    const std::int32_t owner = port.owner.load(std::memory_order_acquire);
+    return owner != 0 && port.next_due.load(std::memory_order_acquire) < until && process_alive(owner);
+}
+
+bool fm_owned(Machine& m) {
     return m.sound.fm.owner.load(std::memory_order_acquire) == getpid();
 }
 
-bool fm_push(Machine &m, const FmWrite &write) {
-    FmPort &port = m.sound.fm;
+bool fm_push(Machine& m, const FmWrite& write) {
+    FmPort& port = m.sound.fm;
     if (!fm_owned(m)) return false;
     while (port.written.load(std::memory_order_relaxed) - port.applied.load(std::memory_order_acquire) >=
                kFmRingWrites &&
@@ -147,8 +154,8 @@ bool fm_push(Machine &m, const FmWrite &write) {
     return true;
 }
 
-bool samples_claim(Machine &m, std::uint32_t rate) {
-    SampleChannel &channel = m.sound.samples;
+bool samples_claim(Machine& m, std::uint32_t rate) {
+    SampleChannel& channel = m.sound.samples;
     CardLock lock(m.sound);
     const std::int32_t owner = channel.owner.load();
     if (owner != getpid() && taken_by_other(owner)) return false;
@@ -159,14 +166,14 @@ bool samples_claim(Machine &m, std::uint32_t rate) {
     return true;
 }
 
-void samples_release(Machine &m) {
+void samples_release(Machine& m) {
     CardLock lock(m.sound);
     std::int32_t me = getpid();
     m.sound.samples.owner.compare_exchange_strong(me, 0);
 }
 
-std::size_t samples_push(Machine &m, const std::int16_t *frames, std::size_t count) {
-    SampleChannel &channel = m.sound.samples;
+std::size_t samples_push(Machine& m, const std::int16_t* frames, std::size_t count) {
+    SampleChannel& channel = m.sound.samples;
     const std::uint64_t written = channel.written.load(std::memory_order_relaxed);
     const std::uint64_t room = kSampleRingFrames - (written - channel.played.load(std::memory_order_acquire));
     const std::size_t n = count < room ? count : static_cast<std::size_t>(room);
@@ -177,8 +184,8 @@ std::size_t samples_push(Machine &m, const std::int16_t *frames, std::size_t cou
     return n;
 }
 
-std::uint64_t samples_unplayed(Machine &m) {
-    const SampleChannel &channel = m.sound.samples;
+std::uint64_t samples_unplayed(Machine& m) {
+    const SampleChannel& channel = m.sound.samples;
     return channel.written.load(std::memory_order_acquire) - channel.played.load(std::memory_order_acquire);
 }
 

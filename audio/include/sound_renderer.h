@@ -22,10 +22,10 @@ class SoundRenderer {
     static constexpr int rate = kChipRate;
 
     // Becomes the machine's player, its clock going on from the machine's.
-    explicit SoundRenderer(Machine &machine);
+    explicit SoundRenderer(Machine& machine);
     ~SoundRenderer(); // gives the clock back to the machine
-    SoundRenderer(const SoundRenderer &) = delete;
-    SoundRenderer &operator=(const SoundRenderer &) = delete;
+    SoundRenderer(const SoundRenderer&) = delete;
+    SoundRenderer& operator=(const SoundRenderer&) = delete;
 
     // The next stereo.size() / 2 frames, interleaved left and right; advances the sound clock.
     void render(std::span<std::int16_t> stereo);
@@ -39,7 +39,7 @@ class SoundRenderer {
   private:
     void mix_samples(std::span<std::int16_t> stereo);
 
-    Machine &machine_;
+    Machine& machine_;
     std::unique_ptr<FmRenderer> fm_;
     std::optional<std::uint64_t> keys_off_after_; // a holder that ended unannounced: its last write
     double sample_phase_ = 0.0;                   // between two frames of the sample channel

@@ -31,7 +31,7 @@ constexpr auto kAwakeLook = std::chrono::milliseconds(100);
 constexpr int kAsleepLookMs = 1000;
 
 class QuietStderr {
-  public:
+public:
     QuietStderr() {
         std::fflush(stderr);
         saved_ = dup(STDERR_FILENO);
@@ -46,23 +46,23 @@ class QuietStderr {
             close(saved_);
         }
     }
-    QuietStderr(const QuietStderr &) = delete;
-    QuietStderr &operator=(const QuietStderr &) = delete;
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
 
-  private:
+private:
     int saved_;
 };
 
-void fill(void *context, Uint8 *stream, int bytes) {
-    auto *renderer = static_cast<audio::SoundRenderer *>(context);
+void fill(void* context, Uint8* stream, int bytes) {
+    auto* renderer = static_cast<audio::SoundRenderer*>(context);
     renderer->render(
-        {reinterpret_cast<std::int16_t *>(stream), static_cast<std::size_t>(bytes) / sizeof(std::int16_t)});
+        {reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / sizeof(std::int16_t)});
 }
 
 } // namespace
 
 struct Speaker::Parts {
-    explicit Parts(Machine &m) : machine(m), renderer(m) {}
+    explicit Parts(Machine& m) : machine(m), renderer(m) {}
     ~Parts() {
         stop = true;
         if (watch.joinable()) watch.join();
@@ -114,7 +114,7 @@ struct Speaker::Parts {
         }
     }
 
-    Machine &machine;
+    Machine& machine;
     audio::SoundRenderer renderer;
     SDL_AudioDeviceID device = 0;
     std::atomic<bool> stop{false};
@@ -124,10 +124,10 @@ struct Speaker::Parts {
 Speaker::Speaker(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
 Speaker::~Speaker() = default;
 
-std::unique_ptr<Speaker> Speaker::open(Machine &machine) {
+std::unique_ptr<Speaker> Speaker::open(Machine& machine) {
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
-    const char *driver = SDL_GetCurrentAudioDriver();
+    const char* driver = SDL_GetCurrentAudioDriver();
     if (!driver || SDL_strcmp(driver, "dummy") == 0) {
         // nobody hears the dummy driver: the machine's clock keeps the time, nothing is emulated
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -135,7 +135,7 @@ std::unique_ptr<Speaker> Speaker::open(Machine &machine) {
     }
     auto parts = std::make_unique<Parts>(machine);
     if (!parts->open_device()) return nullptr;
-    Parts *p = parts.get();
+    Parts* p = parts.get();
     p->watch = std::thread([p] { p->watch_card(); });
     return std::make_unique<Speaker>(std::move(parts));
 }

@@ -9,17 +9,17 @@
 namespace zelvane::drive {
 
 class Recorder {
-  public:
+public:
     // Null with a message when the file cannot be written.
-    static std::unique_ptr<Recorder> start(Machine &machine, const std::string &wav_path, std::string *error);
+    static std::unique_ptr<Recorder> start(Machine& machine, const std::string& wav_path, std::string* error);
     ~Recorder(); // renders up to now and closes the file
-    Recorder(const Recorder &) = delete;
-    Recorder &operator=(const Recorder &) = delete;
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
 
     struct Parts;
     explicit Recorder(std::unique_ptr<Parts> parts);
 
-  private:
+private:
     std::unique_ptr<Parts> parts_;
 };
 

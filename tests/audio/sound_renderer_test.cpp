@@ -31,11 +31,11 @@ class Card : public testing::Test {
         use_machine(mapping_.get());
     }
     ~Card() override { use_machine(nullptr); }
-    Machine &m() { return *mapping_.get(); }
+    Machine& m() { return *mapping_.get(); }
 
     // A held sine on voice 0, keyed on at chip sample `at`.
     void play_note(std::uint64_t at) { play_note_on(m(), at); }
-    static void play_note_on(Machine &machine, std::uint64_t at) {
+    static void play_note_on(Machine& machine, std::uint64_t at) {
         FmPortChip port(machine, at);
         OplVoices voices(port);
         voices.initialise();
@@ -43,7 +43,7 @@ class Card : public testing::Test {
         voices.key_on(0, opl_pitch(69));
     }
 
-    static std::vector<std::int16_t> render(SoundRenderer &renderer, std::size_t frames,
+    static std::vector<std::int16_t> render(SoundRenderer& renderer, std::size_t frames,
                                             std::size_t block_frames = 1024) {
         std::vector<std::int16_t> out(2 * frames);
         for (std::size_t done = 0; done < frames; done += block_frames)
@@ -54,7 +54,7 @@ class Card : public testing::Test {
     MachineMapping mapping_;
 };
 
-double rms(const std::vector<std::int16_t> &stereo, std::size_t from, std::size_t to) {
+double rms(const std::vector<std::int16_t>& stereo, std::size_t from, std::size_t to) {
     double sum = 0;
     for (std::size_t i = 2 * from; i < 2 * to; ++i)
         sum += double(stereo[i]) * stereo[i];
@@ -105,7 +105,7 @@ TEST_P(BlockSize, AWriteLandsAtItsStampSoEveryBlockSizeRendersTheSame) {
     auto one_rendering = [&](std::size_t block_frames) {
         // a machine of its own each time, its clock at zero
         auto made = create_machine({.time_scale = 0, .start_display = false});
-        Machine &machine = *made->get();
+        Machine& machine = *made->get();
         EXPECT_TRUE(fm_claim(machine));
         SoundRenderer renderer(machine);
         machine.sound.clock.store(0);
@@ -119,7 +119,7 @@ TEST_P(BlockSize, AWriteLandsAtItsStampSoEveryBlockSizeRendersTheSame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, BlockSize, testing::Values(1, 100, 1024, 2999, 3001),
-                         [](const auto &info) { return std::to_string(info.param) + "Frames"; });
+                         [](const auto& info) { return std::to_string(info.param) + "Frames"; });
 
 TEST_F(Card, TheSampleChannelIsMixedAtItsOwnRateAndCountedAsPlayed) {
     SoundRenderer renderer(m());

@@ -34,9 +34,9 @@ struct Pcm {
     std::size_t frames() const { return stereo.size() / 2; }
 };
 
-Pcm read_wav(const fs::path &path) {
+Pcm read_wav(const fs::path& path) {
     SF_INFO info{};
-    SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     Pcm pcm;
     if (!file) return pcm;
     EXPECT_EQ(info.samplerate, kRate);
@@ -47,7 +47,7 @@ Pcm read_wav(const fs::path &path) {
     return pcm;
 }
 
-double rms(const Pcm &pcm, std::size_t from, std::size_t to) {
+double rms(const Pcm& pcm, std::size_t from, std::size_t to) {
     to = std::min(to, pcm.frames());
     if (from >= to) return 0;
     double sum = 0;
@@ -56,7 +56,7 @@ double rms(const Pcm &pcm, std::size_t from, std::size_t to) {
     return std::sqrt(sum / double(2 * (to - from)));
 }
 
-std::size_t first_sound(const Pcm &pcm) {
+std::size_t first_sound(const Pcm& pcm) {
     for (std::size_t i = 0; i < pcm.stereo.size(); ++i)
         if (pcm.stereo[i] != 0) return i / 2;
     return pcm.frames();
@@ -66,15 +66,15 @@ std::size_t first_sound(const Pcm &pcm) {
 // `replace` puts other files under some of the names.
 class RunDir {
   public:
-    explicit RunDir(const std::vector<std::pair<std::string, fs::path>> &replace = {}) {
-        const auto *info = testing::UnitTest::GetInstance()->current_test_info();
+    explicit RunDir(const std::vector<std::pair<std::string, fs::path>>& replace = {}) {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char &c : name)
+        for (char& c : name)
             if (c == '/') c = '_';
         path_ = fs::temp_directory_path() / ("zelvane-sound-" + std::to_string(getpid()) + "-" + name);
         fs::remove_all(path_);
         fs::create_directories(path_);
-        for (const auto &entry : fs::directory_iterator(ZELVANE_RUN_DIR)) {
+        for (const auto& entry : fs::directory_iterator(ZELVANE_RUN_DIR)) {
             const std::string file = entry.path().filename().string();
             fs::path source = entry.path();
             for (const auto &[as, with] : replace)
@@ -86,9 +86,9 @@ class RunDir {
         std::error_code ignored;
         if (!std::getenv("ZELVANE_KEEP_TEST_DIRS")) fs::remove_all(path_, ignored);
     }
-    RunDir(const RunDir &) = delete;
-    RunDir &operator=(const RunDir &) = delete;
-    const fs::path &path() const { return path_; }
+    RunDir(const RunDir&) = delete;
+    RunDir& operator=(const RunDir&) = delete;
+    const fs::path& path() const { return path_; }
 
   private:
     fs::path path_;
@@ -97,7 +97,7 @@ class RunDir {
 // A session recorded from its first moment; at() turns a moment into a frame of the recording.
 class Recorded {
   public:
-    Recorded(const fs::path &dir, const std::vector<std::string> &command, int time_scale = 0) {
+    Recorded(const fs::path& dir, const std::vector<std::string>& command, int time_scale = 0) {
         drive::Options options;
         options.dir = dir.string();
         options.time_scale = time_scale;
@@ -109,8 +109,8 @@ class Recorded {
         session_ = drive::Session::start(options, command, &error);
         EXPECT_TRUE(session_) << error;
     }
-    testing::AssertionResult run(const std::vector<std::string> &steps) {
-        for (const std::string &step : steps)
+    testing::AssertionResult run(const std::vector<std::string>& steps) {
+        for (const std::string& step : steps)
             if (drive::StepResult r = session_->run(step); !r)
                 return testing::AssertionFailure() << step << ": " << r.message;
         return testing::AssertionSuccess();
@@ -118,7 +118,7 @@ class Recorded {
     std::size_t now() const {
         return std::size_t(std::chrono::duration<double>(Clock::now() - started_).count() * kRate);
     }
-    drive::Session &session() { return *session_; }
+    drive::Session& session() { return *session_; }
     // Ends the session and reads what it recorded.
     Pcm finish() {
         session_.reset();
@@ -131,7 +131,7 @@ class Recorded {
     fs::path wav_;
 };
 
-Pcm song2wav(const fs::path &song, const fs::path &wav, double seconds) {
+Pcm song2wav(const fs::path& song, const fs::path& wav, double seconds) {
     const std::string command = std::string("'") + SONG2WAV + "' '" + song.string() + "' '" + wav.string() +
                                 "' " + std::to_string(seconds) + " >/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -174,7 +174,7 @@ TEST(LauncherSong, WithNoSoundTheRecordingIsDigitalSilence) {
 }
 
 // Frames where a sound starts after at least `gap` frames below `threshold` (the first sound too).
-std::vector<std::size_t> onsets(const Pcm &pcm, int threshold = 64, std::size_t gap = 2000) {
+std::vector<std::size_t> onsets(const Pcm& pcm, int threshold = 64, std::size_t gap = 2000) {
     std::vector<std::size_t> found;
     std::size_t quiet = gap;
     for (std::size_t f = 0; f < pcm.frames(); ++f) {
@@ -188,8 +188,8 @@ std::vector<std::size_t> onsets(const Pcm &pcm, int threshold = 64, std::size_t 
     return found;
 }
 
-void write_file(const fs::path &path, const std::vector<std::uint8_t> &bytes) {
-    std::FILE *f = std::fopen(path.c_str(), "wb");
+void write_file(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
@@ -232,19 +232,19 @@ TEST(LauncherSong, ItsNotesStartAtTheTempoMapsTimesWithinOneBlock) {
 // --- the session's rendering is song2wav's ---------------------------------------------------
 
 struct SongCase {
-    const char *name;
-    const char *file; // in the run directory, or an abc2midi fixture
+    const char* name;
+    const char* file; // in the run directory, or an abc2midi fixture
     bool fixture;
 };
 
-void PrintTo(const SongCase &c, std::ostream *os) {
+void PrintTo(const SongCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 class LauncherPlays : public testing::TestWithParam<SongCase> {};
 
 TEST_P(LauncherPlays, TheSongAsSong2wavRendersItSampleForSample) {
-    const SongCase &c = GetParam();
+    const SongCase& c = GetParam();
     const fs::path song =
         c.fixture ? fs::path(AUDIO_FIXTURE_DIR) / c.file : fs::path(ZELVANE_RUN_DIR) / c.file;
     RunDir dir({{"ch.dat", song}});
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Songs, LauncherPlays,
                                          SongCase{"TwoPartsFromAbc2midi", "two_parts.mid", true},
                                          SongCase{"DrumsFromAbc2midi", "drums.mid", true},
                                          SongCase{"TempoChangeFromAbc2midi", "tempo_change.mid", true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- a program that ends without quitsound ---------------------------------------------------
 
@@ -285,7 +285,7 @@ TEST(KilledProgram, LeavesNoVoiceKeyedOn) {
     const fs::path scratch =
         fs::temp_directory_path() / ("zelvane-held-" + std::to_string(getpid()) + ".mid");
     {
-        std::FILE *f = std::fopen(scratch.c_str(), "wb");
+        std::FILE* f = std::fopen(scratch.c_str(), "wb");
         ASSERT_TRUE(f);
         std::fwrite(held.data(), 1, held.size(), f);
         std::fclose(f);
@@ -308,12 +308,12 @@ TEST(KilledProgram, LeavesNoVoiceKeyedOn) {
 // --- the lessons' songs and their clicks -----------------------------------------------------
 
 struct LessonCase {
-    const char *name;
-    const char *program;
-    const char *song;
+    const char* name;
+    const char* program;
+    const char* song;
 };
 
-void PrintTo(const LessonCase &c, std::ostream *os) {
+void PrintTo(const LessonCase& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -321,7 +321,7 @@ class LessonSound : public testing::TestWithParam<LessonCase> {};
 
 // What the recording holds beyond the song is the sample channel's: the advance clicks.
 TEST_P(LessonSound, IsItsSongWithTheClickAfterEachAdvance) {
-    const LessonCase &c = GetParam();
+    const LessonCase& c = GetParam();
     RunDir dir;
     Recorded recorded(dir.path(), {c.program, "-wmz"});
     ASSERT_TRUE(recorded.run({"idle", "sleep 800"}));
@@ -356,6 +356,6 @@ TEST_P(LessonSound, IsItsSongWithTheClickAfterEachAdvance) {
 INSTANTIATE_TEST_SUITE_P(Lessons, LessonSound,
                          testing::Values(LessonCase{"Demonstration", "modtour", "xm.dat"},
                                          LessonCase{"Exercise", "handson", "at.dat"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

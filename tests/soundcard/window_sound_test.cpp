@@ -18,21 +18,21 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-pid_t spawn(const std::vector<std::string> &words, const std::vector<std::string> &extra_env,
+pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& extra_env,
             int out_fd = -1) {
-    std::vector<char *> argv;
-    for (const auto &w : words)
-        argv.push_back(const_cast<char *>(w.c_str()));
+    std::vector<char*> argv;
+    for (const auto& w : words)
+        argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
     std::vector<std::string> env_text;
-    for (char **e = environ; *e; ++e) {
+    for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         if (entry.rfind("ZELVANE_", 0) == 0 || entry.rfind("SDL_AUDIODRIVER=", 0) == 0 ||
             entry.rfind("DISPLAY=", 0) == 0)
@@ -40,8 +40,8 @@ pid_t spawn(const std::vector<std::string> &words, const std::vector<std::string
         env_text.push_back(entry);
     }
     env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
-    std::vector<char *> env;
-    for (auto &e : env_text)
+    std::vector<char*> env;
+    for (auto& e : env_text)
         env.push_back(e.data());
     env.push_back(nullptr);
     posix_spawn_file_actions_t actions;
@@ -80,16 +80,16 @@ class Xvfb {
             waitpid(pid_, nullptr, 0);
         }
     }
-    Xvfb(const Xvfb &) = delete;
-    Xvfb &operator=(const Xvfb &) = delete;
-    const std::string &display() const { return display_; }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+    const std::string& display() const { return display_; }
 
   private:
     pid_t pid_ = -1;
     std::string display_;
 };
 
-std::vector<std::int16_t> read_pcm(const fs::path &path) {
+std::vector<std::int16_t> read_pcm(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::int16_t> samples(bytes.size() / 2);
@@ -97,7 +97,7 @@ std::vector<std::int16_t> read_pcm(const fs::path &path) {
     return samples;
 }
 
-double rms(const std::vector<std::int16_t> &samples, std::size_t from, std::size_t to) {
+double rms(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to) {
     to = std::min(to, samples.size());
     if (from >= to) return 0;
     double sum = 0;
@@ -113,7 +113,7 @@ struct Heard {
 };
 
 // The launcher in a window for `wait`, and what the window's sound device was given.
-Heard launcher_in_a_window(const std::vector<std::string> &options, std::chrono::milliseconds wait) {
+Heard launcher_in_a_window(const std::vector<std::string>& options, std::chrono::milliseconds wait) {
     Heard heard;
     Xvfb x;
     EXPECT_FALSE(x.display().empty()) << "no Xvfb";

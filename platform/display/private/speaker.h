@@ -10,17 +10,17 @@
 namespace zelvane::display {
 
 class Speaker {
-  public:
+public:
     // Null when no audio device can be opened (nothing is printed).
-    static std::unique_ptr<Speaker> open(Machine &machine);
+    static std::unique_ptr<Speaker> open(Machine& machine);
     ~Speaker();
-    Speaker(const Speaker &) = delete;
-    Speaker &operator=(const Speaker &) = delete;
+    Speaker(const Speaker&) = delete;
+    Speaker& operator=(const Speaker&) = delete;
 
     struct Parts;
     explicit Speaker(std::unique_ptr<Parts> parts);
 
-  private:
+private:
     std::unique_ptr<Parts> parts_;
 };
 

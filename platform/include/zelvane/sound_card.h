@@ -35,6 +35,9 @@ struct FmPort {
     std::atomic<std::uint64_t> written; // writes pushed so far
     std::atomic<std::uint64_t> applied; // writes the chip has taken
     std::atomic<std::uint64_t> last_at; // the newest stamp pushed
+    // The stamp of the holder's next write not yet pushed (its song's next event); all ones when
+    // none is planned.  A recording waits for a holder that falls behind it; a loudspeaker cannot.
+    std::atomic<std::uint64_t> next_due;
     std::array<FmWrite, kFmRingWrites> ring;
 };
 
@@ -59,35 +62,38 @@ struct SoundCard {
 };
 
 // The sound clock: the player's when one plays the card, else the machine's clock in chip samples.
-std::uint64_t sound_clock(Machine &m);
-bool sound_player_present(Machine &m);
+std::uint64_t sound_clock(Machine& m);
+bool sound_player_present(Machine& m);
 
 // The FM port, the writer's side.  fm_claim takes the port for this process (from nobody, or from
 // a program that ended without giving it back, whose voices are then keyed off); false when a
 // living program holds it.
-bool fm_claim(Machine &m);
-void fm_release(Machine &m);
-bool fm_owned(Machine &m);
+bool fm_claim(Machine& m);
+void fm_release(Machine& m);
+bool fm_owned(Machine& m);
 // Pushes one write (stamps are raised to the newest so far); with a player present it waits while
 // the ring is full.  False when the port is not ours.
-bool fm_push(Machine &m, const FmWrite &write);
+bool fm_push(Machine& m, const FmWrite& write);
+inline constexpr std::uint64_t kFmNothingDue = ~std::uint64_t(0);
+// The player's side: true while a living holder still owes writes stamped before `until`.
+bool fm_behind(Machine& m, std::uint64_t until);
 
 // The sample channel, the writer's side: claim it, set the rate, push frames (as many as fit;
 // returns how many), and see how many are still to be played.
-bool samples_claim(Machine &m, std::uint32_t rate);
-void samples_release(Machine &m);
-std::size_t samples_push(Machine &m, const std::int16_t *frames, std::size_t count);
-std::uint64_t samples_unplayed(Machine &m);
+bool samples_claim(Machine& m, std::uint32_t rate);
+void samples_release(Machine& m);
+std::size_t samples_push(Machine& m, const std::int16_t* frames, std::size_t count);
+std::uint64_t samples_unplayed(Machine& m);
 
 // The player's side: registers this process as the one that plays the card, from the clock now.
-void sound_player_attach(Machine &m);
-void sound_player_detach(Machine &m);
+void sound_player_attach(Machine& m);
+void sound_player_detach(Machine& m);
 // A player that has paused its output while the card rests sleeps here until a write or a sample
 // comes (true) or timeout_ms pass (false).
-bool sound_wait_for_work(Machine &m, int timeout_ms);
-bool sound_work_waiting(Machine &m);
+bool sound_wait_for_work(Machine& m, int timeout_ms);
+bool sound_work_waiting(Machine& m);
 // When the port's holder has ended without giving it back (killed, crashed), frees the port and
 // returns how many writes had been pushed by then: the player keys off what they left sounding.
-std::optional<std::uint64_t> fm_release_if_gone(Machine &m);
+std::optional<std::uint64_t> fm_release_if_gone(Machine& m);
 
 } // namespace zelvane
