@@ -47,7 +47,7 @@ class Card {
         }
         wake_.notify_one();
         thread_.join();
-        machine_.sound.fm.next_due.store(kFmNothingDue);
+        machine_.hardware.sound.fm.next_due.store(kFmNothingDue);
         fm_release(machine_);
     }
     Card(const Card&) = delete;
@@ -79,14 +79,14 @@ class Card {
   private:
     // The lead ahead of the clock, and never before what the previous holder wrote last.
     static std::uint64_t start_at(Machine& machine) {
-        return std::max(sound_clock(machine) + lead_samples, machine.sound.fm.last_at.load());
+        return std::max(sound_clock(machine) + lead_samples, machine.hardware.sound.fm.last_at.load());
     }
 
     void top_up() {
         const std::uint64_t target = sound_clock(machine_) + lead_samples;
         if (chip_.at() < target) sequencer_.advance(std::int64_t(target - chip_.at()));
         const std::int64_t next = sequencer_.frames_to_next();
-        machine_.sound.fm.next_due.store(next < 0 ? kFmNothingDue : chip_.at() + std::uint64_t(next));
+        machine_.hardware.sound.fm.next_due.store(next < 0 ? kFmNothingDue : chip_.at() + std::uint64_t(next));
     }
 
     // After a top-up the song stands `lead` ahead of the clock: its next event is written once

@@ -58,12 +58,12 @@ std::string load(const char* name, Sound& sound) {
 
 // The machine's clock plays what nobody else does, from `since` on.
 void play_by_the_clock(Machine& m, std::chrono::steady_clock::time_point since, std::uint64_t first) {
-    SampleChannel& channel = m.sound.samples;
+    SampleChannel& channel = m.hardware.sound.samples;
     const std::uint64_t written = channel.written.load();
     std::uint64_t due = written;
-    if (m.time_scale.load() > 0) {
+    if (m.hardware.time_scale.load() > 0) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-        due = std::min(written, first + std::uint64_t(seconds * channel.rate.load() / m.time_scale.load()));
+        due = std::min(written, first + std::uint64_t(seconds * channel.rate.load() / m.hardware.time_scale.load()));
     }
     if (due > channel.played.load()) channel.played.store(due);
 }
@@ -90,7 +90,7 @@ std::string play_wav_file(const char* name) {
             if (!played_by_clock) {
                 // the clock takes over from where the player left off
                 since = std::chrono::steady_clock::now();
-                clock_first = m.sound.samples.played.load();
+                clock_first = m.hardware.sound.samples.played.load();
                 played_by_clock = true;
             }
             play_by_the_clock(m, since, clock_first);

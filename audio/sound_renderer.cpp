@@ -60,7 +60,7 @@ void SoundRenderer::resume() {
 }
 
 void SoundRenderer::render(std::span<std::int16_t> stereo) {
-    SoundCard& card = machine_.sound;
+    SoundCard& card = machine_.hardware.sound;
     if (auto last = fm_release_if_gone(machine_)) keys_off_after_ = last;
     const std::uint64_t from = card.clock.load(std::memory_order_relaxed);
     {
@@ -78,7 +78,7 @@ void SoundRenderer::render(std::span<std::int16_t> stereo) {
 }
 
 void SoundRenderer::mix_samples(std::span<std::int16_t> stereo) {
-    SampleChannel& channel = machine_.sound.samples;
+    SampleChannel& channel = machine_.hardware.sound.samples;
     std::uint64_t played = channel.played.load(std::memory_order_relaxed);
     const std::uint64_t written = channel.written.load(std::memory_order_acquire);
     if (played >= written) {

@@ -63,36 +63,36 @@ std::int64_t steady_now_ns() {
 }
 
 bool sound_player_present(Machine& m) {
-    const std::int32_t player = m.sound.player_pid.load(std::memory_order_acquire);
+    const std::int32_t player = m.hardware.sound.player_pid.load(std::memory_order_acquire);
     return player != 0 && process_alive(player);
 }
 
 std::uint64_t sound_clock(Machine& m) {
-    const std::uint64_t played = m.sound.clock.load(std::memory_order_acquire);
+    const std::uint64_t played = m.hardware.sound.clock.load(std::memory_order_acquire);
     if (sound_player_present(m)) return played;
-    const std::uint64_t machine_clock = machine_clock_samples(m.sound);
+    const std::uint64_t machine_clock = machine_clock_samples(m.hardware.sound);
     return machine_clock > played ? machine_clock : played;
 }
 
 void sound_player_attach(Machine& m) {
     // the clock goes on from where the machine's has come, never back
-    m.sound.clock.store(sound_clock(m), std::memory_order_release);
-    m.sound.player_pid.store(getpid(), std::memory_order_release);
+    m.hardware.sound.clock.store(sound_clock(m), std::memory_order_release);
+    m.hardware.sound.player_pid.store(getpid(), std::memory_order_release);
 }
 
 void sound_player_detach(Machine& m) {
     std::int32_t me = getpid();
-    m.sound.player_pid.compare_exchange_strong(me, 0);
+    m.hardware.sound.player_pid.compare_exchange_strong(me, 0);
 }
 
 bool sound_work_waiting(Machine& m) {
-    const FmPort& port = m.sound.fm;
+    const FmPort& port = m.hardware.sound.fm;
     return port.written.load(std::memory_order_seq_cst) != port.applied.load(std::memory_order_seq_cst) ||
            samples_unplayed(m) > 0;
 }
 
 bool sound_wait_for_work(Machine& m, int timeout_ms) {
-    SoundCard& card = m.sound;
+    SoundCard& card = m.hardware.sound;
     const std::uint32_t seen = card.doorbell.load(std::memory_order_seq_cst);
     card.player_asleep.store(1, std::memory_order_seq_cst);
     // a writer that came before the flag was up is seen here; one after it rings
@@ -102,18 +102,18 @@ bool sound_wait_for_work(Machine& m, int timeout_ms) {
 }
 
 std::optional<std::uint64_t> fm_release_if_gone(Machine& m) {
-    FmPort& port = m.sound.fm;
+    FmPort& port = m.hardware.sound.fm;
     const std::int32_t owner = port.owner.load(std::memory_order_acquire);
     if (owner == 0 || process_alive(owner)) return std::nullopt;
-    CardLock lock(m.sound);
+    CardLock lock(m.hardware.sound);
     std::int32_t seen = owner;
     if (!port.owner.compare_exchange_strong(seen, 0)) return std::nullopt;
     return port.written.load(std::memory_order_acquire);
 }
 
 bool fm_claim(Machine& m) {
-    FmPort& port = m.sound.fm;
-    CardLock lock(m.sound);
+    FmPort& port = m.hardware.sound.fm;
+    CardLock lock(m.hardware.sound);
     const std::int32_t owner = port.owner.load();
     if (owner == getpid()) return true;
     if (taken_by_other(owner)) return false;
@@ -127,36 +127,36 @@ bool fm_claim(Machine& m) {
 }
 
 void fm_release(Machine& m) {
-    CardLock lock(m.sound);
+    CardLock lock(m.hardware.sound);
     std::int32_t me = getpid();
-    m.sound.fm.owner.compare_exchange_strong(me, 0);
+    m.hardware.sound.fm.owner.compare_exchange_strong(me, 0);
 }
 
 bool fm_behind(Machine& m, std::uint64_t until) {
-    const FmPort& port = m.sound.fm;
+    const FmPort& port = m.hardware.sound.fm;
     const std::int32_t owner = port.owner.load(std::memory_order_acquire);
     return owner != 0 && port.next_due.load(std::memory_order_acquire) < until && process_alive(owner);
 }
 
 bool fm_owned(Machine& m) {
-    return m.sound.fm.owner.load(std::memory_order_acquire) == getpid();
+    return m.hardware.sound.fm.owner.load(std::memory_order_acquire) == getpid();
 }
 
 bool fm_push(Machine& m, const FmWrite& write) {
-    FmPort& port = m.sound.fm;
+    FmPort& port = m.hardware.sound.fm;
     if (!fm_owned(m)) return false;
     while (port.written.load(std::memory_order_relaxed) - port.applied.load(std::memory_order_acquire) >=
                kFmRingWrites &&
-           sound_player_present(m) && m.power.load() != 0)
+           sound_player_present(m) && m.hardware.power.load() != 0)
         std::this_thread::sleep_for(kFullRingNap);
     push_unchecked(port, write);
-    ring_doorbell(m.sound);
+    ring_doorbell(m.hardware.sound);
     return true;
 }
 
 bool samples_claim(Machine& m, std::uint32_t rate) {
-    SampleChannel& channel = m.sound.samples;
-    CardLock lock(m.sound);
+    SampleChannel& channel = m.hardware.sound.samples;
+    CardLock lock(m.hardware.sound);
     const std::int32_t owner = channel.owner.load();
     if (owner != getpid() && taken_by_other(owner)) return false;
     // a sound cut off by its program's end is not played on into the next one
@@ -167,25 +167,25 @@ bool samples_claim(Machine& m, std::uint32_t rate) {
 }
 
 void samples_release(Machine& m) {
-    CardLock lock(m.sound);
+    CardLock lock(m.hardware.sound);
     std::int32_t me = getpid();
-    m.sound.samples.owner.compare_exchange_strong(me, 0);
+    m.hardware.sound.samples.owner.compare_exchange_strong(me, 0);
 }
 
 std::size_t samples_push(Machine& m, const std::int16_t* frames, std::size_t count) {
-    SampleChannel& channel = m.sound.samples;
+    SampleChannel& channel = m.hardware.sound.samples;
     const std::uint64_t written = channel.written.load(std::memory_order_relaxed);
     const std::uint64_t room = kSampleRingFrames - (written - channel.played.load(std::memory_order_acquire));
     const std::size_t n = count < room ? count : static_cast<std::size_t>(room);
     for (std::size_t i = 0; i < n; ++i)
         channel.ring[(written + i) % kSampleRingFrames] = frames[i];
     channel.written.store(written + n, std::memory_order_release);
-    if (n > 0) ring_doorbell(m.sound);
+    if (n > 0) ring_doorbell(m.hardware.sound);
     return n;
 }
 
 std::uint64_t samples_unplayed(Machine& m) {
-    const SampleChannel& channel = m.sound.samples;
+    const SampleChannel& channel = m.hardware.sound.samples;
     return channel.written.load(std::memory_order_acquire) - channel.played.load(std::memory_order_acquire);
 }
 

@@ -70,18 +70,18 @@ pid_t ended_process() {
 }
 
 TEST_F(Card, APortLeftByAProgramThatEndedIsTakenWithItsVoicesKeyedOffFirst) {
-    m().sound.fm.owner.store(ended_process());
+    m().hardware.sound.fm.owner.store(ended_process());
     ASSERT_TRUE(fm_claim(m()));
-    EXPECT_EQ(m().sound.fm.owner.load(), getpid());
-    ASSERT_EQ(m().sound.fm.written.load(), 1u);
-    EXPECT_EQ(m().sound.fm.ring[0].reg, kFmKeysOff);
+    EXPECT_EQ(m().hardware.sound.fm.owner.load(), getpid());
+    ASSERT_EQ(m().hardware.sound.fm.written.load(), 1u);
+    EXPECT_EQ(m().hardware.sound.fm.ring[0].reg, kFmKeysOff);
 }
 
 TEST_F(Card, APortHeldByAProgramStillRunningIsRefused) {
-    m().sound.fm.owner.store(getppid());
+    m().hardware.sound.fm.owner.store(getppid());
     EXPECT_FALSE(fm_claim(m()));
     EXPECT_FALSE(fm_push(m(), {0, 0xB0, 0x20}));
-    EXPECT_EQ(m().sound.fm.written.load(), 0u);
+    EXPECT_EQ(m().hardware.sound.fm.written.load(), 0u);
 }
 
 TEST_F(Card, WithoutAPlayerTheClockRunsWithTheMachinesAndWithOneItCountsWhatWasPlayed) {
@@ -108,7 +108,7 @@ TEST_P(BlockSize, AWriteLandsAtItsStampSoEveryBlockSizeRendersTheSame) {
         Machine& machine = *made->get();
         EXPECT_TRUE(fm_claim(machine));
         SoundRenderer renderer(machine);
-        machine.sound.clock.store(0);
+        machine.hardware.sound.clock.store(0);
         play_note_on(machine, 3000);
         return render(renderer, 8192, block_frames);
     };
@@ -150,7 +150,7 @@ TEST_F(Card, AHolderThatDiesWithAKeyDownIsKeyedOffByThePlayer) {
     // its writes are played, then its note is keyed off and rings out
     EXPECT_GT(rms(out, 100, 1024), 1000.0);
     EXPECT_EQ(rms(out, 2 * kChipRate, 3 * kChipRate), 0.0) << "the note sounds on";
-    EXPECT_EQ(m().sound.fm.owner.load(), 0);
+    EXPECT_EQ(m().hardware.sound.fm.owner.load(), 0);
 }
 
 } // namespace
