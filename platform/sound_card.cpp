@@ -62,6 +62,11 @@ std::int64_t steady_now_ns() {
         .count();
 }
 
+// A player whose output runs: it keeps the clock and drains the rings.
+static bool player_playing(Machine& m) {
+    return m.hardware.sound.player_resting.load(std::memory_order_acquire) == 0 && sound_player_present(m);
+}
+
 bool sound_player_present(Machine& m) {
     const std::int32_t player = m.hardware.sound.player_pid.load(std::memory_order_acquire);
     return player != 0 && process_alive(player);
@@ -69,7 +74,7 @@ bool sound_player_present(Machine& m) {
 
 std::uint64_t sound_clock(Machine& m) {
     const std::uint64_t played = m.hardware.sound.clock.load(std::memory_order_acquire);
-    if (sound_player_present(m)) return played;
+    if (player_playing(m)) return played;
     const std::uint64_t machine_clock = machine_clock_samples(m.hardware.sound);
     return machine_clock > played ? machine_clock : played;
 }
@@ -77,7 +82,15 @@ std::uint64_t sound_clock(Machine& m) {
 void sound_player_attach(Machine& m) {
     // the clock goes on from where the machine's has come, never back
     m.hardware.sound.clock.store(sound_clock(m), std::memory_order_release);
+    m.hardware.sound.player_resting.store(0, std::memory_order_release);
     m.hardware.sound.player_pid.store(getpid(), std::memory_order_release);
+}
+
+void sound_player_rest(Machine& m) { m.hardware.sound.player_resting.store(1, std::memory_order_release); }
+
+void sound_player_wake(Machine& m) {
+    m.hardware.sound.clock.store(sound_clock(m), std::memory_order_release);
+    m.hardware.sound.player_resting.store(0, std::memory_order_release);
 }
 
 void sound_player_detach(Machine& m) {
@@ -147,7 +160,7 @@ bool fm_push(Machine& m, const FmWrite& write) {
     if (!fm_owned(m)) return false;
     while (port.written.load(std::memory_order_relaxed) - port.applied.load(std::memory_order_acquire) >=
                kFmRingWrites &&
-           sound_player_present(m) && m.hardware.power.load() != 0)
+           player_playing(m) && m.hardware.power.load() != 0)
         std::this_thread::sleep_for(kFullRingNap);
     push_unchecked(port, write);
     ring_doorbell(m.hardware.sound);

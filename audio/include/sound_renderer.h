@@ -31,8 +31,9 @@ class SoundRenderer {
     void render(std::span<std::int16_t> stereo);
     // True while the chip rests and no sample waits: the block just rendered was silence.
     bool resting() const { return resting_.load(); }
-    // An output that pauses while the card rests gives the clock back to the machine meanwhile,
-    // and takes it again (from the machine's, never back) before it renders once more.
+    // An output that stops while the card rests stays the card's player (a sound effect waits for
+    // it to wake and play) but leaves the clock to the machine meanwhile, and takes it again (from
+    // the machine's, never back) before it renders once more.
     void suspend();
     void resume();
 

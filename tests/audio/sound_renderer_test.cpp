@@ -3,12 +3,18 @@
 // stamp, samples are mixed at their own rate, and a holder that dies has its voices keyed off.
 #include "sound_renderer.h"
 
+#include "sound_effect.h"
+#include "temp_dir.h"
+
 #include "fm_bank.h"
 #include "fm_port.h"
 #include "opl_voices.h"
 
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <sys/wait.h>
@@ -151,6 +157,40 @@ TEST_F(Card, AHolderThatDiesWithAKeyDownIsKeyedOffByThePlayer) {
     EXPECT_GT(rms(out, 100, 1024), 1000.0);
     EXPECT_EQ(rms(out, 2 * kChipRate, 3 * kChipRate), 0.0) << "the note sounds on";
     EXPECT_EQ(m().hardware.sound.fm.owner.load(), 0);
+}
+
+// The window's output is off while the card rests; a sound effect that comes then waits for it to
+// wake and is heard whole, not counted as played by the machine's clock meanwhile.
+TEST_F(Card, ASoundEffectWakesARestingPlayerAndIsHeardWhole) {
+    TempDir dir;
+    const std::string wav = dir.file("kyrl.dat");
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(wav.c_str(), SFM_WRITE, &info);
+    const std::vector<std::int16_t> click(2205, 4000); // a tenth of a second
+    sf_write_short(file, click.data(), sf_count_t(click.size()));
+    sf_close(file);
+
+    SoundRenderer renderer(m());
+    renderer.suspend();
+    std::string problem = "not played";
+    std::thread effect([&] { problem = play_wav_file(wav.c_str()); });
+    const bool rang = sound_wait_for_work(m(), 2000);
+    renderer.resume();
+    std::vector<std::int16_t> heard;
+    std::vector<std::int16_t> block(2 * 1024);
+    for (int i = 0; i < 100 && (samples_unplayed(m()) > 0 || heard.empty()); ++i) {
+        renderer.render(block);
+        heard.insert(heard.end(), block.begin(), block.end());
+    }
+    effect.join();
+    EXPECT_TRUE(rang) << "the doorbell never rang";
+    EXPECT_EQ(problem, "");
+    const auto loud = std::size_t(std::count(heard.begin(), heard.end(), std::int16_t(4000)));
+    // 2205 frames at 22050 Hz are 4972 chip samples, on both sides
+    EXPECT_NEAR(double(loud) / 2, 2205.0 * kChipRate / 22050, 4.0);
 }
 
 } // namespace

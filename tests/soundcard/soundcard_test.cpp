@@ -11,7 +11,6 @@
 
 #include <sndfile.h>
 
-#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -23,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace zelvane;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kRate = kChipRate;
 constexpr std::size_t kBlock = 1024; // the recorder's and the window's block
@@ -94,9 +92,11 @@ class RunDir {
     fs::path path_;
 };
 
-// A session recorded from its first moment; at() turns a moment into a frame of the recording.
+// A session recorded from its first moment.  Moments are taken on the machine's sound clock, which
+// the recording drives, so that a mark set before a step lies before whatever the step makes heard
+// however far the recorder ran behind real time; frame() turns one into a frame of the recording.
 class Recorded {
-  public:
+public:
     Recorded(const fs::path& dir, const std::vector<std::string>& command, int time_scale = 0) {
         drive::Options options;
         options.dir = dir.string();
@@ -104,7 +104,6 @@ class Recorded {
         options.forward_output = false;
         options.audio_path = (dir / "session.wav").string();
         wav_ = options.audio_path;
-        started_ = Clock::now();
         std::string error;
         session_ = drive::Session::start(options, command, &error);
         EXPECT_TRUE(session_) << error;
@@ -115,20 +114,23 @@ class Recorded {
                 return testing::AssertionFailure() << step << ": " << r.message;
         return testing::AssertionSuccess();
     }
-    std::size_t now() const {
-        return std::size_t(std::chrono::duration<double>(Clock::now() - started_).count() * kRate);
-    }
+    std::size_t now() const { return std::size_t(session_->machine().hardware.sound.clock.load()); }
     drive::Session& session() { return *session_; }
     // Ends the session and reads what it recorded.
     Pcm finish() {
+        session_->shutdown(); // the recording ends here, the machine is still there to read
+        const auto clock_at_end = std::size_t(session_->machine().hardware.sound.clock.load());
         session_.reset();
-        return read_wav(wav_);
+        Pcm pcm = read_wav(wav_);
+        first_clock_ = clock_at_end - pcm.frames();
+        return pcm;
     }
+    std::size_t frame(std::size_t mark) const { return mark - first_clock_; }
 
-  private:
+private:
     std::unique_ptr<drive::Session> session_;
-    Clock::time_point started_;
     fs::path wav_;
+    std::size_t first_clock_ = 0;
 };
 
 Pcm song2wav(const fs::path& song, const fs::path& wav, double seconds) {
@@ -157,10 +159,12 @@ TEST(LauncherSong, IsHeardAtTheMenuStopsForALessonAndStartsAgainAfterIt) {
     ASSERT_TRUE(recorded.run({"key Esc", "exit 0"}));
     const Pcm pcm = recorded.finish();
 
-    EXPECT_GT(rms(pcm, menu_end - seconds(1.0), menu_end), kAudible);
+    const std::size_t menu = recorded.frame(menu_end), lesson = recorded.frame(lesson_end),
+                      back = recorded.frame(back_end);
+    EXPECT_GT(rms(pcm, menu - seconds(1.0), menu), kAudible);
     // the button's 300 ms and the release tails are over well within the first second
-    EXPECT_EQ(rms(pcm, menu_end + seconds(1.0), lesson_end), 0.0) << "the song went on into the lesson";
-    EXPECT_GT(rms(pcm, back_end - seconds(1.0), back_end), kAudible) << "the song did not come back";
+    EXPECT_EQ(rms(pcm, menu + seconds(1.0), lesson), 0.0) << "the song went on into the lesson";
+    EXPECT_GT(rms(pcm, back - seconds(1.0), back), kAudible) << "the song did not come back";
 }
 
 TEST(LauncherSong, WithNoSoundTheRecordingIsDigitalSilence) {
@@ -300,9 +304,10 @@ TEST(KilledProgram, LeavesNoVoiceKeyedOn) {
     const Pcm pcm = recorded.finish();
     fs::remove(scratch);
 
-    EXPECT_GT(rms(pcm, killed - seconds(0.8), killed), kAudible);
+    const std::size_t at = recorded.frame(killed);
+    EXPECT_GT(rms(pcm, at - seconds(0.8), at), kAudible);
     // the organ's release rings for two seconds or so, then the chip rests
-    EXPECT_EQ(rms(pcm, killed + seconds(3.0), end), 0.0) << "the note sounds on";
+    EXPECT_EQ(rms(pcm, at + seconds(3.0), recorded.frame(end)), 0.0) << "the note sounds on";
 }
 
 // --- the lessons' songs and their clicks -----------------------------------------------------
@@ -330,8 +335,10 @@ TEST_P(LessonSound, IsItsSongWithTheClickAfterEachAdvance) {
         advances.push_back(recorded.now());
         ASSERT_TRUE(recorded.run({"click 100 300", "idle", "sleep 500"}));
     }
-    const std::size_t end = recorded.now();
+    const std::size_t end_mark = recorded.now();
     const Pcm heard = recorded.finish();
+    for (std::size_t& advance : advances) advance = recorded.frame(advance);
+    const std::size_t end = recorded.frame(end_mark);
     const Pcm song = song2wav(fs::path(ZELVANE_RUN_DIR) / c.song, dir.path() / "song.wav",
                               double(heard.frames()) / kRate + 1.0);
 

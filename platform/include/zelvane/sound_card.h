@@ -56,6 +56,7 @@ struct SoundCard {
     std::atomic<std::uint32_t> lock;      // ownership changes of the port and the channel
     std::atomic<std::uint32_t> doorbell;  // futex word: rung by writers while the player sleeps
     std::atomic<std::uint32_t> player_asleep; // 1 while the player waits for a write or a sample
+    std::atomic<std::uint32_t> player_resting; // 1 while its output is off: the machine's clock runs
     std::int64_t epoch_ns;                    // the machine clock (steady) when the machine was made
     FmPort fm;
     SampleChannel samples;
@@ -88,6 +89,10 @@ std::uint64_t samples_unplayed(Machine& m);
 // The player's side: registers this process as the one that plays the card, from the clock now.
 void sound_player_attach(Machine& m);
 void sound_player_detach(Machine& m);
+// A player whose output is off while the card rests stays the player (a sound effect waits for it
+// to play its samples) but leaves the time to the machine's clock until it wakes.
+void sound_player_rest(Machine& m);
+void sound_player_wake(Machine& m);
 // A player that has paused its output while the card rests sleeps here until a write or a sample
 // comes (true) or timeout_ms pass (false).
 bool sound_wait_for_work(Machine& m, int timeout_ms);
