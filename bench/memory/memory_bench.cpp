@@ -1,8 +1,11 @@
-// The memory each program of the package takes: its peak resident set (VmHWM) when, driven
-// headless from the run directory, it first waits for the learner, beside the peak of `true`,
-// the least any process takes on this system.  Prints figures and ratios; judges nothing.
+// The memory each program of the package takes: its peak resident set (VmHWM, read from /proc of
+// the process itself while it waits) when, driven headless from the run directory with its music
+// playing, it first waits for the learner, beside the peak of a minimal C++ program read the same
+// way and that of `true`, the least any process takes on this system.  Prints figures and ratios
+// against the minimal program; the goal is at most 5 MB for each program with music.
 #include "zelvane/drive.h"
 
+#include <csignal>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -59,6 +62,30 @@ std::optional<long> peak_kb_of_true() {
     return usage.ru_maxrss;
 }
 
+// The minimal C++ program, read once it has written its line and waits.
+std::optional<long> peak_kb_of_minimal_program() {
+    int fds[2];
+    if (pipe(fds) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    char name[] = MINIMAL_PROGRAM;
+    char* argv[] = {name, nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, name, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::optional<long> kb;
+    char line[16];
+    if (spawned == 0 && read(fds[0], line, sizeof line) > 0) kb = peak_kb_of(pid);
+    close(fds[0]);
+    if (spawned == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    return kb;
+}
+
 std::optional<long> peak_kb_at_first_wait(const Program& program, std::string* error) {
     zelvane::drive::Options options;
     options.dir = ZELVANE_RUN_DIR;
@@ -80,13 +107,15 @@ std::optional<long> peak_kb_at_first_wait(const Program& program, std::string* e
 } // namespace
 
 int main() {
-    const auto reference = peak_kb_of_true();
+    const auto reference = peak_kb_of_minimal_program();
+    const auto of_true = peak_kb_of_true();
     if (!reference || *reference <= 0) {
-        std::printf("memory_bench: `true` could not be measured\n");
+        std::printf("memory_bench: the minimal C++ program could not be measured\n");
         return 1;
     }
-    std::printf("%-10s %10s %10s\n", "program", "VmHWM kB", "x true");
-    std::printf("%-10s %10ld %10.1f\n", "true", *reference, 1.0);
+    std::printf("%-10s %10s %10s\n", "program", "VmHWM kB", "x minimal");
+    std::printf("%-10s %10ld %10.1f\n", "minimal", *reference, 1.0);
+    if (of_true) std::printf("%-10s %10ld %10.1f\n", "true", *of_true, double(*of_true) / double(*reference));
     int failed = 0;
     for (const Program& program : programs) {
         if (!std::filesystem::exists(std::filesystem::path(ZELVANE_RUN_DIR) / program.name)) continue;
@@ -99,8 +128,8 @@ int main() {
         }
         const double ratio = static_cast<double>(*kb) / static_cast<double>(*reference);
         std::printf("%-10s %10ld %10.1f\n", program.name, *kb, ratio);
-        std::printf("BENCH memory_%s %ld kB %ld kB %.2f peak resident set of true\n", program.name, *kb, *reference,
-                    ratio);
+        std::printf("BENCH memory_%s %ld kB %ld kB %.2f peak resident set of a minimal C++ program\n", program.name,
+                    *kb, *reference, ratio);
     }
     return failed == 0 ? 0 : 1;
 }

@@ -18,6 +18,7 @@
 #include "keymap.h"
 #include "picture.h"
 #include "screenshot.h"
+#include "speaker.h"
 #include "view.h"
 #include "zelvane/input.h"
 #include "zelvane/machine.h"
@@ -392,6 +393,7 @@ int main(int argc, char** argv) {
         } else {
             machine.session.display_pid.store(getpid());
             display::answer(options, "ready");
+            const auto speaker = display::Speaker::open(machine); // the machine's sound, when a device plays it
             display::CreatorWatch creator_watch(options.creator, window.watch_event_);
             display::Watcher watcher(machine, window.watch_event_);
             while (window.turn()) {
