@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
 #include "frame.h"
+#include "full_screen.h"
 #include "keymap.h"
 #include "picture.h"
 #include "presenter.h"
@@ -75,6 +77,7 @@ public:
         presenter_ = std::make_unique<Presenter>();
         std::string error;
         if (!presenter_->open(window_, &error)) return false;
+        full_screen_.emplace(window_);
         SDL_ShowCursor(SDL_DISABLE); // the machine's own pointer is drawn in the picture
         return true;
     }
@@ -87,7 +90,11 @@ public:
         SDL_Event event;
         const Uint32 since = SDL_GetTicks() - presented_at_;
         int wait_ms = pending_ ? static_cast<int>(since >= kFrameGapMs ? 0 : kFrameGapMs - since) : 1000;
-        if (title_until_) wait_ms = std::min(wait_ms, static_cast<int>(std::max<Sint64>(0, Sint64(title_until_) - SDL_GetTicks())));
+        if (auto check = full_screen_->next_check_ms()) wait_ms = std::min(wait_ms, *check);
+        if (title_until_) {
+            const Sint64 left_ms = Sint64(title_until_) - Sint64(SDL_GetTicks());
+            wait_ms = std::min(wait_ms, static_cast<int>(std::max<Sint64>(0, left_ms)));
+        }
         if (SDL_WaitEventTimeout(&event, wait_ms)) {
             if (!handle(event)) return false;
             while (SDL_PollEvent(&event))
@@ -97,6 +104,10 @@ public:
         if (title_until_ && SDL_TICKS_PASSED(SDL_GetTicks(), title_until_)) {
             SDL_SetWindowTitle(window_, kTitle);
             title_until_ = 0;
+        }
+        if (full_screen_->settle()) {
+            presenter_->redraw_all();
+            dirty_ = true;
         }
         if (dirty_ || screen_moved()) pending_ = true;
         if (pending_ && SDL_GetTicks() - presented_at_ >= kFrameGapMs) present();
@@ -152,8 +163,8 @@ private:
 
     void key(const SDL_Keysym& keysym) {
         if (keysym.scancode == SDL_SCANCODE_RETURN && (keysym.mod & KMOD_ALT)) {
-            const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            full_screen_->toggle();
+            presenter_->redraw_all();
             dirty_ = true;
             return;
         }
@@ -204,6 +215,7 @@ private:
     Machine& machine_;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Presenter> presenter_;
+    std::optional<FullScreen> full_screen_;
     Frame frame_;
     std::uint32_t generation_ = ~0u;
     PointerLook look_;
