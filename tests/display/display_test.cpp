@@ -168,8 +168,10 @@ public:
         }
     }
 
-    // `extra_env` adds variables to the probe's environment (and so to its window's).
-    bool start_probe(const std::vector<std::string>& extra_env = {}) {
+    // `extra_env` adds variables to the probe's environment (and so to its window's); `args`
+    // follow the probe's name, and `first_line` is what the probe says once it has drawn.
+    bool start_probe(const std::vector<std::string>& extra_env = {}, const std::vector<std::string>& args = {},
+                     const std::string& first_line = "ready") {
         int pipe_fds[2];
         if (pipe(pipe_fds) != 0) return false;
         std::vector<std::string> env;
@@ -179,10 +181,12 @@ public:
             if (std::none_of(extra_env.begin(), extra_env.end(), same_name)) env.push_back(entry);
         }
         env.insert(env.end(), extra_env.begin(), extra_env.end());
-        probe_ = spawn({kProbeDir + "/display_probe"}, env, pipe_fds[1]);
+        std::vector<std::string> words{kProbeDir + "/display_probe"};
+        words.insert(words.end(), args.begin(), args.end());
+        probe_ = spawn(words, env, pipe_fds[1]);
         close(pipe_fds[1]);
         out_ = pipe_fds[0];
-        if (probe_ < 0 || !expect_line("ready")) {
+        if (probe_ < 0 || !expect_line(first_line)) {
             ADD_FAILURE() << "the probe did not start (pid " << probe_ << ")";
             return false;
         }
@@ -506,5 +510,41 @@ TEST_F(Screenshots, AFolderThatCannotBeWrittenIsNamedInTheTitleForAFewSeconds) {
     EXPECT_TRUE(title_shows([](const std::string& t) { return t == "Zelvane"; }, 8s)) << s.title();
     EXPECT_TRUE(alive(s.probe())) << "the session goes on";
 }
+
+struct SphereCase {
+    const char* name;
+    int frame;
+};
+
+class Animation : public testing::TestWithParam<SphereCase> {};
+
+// Mode 13h fills the same 4:3 rectangle as 640x480, so each of its pixels is 1.2 times as tall as
+// wide: the lesson's animation is drawn for that, and its sphere, shown white on black by the
+// probe, is as wide as it is tall in the window, wherever the camera's swing puts it.
+TEST_P(Animation, TheSphereIsRoundInTheWindow) {
+    Session s(1600, 1200);
+    ASSERT_TRUE(s.start_probe({}, {"sphere", kRunDir + "/3d.FLI", std::to_string(GetParam().frame)}, "sphere"));
+    int left = 0, right = 0, top = 0, bottom = 0;
+    auto measure = [&](const Image& image) {
+        left = top = 1 << 20;
+        right = bottom = -1;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (image.at(x, y) == Rgb{255, 255, 255}) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        return right > left;
+    };
+    ASSERT_TRUE(s.shows(measure)) << "no sphere in the window";
+    const double width = right - left + 1, height = bottom - top + 1;
+    EXPECT_GT(height, 100) << "the sphere is a good part of the picture";
+    EXPECT_NEAR(width / height, 1.0, 0.02) << width << " x " << height << " window pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Swing, Animation,
+                         testing::Values(SphereCase{"FirstFrame", 0}, SphereCase{"FurthestOneWay", 24},
+                                         SphereCase{"FurthestTheOtherWay", 72}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
