@@ -23,10 +23,11 @@ struct Band {
     int first;
     int count;
 };
-constexpr std::array<Band, 4> bands{{{1, 40}, {41, 64}, {sphere_first_colour, sphere_colour_count}, {205, 51}}};
+constexpr std::array<Band, 4> bands{
+    {{1, 40}, {41, 64}, {sphere_first_colour, sphere_colour_count}, {205, 51}}};
 constexpr int background_layer = 0; // layer i + 1 is the scene's object i
 constexpr double swing_rad = 30 * std::numbers::pi / 180; // how far the camera swings each way
-constexpr double lens_fov_deg = 24;                         // the animation camera's field of view, top to bottom
+constexpr double lens_fov_deg = 24; // the animation camera's field of view, top to bottom
 
 r::Scene lesson_floor_scene() {
     r::Scene scene = pictures::lesson_scene({0.05, 0.07, 0.20}, {0.30, 0.36, 0.52});
@@ -45,7 +46,8 @@ r::Scene lesson_floor_scene() {
 r::Camera swinging_camera(int frame) {
     const auto& w = pictures::world();
     r::Camera camera = pictures::lesson_camera();
-    const double back = std::tan(camera.fov_deg * std::numbers::pi / 360) / std::tan(lens_fov_deg * std::numbers::pi / 360);
+    auto half_tan = [](double fov_deg) { return std::tan(fov_deg * std::numbers::pi / 360); };
+    const double back = half_tan(camera.fov_deg) / half_tan(lens_fov_deg);
     camera.fov_deg = lens_fov_deg;
     const double dx = (w.camera.x - w.camera_target.x) * back, dy = (w.camera.y - w.camera_target.y) * back;
     const double radius = std::hypot(dx, dy);

@@ -15,14 +15,14 @@ bool graphic(std::uint8_t mode) {
     return in_mode(mode, VideoMode::Vga16) || in_mode(mode, VideoMode::Vga256);
 }
 
-void mark(RowSet &rows, int first, int count, int height) {
+void mark(RowSet& rows, int first, int count, int height) {
     for (int y = std::max(first, 0); y < std::min(first + count, height); ++y)
         rows.set(static_cast<std::size_t>(y));
 }
 
 } // namespace
 
-std::vector<RowBand> row_bands(const RowSet &rows, int height) {
+std::vector<RowBand> row_bands(const RowSet& rows, int height) {
     std::vector<RowBand> bands;
     for (int y = 0; y < height; ++y) {
         if (!rows.test(static_cast<std::size_t>(y))) continue;
@@ -34,7 +34,7 @@ std::vector<RowBand> row_bands(const RowSet &rows, int height) {
     return bands;
 }
 
-bool Frame::Pointer::operator==(const Pointer &other) const {
+bool Frame::Pointer::operator==(const Pointer& other) const {
     if (shown != other.shown) return false;
     if (!shown) return true;
     return left == other.left && top == other.top && shape.screen_mask == other.shape.screen_mask &&
@@ -43,7 +43,7 @@ bool Frame::Pointer::operator==(const Pointer &other) const {
 
 Frame::Frame() : memory_(kVideoBytes), rgb_(kVideoBytes) {}
 
-Frame::Pointer Frame::pointer_of(const Video &video, const MouseDriver &mouse) const {
+Frame::Pointer Frame::pointer_of(const Video& video, const MouseDriver& mouse) const {
     Pointer p;
     p.shown = mouse.present && mouse.visible >= 0 && graphic(video.mode);
     if (!p.shown) return p;
@@ -54,11 +54,11 @@ Frame::Pointer Frame::pointer_of(const Video &video, const MouseDriver &mouse) c
     return p;
 }
 
-bool Frame::colours_changed(const Video &video) const {
+bool Frame::colours_changed(const Video& video) const {
     return video.mode != mode_ || video.palette != palette_ || video.dac != dac_;
 }
 
-void Frame::take_colours(const Video &video) {
+void Frame::take_colours(const Video& video) {
     mode_ = video.mode;
     palette_ = video.palette;
     dac_ = video.dac;
@@ -72,18 +72,18 @@ void Frame::take_colours(const Video &video) {
 
 void Frame::convert_row(int y) {
     const std::size_t start = static_cast<std::size_t>(y) * size_.width;
-    std::uint32_t *out = rgb_.data() + start;
+    std::uint32_t* out = rgb_.data() + start;
     if (!graphic(mode_)) { // text mode keeps no text: a black screen
         std::fill(out, out + size_.width, 0u);
         return;
     }
-    const std::uint8_t *in = memory_.data() + start;
+    const std::uint8_t* in = memory_.data() + start;
     for (int x = 0; x < size_.width; ++x)
         out[x] = shown_[in[x]];
 }
 
 // As the driver draws it: the screen mask ANDed with the colour index, the cursor mask XORed onto it.
-void Frame::lay_pointer(const Pointer &p) {
+void Frame::lay_pointer(const Pointer& p) {
     if (!p.shown) return;
     const unsigned all_bits = in_mode(mode_, VideoMode::Vga256) ? 0xFF : 0x0F;
     for (int row = 0; row < 16; ++row) {
@@ -102,16 +102,15 @@ void Frame::lay_pointer(const Pointer &p) {
     }
 }
 
-RowSet Frame::update(const Video &video, const MouseDriver &mouse) {
+RowSet Frame::update(const Video& video, const MouseDriver& mouse) {
     RowSet rows;
     const bool everything = !valid_ || colours_changed(video);
     if (everything) take_colours(video);
     const int width = size_.width, height = size_.height;
-    const std::uint8_t *memory = video.memory.data();
+    const std::uint8_t* memory = video.memory.data();
     for (int y = 0; y < height; ++y) {
         const std::size_t start = static_cast<std::size_t>(y) * width;
-        if (!everything &&
-            (!graphic(mode_) || std::memcmp(memory_.data() + start, memory + start, width) == 0))
+        if (!everything && (!graphic(mode_) || std::memcmp(memory_.data() + start, memory + start, width) == 0))
             continue;
         // convert from the copy: a program drawing meanwhile is seen by the next update
         std::memcpy(memory_.data() + start, memory + start, static_cast<std::size_t>(width));

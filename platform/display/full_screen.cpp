@@ -11,7 +11,7 @@ constexpr Uint32 kGrantMs = 400;
 constexpr int kCheckEveryMs = 20;
 } // namespace
 
-std::optional<SDL_Point> real_window_size(SDL_Window *window) {
+std::optional<SDL_Point> real_window_size(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;

@@ -10,7 +10,7 @@ Presenter::~Presenter() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
 }
 
-bool Presenter::open(SDL_Window *window, std::string *error) {
+bool Presenter::open(SDL_Window* window, std::string* error) {
     window_ = window;
     // Defaults only: SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment win.
     // Without the second, SDL would show the software renderer's surface through an OpenGL
@@ -31,7 +31,7 @@ bool Presenter::open(SDL_Window *window, std::string *error) {
     return true;
 }
 
-void Presenter::show(const Frame &frame, const RowSet &changed) {
+void Presenter::show(const Frame& frame, const RowSet& changed) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     if (w != out_w_ || h != out_h_) {
@@ -44,8 +44,8 @@ void Presenter::show(const Frame &frame, const RowSet &changed) {
     bool fresh_texture = false;
     if (!texture_ || !(size == texture_size_)) {
         if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                     size.width, size.height);
+        texture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
         texture_size_ = size;
         if (!texture_) return;
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
@@ -55,7 +55,7 @@ void Presenter::show(const Frame &frame, const RowSet &changed) {
     const auto pixels = frame.pixels();
     const std::vector<RowBand> bands =
         fresh_texture ? std::vector<RowBand>{{0, size.height}} : row_bands(changed, size.height);
-    for (const RowBand &band : bands) {
+    for (const RowBand& band : bands) {
         const SDL_Rect rows{0, band.first, size.width, band.count};
         SDL_UpdateTexture(texture_, &rows, pixels.data() + static_cast<std::size_t>(band.first) * size.width,
                           frame.pitch_bytes());
@@ -67,7 +67,7 @@ void Presenter::show(const Frame &frame, const RowSet &changed) {
         SDL_RenderClear(renderer_);
         draw_band(frame, {0, size.height});
     } else {
-        for (const RowBand &band : bands)
+        for (const RowBand& band : bands)
             draw_band(frame, band);
     }
     SDL_RenderPresent(renderer_);
@@ -76,7 +76,7 @@ void Presenter::show(const Frame &frame, const RowSet &changed) {
 
 // Rows [first, first + count) of the picture go to the window rows their edges fall on, so that
 // bands drawn one by one meet where the whole picture drawn at once would put them.
-void Presenter::draw_band(const Frame &frame, RowBand band) {
+void Presenter::draw_band(const Frame& frame, RowBand band) {
     const int height = frame.size().height;
     const long top = view_.y + static_cast<long>(band.first) * view_.h / height;
     const long bottom = view_.y + static_cast<long>(band.first + band.count) * view_.h / height;

@@ -18,14 +18,14 @@ namespace zelvane::display {
 namespace fs = std::filesystem;
 namespace {
 
-const char *set(const Environment &env, const char *name) {
-    const char *v = env(name);
+const char* set(const Environment& env, const char* name) {
+    const char* v = env(name);
     return v && *v ? v : nullptr;
 }
 
 // XDG_PICTURES_DIR="$HOME/Pictures" as xdg-user-dirs writes it: a quoted absolute path or one
 // that starts with $HOME.
-std::optional<fs::path> pictures_from_user_dirs(const fs::path &file, const fs::path &home) {
+std::optional<fs::path> pictures_from_user_dirs(const fs::path& file, const fs::path& home) {
     std::ifstream in(file);
     std::string line;
     while (std::getline(in, line)) {
@@ -33,8 +33,7 @@ std::optional<fs::path> pictures_from_user_dirs(const fs::path &file, const fs::
         const auto at = line.find_first_not_of(" \t");
         if (at == std::string::npos || line.compare(at, key.size(), key) != 0) continue;
         std::string value = line.substr(at + key.size());
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         if (value.rfind("$HOME", 0) == 0) {
             std::string rest = value.substr(5);
             while (!rest.empty() && rest.front() == '/')
@@ -46,9 +45,9 @@ std::optional<fs::path> pictures_from_user_dirs(const fs::path &file, const fs::
     return std::nullopt;
 }
 
-bool write_png(const fs::path &path, int fd, ScreenSize size, const std::vector<std::uint8_t> &rgb,
-               std::string *error) {
-    std::FILE *file = fdopen(fd, "wb");
+bool write_png(const fs::path& path, int fd, ScreenSize size, const std::vector<std::uint8_t>& rgb,
+               std::string* error) {
+    std::FILE* file = fdopen(fd, "wb");
     if (!file) {
         close(fd);
         if (error) *error = "cannot write " + path.string() + ": " + std::strerror(errno);
@@ -60,21 +59,18 @@ bool write_png(const fs::path &path, int fd, ScreenSize size, const std::vector<
     if (ok && setjmp(png_jmpbuf(png))) ok = false;
     if (ok) {
         png_init_io(png, file);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(size.width), static_cast<png_uint_32>(size.height),
-                     8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(size.width), static_cast<png_uint_32>(size.height), 8,
+                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         for (int y = 0; y < size.height; ++y)
-            png_write_row(png, const_cast<png_byte *>(&rgb[static_cast<size_t>(y) * size.width * 3]));
+            png_write_row(png, const_cast<png_byte*>(&rgb[static_cast<size_t>(y) * size.width * 3]));
         png_write_end(png, nullptr);
     }
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
     const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
     const bool closed = std::fclose(file) == 0;
     if (!(ok && flushed && closed)) {
-        if (error)
-            *error =
-                "cannot write " + path.string() + (errno ? std::string(": ") + std::strerror(errno) : "");
+        if (error) *error = "cannot write " + path.string() + (errno ? std::string(": ") + std::strerror(errno) : "");
         std::error_code ec;
         fs::remove(path, ec); // no half picture left behind
         return false;
@@ -84,20 +80,17 @@ bool write_png(const fs::path &path, int fd, ScreenSize size, const std::vector<
 
 } // namespace
 
-fs::path screenshot_folder(const Environment &env) {
-    if (const char *chosen = set(env, "ZELVANE_SCREENSHOTS")) return fs::path(chosen);
-    if (const char *pictures = set(env, "XDG_PICTURES_DIR")) return fs::path(pictures) / "zelvane";
-    const char *home = set(env, "HOME");
+fs::path screenshot_folder(const Environment& env) {
+    if (const char* chosen = set(env, "ZELVANE_SCREENSHOTS")) return fs::path(chosen);
+    if (const char* pictures = set(env, "XDG_PICTURES_DIR")) return fs::path(pictures) / "zelvane";
+    const char* home = set(env, "HOME");
     if (!home) return {};
-    const fs::path config =
-        set(env, "XDG_CONFIG_HOME") ? fs::path(env("XDG_CONFIG_HOME")) : fs::path(home) / ".config";
-    if (auto pictures = pictures_from_user_dirs(config / "user-dirs.dirs", home))
-        return *pictures / "zelvane";
+    const fs::path config = set(env, "XDG_CONFIG_HOME") ? fs::path(env("XDG_CONFIG_HOME")) : fs::path(home) / ".config";
+    if (auto pictures = pictures_from_user_dirs(config / "user-dirs.dirs", home)) return *pictures / "zelvane";
     return fs::path(home) / "Pictures" / "zelvane";
 }
 
-std::optional<fs::path> write_numbered_screenshot(const Video &video, const fs::path &folder,
-                                                  std::string *error) {
+std::optional<fs::path> write_numbered_screenshot(const Video& video, const fs::path& folder, std::string* error) {
     if (folder.empty()) {
         if (error) *error = "no folder for screenshots (HOME is not set)";
         return std::nullopt;

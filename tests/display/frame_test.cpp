@@ -24,13 +24,13 @@ MachineMapping fresh_machine() {
     return std::move(*mapping);
 }
 
-void put(Machine &m, int x, int y, int colour) {
+void put(Machine& m, int x, int y, int colour) {
     const int width = zelvane::screen_size(m.video).width;
     m.video.memory[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(colour);
 }
 
 // The 640x480 screen in 16 vertical stripes, the pointer shown at (100, 100).
-void stripes(Machine &m) {
+void stripes(Machine& m) {
     m.video.mode = 0x12;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
@@ -42,7 +42,7 @@ void stripes(Machine &m) {
 }
 
 // What the monitor shows, as 0x00RRGGBB words.
-std::vector<std::uint32_t> monitor(const Machine &m) {
+std::vector<std::uint32_t> monitor(const Machine& m) {
     const auto rgb = zelvane::render_screen(m.video, &m.mouse);
     std::vector<std::uint32_t> out(rgb.size() / 3);
     for (std::size_t i = 0; i < out.size(); ++i)
@@ -59,8 +59,8 @@ RowSet rows(std::initializer_list<std::pair<int, int>> ranges) {
 }
 
 struct ChangeCase {
-    const char *name;
-    std::function<void(Machine &)> change;
+    const char* name;
+    std::function<void(Machine&)> change;
     RowSet changed; // at least these rows
     bool every_row; // and, when set, all of them
 };
@@ -69,7 +69,7 @@ class FrameUpdate : public testing::TestWithParam<ChangeCase> {};
 
 TEST_P(FrameUpdate, EqualsTheWholePictureDrawnAfreshAndNamesTheChangedRows) {
     MachineMapping mapping = fresh_machine();
-    Machine &m = *mapping.get();
+    Machine& m = *mapping.get();
     stripes(m);
     Frame frame;
     const RowSet first = frame.update(m.video, m.mouse);
@@ -81,8 +81,7 @@ TEST_P(FrameUpdate, EqualsTheWholePictureDrawnAfreshAndNamesTheChangedRows) {
     const auto want = monitor(m);
     ASSERT_EQ(frame.pixels().size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i)
-        ASSERT_EQ(frame.pixels()[i], want[i])
-            << "pixel " << i % frame.size().width << "," << i / frame.size().width;
+        ASSERT_EQ(frame.pixels()[i], want[i]) << "pixel " << i % frame.size().width << "," << i / frame.size().width;
     EXPECT_EQ((changed & GetParam().changed), GetParam().changed) << "rows changed: " << changed.count();
     const auto height = static_cast<std::size_t>(frame.size().height);
     if (GetParam().every_row)
@@ -95,29 +94,27 @@ TEST_P(FrameUpdate, EqualsTheWholePictureDrawnAfreshAndNamesTheChangedRows) {
 INSTANTIATE_TEST_SUITE_P(
     Changes, FrameUpdate,
     testing::Values(
-        ChangeCase{"OnePixelFarFromThePointer", [](Machine &m) { put(m, 600, 400, 3); }, rows({{400, 400}}),
-                   false},
-        ChangeCase{"PixelUnderThePointer", [](Machine &m) { put(m, 101, 102, 15); }, rows({{102, 102}}),
-                   false},
+        ChangeCase{"OnePixelFarFromThePointer", [](Machine& m) { put(m, 600, 400, 3); }, rows({{400, 400}}), false},
+        ChangeCase{"PixelUnderThePointer", [](Machine& m) { put(m, 101, 102, 15); }, rows({{102, 102}}), false},
         ChangeCase{"PointerMoved",
-                   [](Machine &m) {
+                   [](Machine& m) {
                        m.mouse.x = 300;
                        m.mouse.y = 250;
                    },
                    rows({{100, 115}, {250, 265}}), false},
-        ChangeCase{"PointerHidden", [](Machine &m) { m.mouse.visible = -1; }, rows({{100, 115}}), false},
-        ChangeCase{"PointerShapeChanged", [](Machine &m) { m.mouse.shape.cursor_mask[3] ^= 0x0F00; },
+        ChangeCase{"PointerHidden", [](Machine& m) { m.mouse.visible = -1; }, rows({{100, 115}}), false},
+        ChangeCase{"PointerShapeChanged", [](Machine& m) { m.mouse.shape.cursor_mask[3] ^= 0x0F00; },
                    rows({{100, 115}}), false},
         ChangeCase{"PointerAtTheBottomRightCorner",
-                   [](Machine &m) {
+                   [](Machine& m) {
                        m.mouse.x = 639;
                        m.mouse.y = 479;
                    },
                    rows({{100, 115}, {479, 479}}), false},
-        ChangeCase{"PaletteRegister", [](Machine &m) { m.video.palette[3] = 0x3F; }, {}, true},
-        ChangeCase{"DacRegister", [](Machine &m) { m.video.dac[20][0] = 0; }, {}, true},
+        ChangeCase{"PaletteRegister", [](Machine& m) { m.video.palette[3] = 0x3F; }, {}, true},
+        ChangeCase{"DacRegister", [](Machine& m) { m.video.dac[20][0] = 0; }, {}, true},
         ChangeCase{"ModeThirteen",
-                   [](Machine &m) {
+                   [](Machine& m) {
                        m.video.mode = 0x13;
                        for (int y = 0; y < 200; ++y)
                            for (int x = 0; x < 320; ++x)
@@ -125,12 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {},
                    true},
-        ChangeCase{"TextMode", [](Machine &m) { m.video.mode = 0x03; }, {}, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+        ChangeCase{"TextMode", [](Machine& m) { m.video.mode = 0x03; }, {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameUpdate, PointerInModeThirteenMovesAtHalfTheDriversX) {
     MachineMapping mapping = fresh_machine();
-    Machine &m = *mapping.get();
+    Machine& m = *mapping.get();
     stripes(m);
     m.video.mode = 0x13;
     Frame frame;

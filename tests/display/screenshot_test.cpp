@@ -32,19 +32,19 @@ struct Scratch {
 };
 
 struct FolderCase {
-    const char *name;
+    const char* name;
     std::map<std::string, std::string> env; // "$T" stands for the scratch folder
-    const char *user_dirs;                  // the contents of $T/config/user-dirs.dirs, or null
-    const char *want;                       // relative to the scratch folder; "" for no folder
+    const char* user_dirs;                  // the contents of $T/config/user-dirs.dirs, or null
+    const char* want;                       // relative to the scratch folder; "" for no folder
 };
 
 class ScreenshotFolder : public testing::TestWithParam<FolderCase> {};
 
 TEST_P(ScreenshotFolder, IsWhereTheDesktopKeepsPictures) {
     Scratch t;
-    const FolderCase &c = GetParam();
+    const FolderCase& c = GetParam();
     std::map<std::string, std::string> env;
-    for (const auto &[k, v] : c.env) {
+    for (const auto& [k, v] : c.env) {
         std::string value = v;
         if (auto at = value.find("$T"); at != std::string::npos) value.replace(at, 2, t.dir.string());
         env[k] = value;
@@ -53,51 +53,49 @@ TEST_P(ScreenshotFolder, IsWhereTheDesktopKeepsPictures) {
         fs::create_directories(t.dir / "config");
         std::ofstream(t.dir / "config" / "user-dirs.dirs") << c.user_dirs;
     }
-    const fs::path got = screenshot_folder([&](const char *name) -> const char * {
+    const fs::path got = screenshot_folder([&](const char* name) -> const char* {
         auto it = env.find(name);
         return it == env.end() ? nullptr : it->second.c_str();
     });
     EXPECT_EQ(got, *c.want ? t.dir / c.want : fs::path());
 }
 
-const char *const kUserDirs = "# written by xdg-user-dirs-update\n"
+const char* const kUserDirs = "# written by xdg-user-dirs-update\n"
                               "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
                               "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, ScreenshotFolder,
-    testing::Values(
-        FolderCase{"ChosenFolderWinsOverEverything",
-                   {{"ZELVANE_SCREENSHOTS", "$T/mine"}, {"XDG_PICTURES_DIR", "$T/p"}, {"HOME", "$T"}},
-                   nullptr,
-                   "mine"},
-        FolderCase{"PicturesFolderFromTheEnvironment",
-                   {{"XDG_PICTURES_DIR", "$T/p"}, {"HOME", "$T"}},
-                   nullptr,
-                   "p/zelvane"},
-        FolderCase{"PicturesFolderFromUserDirs",
-                   {{"HOME", "$T"}, {"XDG_CONFIG_HOME", "$T/config"}},
-                   kUserDirs,
-                   "Bilder/zelvane"},
-        FolderCase{"UserDirsWithoutPicturesMeansHomePictures",
-                   {{"HOME", "$T"}, {"XDG_CONFIG_HOME", "$T/config"}},
-                   "XDG_MUSIC_DIR=\"$HOME/M\"\n",
-                   "Pictures/zelvane"},
-        FolderCase{"NothingSetButHome", {{"HOME", "$T"}}, nullptr, "Pictures/zelvane"},
-        FolderCase{"EmptyValuesCountAsUnset",
-                   {{"ZELVANE_SCREENSHOTS", ""}, {"XDG_PICTURES_DIR", ""}, {"HOME", "$T"}},
-                   nullptr,
-                   "Pictures/zelvane"},
-        FolderCase{"NoHome", {}, nullptr, ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testing::Values(FolderCase{"ChosenFolderWinsOverEverything",
+                               {{"ZELVANE_SCREENSHOTS", "$T/mine"}, {"XDG_PICTURES_DIR", "$T/p"}, {"HOME", "$T"}},
+                               nullptr,
+                               "mine"},
+                    FolderCase{"PicturesFolderFromTheEnvironment",
+                               {{"XDG_PICTURES_DIR", "$T/p"}, {"HOME", "$T"}},
+                               nullptr,
+                               "p/zelvane"},
+                    FolderCase{"PicturesFolderFromUserDirs",
+                               {{"HOME", "$T"}, {"XDG_CONFIG_HOME", "$T/config"}},
+                               kUserDirs,
+                               "Bilder/zelvane"},
+                    FolderCase{"UserDirsWithoutPicturesMeansHomePictures",
+                               {{"HOME", "$T"}, {"XDG_CONFIG_HOME", "$T/config"}},
+                               "XDG_MUSIC_DIR=\"$HOME/M\"\n",
+                               "Pictures/zelvane"},
+                    FolderCase{"NothingSetButHome", {{"HOME", "$T"}}, nullptr, "Pictures/zelvane"},
+                    FolderCase{"EmptyValuesCountAsUnset",
+                               {{"ZELVANE_SCREENSHOTS", ""}, {"XDG_PICTURES_DIR", ""}, {"HOME", "$T"}},
+                               nullptr,
+                               "Pictures/zelvane"},
+                    FolderCase{"NoHome", {}, nullptr, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScreenshotFolder, AbsolutePathInUserDirsIsTakenAsItIs) {
     Scratch t;
     fs::create_directories(t.dir / "config");
-    std::ofstream(t.dir / "config" / "user-dirs.dirs")
-        << "XDG_PICTURES_DIR=\"" << (t.dir / "abs").string() << "\"\n";
+    std::ofstream(t.dir / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << (t.dir / "abs").string() << "\"\n";
     const std::string config = (t.dir / "config").string();
-    const fs::path got = screenshot_folder([&](const char *name) -> const char * {
+    const fs::path got = screenshot_folder([&](const char* name) -> const char* {
         if (std::string(name) == "HOME") return "/nowhere";
         if (std::string(name) == "XDG_CONFIG_HOME") return config.c_str();
         return nullptr;
@@ -112,7 +110,7 @@ struct Machine {
         EXPECT_TRUE(made) << error;
         mapping = std::move(*made);
     }
-    zelvane::Video &video() { return mapping->video; }
+    zelvane::Video& video() { return mapping->video; }
     zelvane::MachineMapping mapping;
 };
 

@@ -24,15 +24,15 @@ struct RowBand {
     int first = 0, count = 0;
 };
 // The changed rows of `rows` (within `height`) as runs, top to bottom.
-std::vector<RowBand> row_bands(const RowSet &rows, int height);
+std::vector<RowBand> row_bands(const RowSet& rows, int height);
 
 class Frame {
-  public:
+public:
     Frame();
 
     // Brings the picture up to date with the machine; returns the rows that changed (all of
     // them after a change of mode).  The pointer is drawn when the driver shows it.
-    RowSet update(const Video &video, const MouseDriver &mouse);
+    RowSet update(const Video& video, const MouseDriver& mouse);
     // Forgets everything, so that the next update converts the whole picture.
     void invalidate() { valid_ = false; }
 
@@ -43,18 +43,18 @@ class Frame {
     }
     int pitch_bytes() const { return size_.width * 4; }
 
-  private:
+private:
     struct Pointer {
         bool shown = false;
         int left = 0, top = 0; // picture pixel of the shape's top left corner
         MouseShape shape{};
-        bool operator==(const Pointer &other) const;
+        bool operator==(const Pointer& other) const;
     };
-    Pointer pointer_of(const Video &video, const MouseDriver &mouse) const;
-    bool colours_changed(const Video &video) const;
-    void take_colours(const Video &video);
+    Pointer pointer_of(const Video& video, const MouseDriver& mouse) const;
+    bool colours_changed(const Video& video) const;
+    void take_colours(const Video& video);
     void convert_row(int y);
-    void lay_pointer(const Pointer &pointer);
+    void lay_pointer(const Pointer& pointer);
 
     bool valid_ = false;
     ScreenSize size_;

@@ -10,8 +10,8 @@
 namespace zelvane::display {
 
 class FullScreen {
-  public:
-    explicit FullScreen(SDL_Window *window) : window_(window) {}
+public:
+    explicit FullScreen(SDL_Window* window) : window_(window) {}
 
     void toggle();
     // Called every turn: a moment after a request, compares the size SDL believes with the
@@ -21,17 +21,17 @@ class FullScreen {
     // While a request is being checked the loop should look again within this many milliseconds.
     std::optional<int> next_check_ms() const;
 
-  private:
+private:
     enum class State { Windowed, Asked, Granted, Covering };
     void cover();
 
-    SDL_Window *window_;
+    SDL_Window* window_;
     State state_ = State::Windowed;
     Uint32 asked_at_ = 0;
     SDL_Rect windowed_{}; // where the window was before it covered the display
 };
 
 // The size of the window as the X server has it, or nothing where that cannot be asked.
-std::optional<SDL_Point> real_window_size(SDL_Window *window);
+std::optional<SDL_Point> real_window_size(SDL_Window* window);
 
 } // namespace zelvane::display

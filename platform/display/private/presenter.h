@@ -13,31 +13,31 @@
 namespace zelvane::display {
 
 class Presenter {
-  public:
+public:
     Presenter() = default;
     ~Presenter();
-    Presenter(const Presenter &) = delete;
-    Presenter &operator=(const Presenter &) = delete;
+    Presenter(const Presenter&) = delete;
+    Presenter& operator=(const Presenter&) = delete;
 
     // Creates the renderer of the window; false (with SDL's message in `error`) when none works.
-    bool open(SDL_Window *window, std::string *error);
+    bool open(SDL_Window* window, std::string* error);
     // Shows the frame: the changed rows only, or everything when the window's size changed, it
     // was exposed or the renderer keeps no picture between frames.
-    void show(const Frame &frame, const RowSet &changed);
+    void show(const Frame& frame, const RowSet& changed);
     // The next show draws the whole window (it was exposed, resized or its mode changed).
     void redraw_all() { whole_ = true; }
     // Where the picture lies in the window, in the window's coordinates, as last drawn.
     Rect picture_in_window() const;
     // The renderer's name as SDL reports it.
-    const char *renderer_name() const { return name_; }
+    const char* renderer_name() const { return name_; }
 
-  private:
-    void draw_band(const Frame &frame, RowBand band);
+private:
+    void draw_band(const Frame& frame, RowBand band);
 
-    SDL_Window *window_ = nullptr;
-    SDL_Renderer *renderer_ = nullptr;
-    SDL_Texture *texture_ = nullptr;
-    const char *name_ = "";
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    const char* name_ = "";
     ScreenSize texture_size_;
     bool keeps_picture_ = false; // the software renderer draws into the window's own surface
     bool whole_ = true;

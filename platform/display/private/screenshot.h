@@ -11,16 +11,16 @@
 namespace zelvane::display {
 
 // Looks up an environment variable (null when unset).
-using Environment = std::function<const char *(const char *)>;
+using Environment = std::function<const char*(const char*)>;
 
 // The folder for screenshots: ZELVANE_SCREENSHOTS when set; else a zelvane folder in the
 // desktop's pictures folder (XDG_PICTURES_DIR from the environment, else from user-dirs.dirs in
 // XDG_CONFIG_HOME or ~/.config); else ~/Pictures/zelvane.  Empty when there is no home either.
-std::filesystem::path screenshot_folder(const Environment &env);
+std::filesystem::path screenshot_folder(const Environment& env);
 
 // Writes zelvane-NNN.png with the first free number into `folder` (made when missing); returns
 // the file's path, or nothing with the reason in `error`.
-std::optional<std::filesystem::path>
-write_numbered_screenshot(const Video &video, const std::filesystem::path &folder, std::string *error);
+std::optional<std::filesystem::path> write_numbered_screenshot(const Video& video, const std::filesystem::path& folder,
+                                                               std::string* error);
 
 } // namespace zelvane::display
