@@ -7,7 +7,7 @@
 // - the window process's share of a core (every thread, from schedstat) with a still screen, with
 //   the pointer moved 60 times a second and while the player plays the animation (14 frames a
 //   second), beside a loop that spins;
-// - its peak resident memory (VmHWM) and threads, beside coreutils' sleep.
+// - its peak resident memory (VmHWM) and threads, beside `true`'s.
 // Prints figures and ratios; judges nothing.
 #include <algorithm>
 #include <cmath>
@@ -208,7 +208,7 @@ int main() {
         }
         end(plain);
     }
-    const auto sleeping = sleeping_process_kb();
+    const auto sleeping = true_peak_kb();
 
     std::printf("window CPU, still screen (10 s):               %8.3f%% of a core\n", still * 100);
     std::printf("window CPU, pointer moved 60 times a second:   %8.3f%% of a core\n", moving * 100);
@@ -216,7 +216,7 @@ int main() {
     std::printf("a loop that spins:                             %8.1f%% of a core\n", spin * 100);
     std::printf("X pointer event to the changed picture: %.2f ms; a plain Xlib window: %.2f ms\n", latency,
                 latency_plain);
-    std::printf("window peak resident memory %ld kB, %d threads; coreutils sleep: %ld kB\n", window_kb,
+    std::printf("window peak resident memory %ld kB, %d threads; true: %ld kB\n", window_kb,
                 window_threads, sleeping.value_or(0));
 
     bench("start_to_menu_window_quiet", start_quiet, "ms", start_plain, "ms", "a plain Xlib window's first picture");
@@ -226,7 +226,7 @@ int main() {
     bench("window_cpu_pointer_60hz", moving * 100, "%core", spin * 100, "%core", "a loop that spins");
     bench("window_cpu_animation", playing * 100, "%core", spin * 100, "%core", "a loop that spins");
     bench("window_memory", static_cast<double>(window_kb), "kB", static_cast<double>(sleeping.value_or(0)), "kB",
-          "peak resident set of coreutils sleep");
+          "peak resident set of true");
     std::printf("BENCH window_threads %d threads - - - at its most, animation playing\n", window_threads);
     return 0;
 }

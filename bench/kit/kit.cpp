@@ -13,6 +13,7 @@
 #include <fstream>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -133,12 +134,27 @@ std::optional<long> status_field(pid_t pid, const std::string& key) {
 std::optional<long> peak_kb(pid_t pid) { return status_field(pid, "VmHWM:"); }
 int thread_count(pid_t pid) { return static_cast<int>(status_field(pid, "Threads:").value_or(0)); }
 
-std::optional<long> sleeping_process_kb() {
-    const pid_t pid = spawn({"sleep", "10"}, {});
-    if (pid <= 0) return std::nullopt;
-    std::this_thread::sleep_for(200ms); // long past its start
-    const auto kb = peak_kb(pid);
-    end(pid);
+std::optional<long> true_peak_kb() {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        raise(SIGSTOP);
+        execlp("true", "true", static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    if (pid < 0) return std::nullopt;
+    int status = 0;
+    std::optional<long> kb;
+    if (waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
+        ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT | PTRACE_O_TRACEEXEC));
+        ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+        while (waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
+            if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) kb = peak_kb(pid); // its memory, still there
+            ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+        }
+    }
+    waitpid(pid, nullptr, WNOHANG);
     return kb;
 }
 

@@ -50,9 +50,9 @@ double share_of_a_core(const std::vector<pid_t>& pids, std::chrono::milliseconds
 // Peak resident set of a running process (VmHWM), in kB.
 std::optional<long> peak_kb(pid_t pid);
 int thread_count(pid_t pid);
-// The reference for memory: the peak resident set of coreutils' sleep, read from /proc while it
-// sleeps (the least a process started here takes), in kB.
-std::optional<long> sleeping_process_kb();
+// The reference for memory: the peak resident set of `true`, read from /proc as it ends (it is
+// held at its exit under ptrace, so the figure is its own and not this process's), in kB.
+std::optional<long> true_peak_kb();
 // The reference for processor time: the share of a loop that spins, measured now.
 double spinning_share(std::chrono::milliseconds span = 2000ms);
 

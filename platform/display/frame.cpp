@@ -22,8 +22,8 @@ void mark(RowSet& rows, int first, int count, int height) {
 
 } // namespace
 
-std::vector<RowBand> row_bands(const RowSet& rows, int height) {
-    std::vector<RowBand> bands;
+void row_bands(const RowSet& rows, int height, std::vector<RowBand>& bands) {
+    bands.clear();
     for (int y = 0; y < height; ++y) {
         if (!rows.test(static_cast<std::size_t>(y))) continue;
         if (!bands.empty() && bands.back().first + bands.back().count == y)
@@ -31,7 +31,6 @@ std::vector<RowBand> row_bands(const RowSet& rows, int height) {
         else
             bands.push_back({y, 1});
     }
-    return bands;
 }
 
 bool Frame::Pointer::operator==(const Pointer& other) const {

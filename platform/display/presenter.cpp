@@ -53,22 +53,24 @@ void Presenter::show(const Frame& frame, const RowSet& changed) {
         whole_ = true;
     }
     const auto pixels = frame.pixels();
-    const std::vector<RowBand> bands =
-        fresh_texture ? std::vector<RowBand>{{0, size.height}} : row_bands(changed, size.height);
-    for (const RowBand& band : bands) {
+    if (fresh_texture) {
+        bands_.assign(1, RowBand{0, size.height});
+    } else {
+        row_bands(changed, size.height, bands_);
+    }
+    for (const RowBand& band : bands_) {
         const SDL_Rect rows{0, band.first, size.width, band.count};
         SDL_UpdateTexture(texture_, &rows, pixels.data() + static_cast<std::size_t>(band.first) * size.width,
                           frame.pitch_bytes());
     }
     const bool whole = whole_ || !keeps_picture_;
-    if (!whole && bands.empty()) return;
+    if (!whole && bands_.empty()) return;
     if (whole) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         draw_band(frame, {0, size.height});
     } else {
-        for (const RowBand& band : bands)
-            draw_band(frame, band);
+        for (const RowBand& band : bands_) draw_band(frame, band);
     }
     SDL_RenderPresent(renderer_);
     whole_ = false;

@@ -135,14 +135,17 @@ TEST(FrameUpdate, PointerInModeThirteenMovesAtHalfTheDriversX) {
     m.mouse.x = 400; // pixel 200 of the 320-wide picture
     m.mouse.y = 50;
     const RowSet changed = frame.update(m.video, m.mouse);
-    EXPECT_EQ(row_bands(changed, 200).size(), 2u) << "where it was and where it is";
+    std::vector<zelvane::display::RowBand> bands;
+    row_bands(changed, 200, bands);
+    EXPECT_EQ(bands.size(), 2u) << "where it was and where it is";
     const auto want = monitor(m);
     for (std::size_t i = 0; i < want.size(); ++i)
         ASSERT_EQ(frame.pixels()[i], want[i]) << "pixel " << i;
 }
 
 TEST(RowBands, JoinsNeighbouringRowsIntoRuns) {
-    const auto bands = row_bands(rows({{0, 2}, {5, 5}, {7, 9}, {477, 479}}), 480);
+    std::vector<zelvane::display::RowBand> bands{{1, 1}}; // what the last frame left is forgotten
+    row_bands(rows({{0, 2}, {5, 5}, {7, 9}, {477, 479}}), 480, bands);
     ASSERT_EQ(bands.size(), 4u);
     EXPECT_EQ(bands[0].first, 0);
     EXPECT_EQ(bands[0].count, 3);
@@ -150,7 +153,8 @@ TEST(RowBands, JoinsNeighbouringRowsIntoRuns) {
     EXPECT_EQ(bands[1].count, 1);
     EXPECT_EQ(bands[3].first, 477);
     EXPECT_EQ(bands[3].count, 3);
-    EXPECT_TRUE(row_bands(rows({{300, 479}}), 200).empty()) << "rows below the picture are not its";
+    row_bands(rows({{300, 479}}), 200, bands);
+    EXPECT_TRUE(bands.empty()) << "rows below the picture are not its";
 }
 
 } // namespace

@@ -23,8 +23,9 @@ using RowSet = std::bitset<kScreenHeight>;
 struct RowBand {
     int first = 0, count = 0;
 };
-// The changed rows of `rows` (within `height`) as runs, top to bottom.
-std::vector<RowBand> row_bands(const RowSet& rows, int height);
+// The changed rows of `rows` (within `height`) as runs, top to bottom, into `bands` (emptied
+// first; its storage is kept for the next frame).
+void row_bands(const RowSet& rows, int height, std::vector<RowBand>& bands);
 
 class Frame {
 public:

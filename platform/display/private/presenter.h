@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "frame.h"
 #include "view.h"
@@ -43,6 +44,7 @@ private:
     bool whole_ = true;
     int out_w_ = 0, out_h_ = 0; // the renderer's output at the last show
     Rect view_;                 // the picture's rectangle in output pixels
+    std::vector<RowBand> bands_; // the rows of this frame, in storage kept from frame to frame
 };
 
 } // namespace zelvane::display
