@@ -32,7 +32,8 @@ struct Place {
 // Rows across the window that the menu's picture fills: seen on the X server, the menu is there.
 std::vector<int> probe_rows(const Place& p) {
     std::vector<int> rows;
-    for (int i = 1; i <= 12; ++i) rows.push_back(p.y + p.h * i / 13);
+    for (int i = 1; i <= 12; ++i)
+        rows.push_back(p.y + p.h * i / 13);
     return rows;
 }
 
@@ -57,7 +58,8 @@ bool find(XClient& x, const std::string& title, Place& p, std::chrono::milliseco
 void wait_gone(XClient& x, const std::string& title) {
     Place p;
     const auto until = Clock::now() + 3s;
-    while (Clock::now() < until && x.find_window(title, p.x, p.y, p.w, p.h)) std::this_thread::sleep_for(5ms);
+    while (Clock::now() < until && x.find_window(title, p.x, p.y, p.w, p.h))
+        std::this_thread::sleep_for(5ms);
 }
 
 // Milliseconds from spawning `words` until the rows of its window titled `title` read `want`
@@ -171,8 +173,7 @@ int main() {
     {
         WindowedSession session(server.display(), false);
         Place p;
-        if (!session || !session.start({"tutorix", "-nosound"}) || !session.settle() ||
-            !find(x, "Zelvane", p, 5s)) {
+        if (!session || !session.start({"tutorix", "-nosound"}) || !session.settle() || !find(x, "Zelvane", p, 5s)) {
             std::printf("display_bench: the launcher never settled at its menu in the window\n");
             return 1;
         }
@@ -194,7 +195,8 @@ int main() {
         }
         session.click(335, 165); // 开始播放, with the field's 3d.FLI
         const auto until = Clock::now() + 5s;
-        while (session.machine().video.mode != 0x13 && Clock::now() < until) std::this_thread::sleep_for(5ms);
+        while (session.machine().video.mode != 0x13 && Clock::now() < until)
+            std::this_thread::sleep_for(5ms);
         std::this_thread::sleep_for(1s);
         playing = share_of_a_core({session.window()}, 5s);
         window_kb = std::max(window_kb, peak_kb(session.window()).value_or(0));
@@ -216,8 +218,8 @@ int main() {
     std::printf("a loop that spins:                             %8.1f%% of a core\n", spin * 100);
     std::printf("X pointer event to the changed picture: %.2f ms; a plain Xlib window: %.2f ms\n", latency,
                 latency_plain);
-    std::printf("window peak resident memory %ld kB, %d threads; true: %ld kB\n", window_kb,
-                window_threads, sleeping.value_or(0));
+    std::printf("window peak resident memory %ld kB, %d threads; true: %ld kB\n", window_kb, window_threads,
+                sleeping.value_or(0));
 
     bench("start_to_menu_window_quiet", start_quiet, "ms", start_plain, "ms", "a plain Xlib window's first picture");
     bench("start_to_menu_window_music", start_music, "ms", start_plain, "ms", "a plain Xlib window's first picture");

@@ -18,7 +18,8 @@ using Clock = std::chrono::steady_clock;
 template <class Body> double microseconds_each(int runs, Body body) {
     body(); // warm
     const auto t0 = Clock::now();
-    for (int i = 0; i < runs; ++i) body();
+    for (int i = 0; i < runs; ++i)
+        body();
     return std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / runs;
 }
 
@@ -33,7 +34,8 @@ int main() {
     }
     zelvane::Machine& m = *mapping->get();
     m.video.mode = 0x12;
-    for (int i = 0; i < zelvane::kVideoBytes; ++i) m.video.memory[static_cast<std::size_t>(i)] = (i / 40 + i / 6400) & 15;
+    for (int i = 0; i < zelvane::kVideoBytes; ++i)
+        m.video.memory[static_cast<std::size_t>(i)] = (i / 40 + i / 6400) & 15;
     m.mouse.present = 1;
     m.mouse.visible = 0;
     zelvane::display::Frame frame;
@@ -58,8 +60,8 @@ int main() {
     });
     std::printf("copy of video memory %.1f us; update: still %.1f us, pointer moved %.1f us, new palette %.1f us\n",
                 plain, still, pointer, palette);
-    for (auto [name, value] : {std::pair{"frame_update_still", still}, {"frame_update_pointer", pointer},
-                               {"frame_update_palette", palette}})
+    for (auto [name, value] :
+         {std::pair{"frame_update_still", still}, {"frame_update_pointer", pointer}, {"frame_update_palette", palette}})
         std::printf("BENCH %s %.2f us %.2f us %.3f a copy of video memory (memcpy of 300 kB)\n", name, value, plain,
                     value / plain);
     return 0;

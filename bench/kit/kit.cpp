@@ -31,20 +31,22 @@ const std::string& run_dir() {
 
 pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& env, const char* dir) {
     std::vector<char*> argv;
-    for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    for (const auto& w : words)
+        argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
     std::vector<std::string> text;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('=') + 1);
-        if (name == "ZELVANE_HEADLESS=" || name == std::string(kMachineFdVariable) + "=" || name == "SDL_AUDIODRIVER=" ||
-            name == "DISPLAY=")
+        if (name == "ZELVANE_HEADLESS=" || name == std::string(kMachineFdVariable) + "=" ||
+            name == "SDL_AUDIODRIVER=" || name == "DISPLAY=")
             continue;
         text.push_back(entry);
     }
     text.insert(text.end(), env.begin(), env.end());
     std::vector<char*> envp;
-    for (auto& e : text) envp.push_back(e.data());
+    for (auto& e : text)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -74,10 +76,11 @@ XServer::XServer(int width, int height) {
     if (pipe(fds) != 0) return;
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     // Xvfb must inherit the pipe's writing end, so it is started without spawn()'s redirections
-    std::vector<std::string> words{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+    std::vector<std::string> words{"Xvfb",      "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
                                    "-nolisten", "tcp"};
     std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
+    for (auto& w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -88,12 +91,15 @@ XServer::XServer(int width, int height) {
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
     char c = 0;
-    while (pid_ > 0 && poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    while (pid_ > 0 && poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
     close(fds[0]);
     if (!number.empty()) display_ = ":" + number;
 }
 
-XServer::~XServer() { end(pid_); }
+XServer::~XServer() {
+    end(pid_);
+}
 
 double cpu_seconds(pid_t pid) {
     double total = 0;
@@ -108,10 +114,12 @@ double cpu_seconds(pid_t pid) {
 
 double share_of_a_core(const std::vector<pid_t>& pids, std::chrono::milliseconds span) {
     double before = 0, after = 0;
-    for (pid_t p : pids) before += cpu_seconds(p);
+    for (pid_t p : pids)
+        before += cpu_seconds(p);
     const auto t0 = Clock::now();
     std::this_thread::sleep_for(span);
-    for (pid_t p : pids) after += cpu_seconds(p);
+    for (pid_t p : pids)
+        after += cpu_seconds(p);
     return (after - before) / std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
@@ -131,8 +139,12 @@ std::optional<long> status_field(pid_t pid, const std::string& key) {
 }
 } // namespace
 
-std::optional<long> peak_kb(pid_t pid) { return status_field(pid, "VmHWM:"); }
-int thread_count(pid_t pid) { return static_cast<int>(status_field(pid, "Threads:").value_or(0)); }
+std::optional<long> peak_kb(pid_t pid) {
+    return status_field(pid, "VmHWM:");
+}
+int thread_count(pid_t pid) {
+    return static_cast<int>(status_field(pid, "Threads:").value_or(0));
+}
 
 std::optional<long> true_peak_kb() {
     std::fflush(nullptr);
@@ -164,7 +176,8 @@ double spinning_share(std::chrono::milliseconds span) {
     if (pid == 0) {
         const auto until = Clock::now() + span + 1s;
         volatile unsigned sink = 0;
-        while (Clock::now() < until) sink = sink + 1;
+        while (Clock::now() < until)
+            sink = sink + 1;
         std::_Exit(0);
     }
     std::this_thread::sleep_for(200ms);
@@ -204,7 +217,8 @@ WindowedSession::~WindowedSession() {
     power_off(machine());
     if (program_ > 0) {
         const auto until = Clock::now() + 3s;
-        while (Clock::now() < until && waitpid(program_, nullptr, WNOHANG) != program_) std::this_thread::sleep_for(5ms);
+        while (Clock::now() < until && waitpid(program_, nullptr, WNOHANG) != program_)
+            std::this_thread::sleep_for(5ms);
         end(program_);
     }
     end(window_);
@@ -249,7 +263,9 @@ void WindowedSession::click(int x, int y) {
     release_mouse_button(machine(), MouseButton::Left);
 }
 
-void WindowedSession::key(std::uint16_t code) { push_key(machine(), code); }
+void WindowedSession::key(std::uint16_t code) {
+    push_key(machine(), code);
+}
 
 std::vector<pid_t> WindowedSession::processes() const {
     std::vector<pid_t> pids;
@@ -280,7 +296,8 @@ std::vector<std::uint32_t> XClient::read(int x, int y, int w, int h) {
     if (!image) return out;
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col)
-            out[static_cast<std::size_t>(row) * w + col] = static_cast<std::uint32_t>(XGetPixel(image, col, row)) & 0xFFFFFF;
+            out[static_cast<std::size_t>(row) * w + col] =
+                static_cast<std::uint32_t>(XGetPixel(image, col, row)) & 0xFFFFFF;
     XDestroyImage(image);
     return out;
 }
@@ -311,7 +328,8 @@ bool find_in(Display* d, Window w, const std::string& title, Window& found) {
     unsigned count = 0;
     if (!XQueryTree(d, w, &root, &parent, &children, &count)) return false;
     bool hit = false;
-    for (unsigned i = 0; i < count && !hit; ++i) hit = find_in(d, children[i], title, found);
+    for (unsigned i = 0; i < count && !hit; ++i)
+        hit = find_in(d, children[i], title, found);
     if (children) XFree(children);
     return hit;
 }
