@@ -197,6 +197,10 @@ int main() {
         const auto until = Clock::now() + 5s;
         while (session.machine().video.mode != 0x13 && Clock::now() < until)
             std::this_thread::sleep_for(5ms);
+        if (session.machine().video.mode != 0x13) {
+            std::printf("display_bench: the player never started the animation\n");
+            return 1;
+        }
         std::this_thread::sleep_for(1s);
         playing = share_of_a_core({session.window()}, 5s);
         window_kb = std::max(window_kb, peak_kb(session.window()).value_or(0));
