@@ -195,9 +195,9 @@ int main() {
         }
         session.click(335, 165); // 开始播放, with the field's 3d.FLI
         const auto until = Clock::now() + 5s;
-        while (session.machine().video.mode != 0x13 && Clock::now() < until)
+        while (session.machine().hardware.video.mode != 0x13 && Clock::now() < until)
             std::this_thread::sleep_for(5ms);
-        if (session.machine().video.mode != 0x13) {
+        if (session.machine().hardware.video.mode != 0x13) {
             std::printf("display_bench: the player never started the animation\n");
             return 1;
         }

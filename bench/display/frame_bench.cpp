@@ -33,30 +33,30 @@ int main() {
         return 1;
     }
     zelvane::Machine& m = *mapping->get();
-    m.video.mode = 0x12;
+    m.hardware.video.mode = 0x12;
     for (int i = 0; i < zelvane::kVideoBytes; ++i)
-        m.video.memory[static_cast<std::size_t>(i)] = (i / 40 + i / 6400) & 15;
-    m.mouse.present = 1;
-    m.mouse.visible = 0;
+        m.hardware.video.memory[static_cast<std::size_t>(i)] = (i / 40 + i / 6400) & 15;
+    m.hardware.mouse.present = 1;
+    m.hardware.mouse.visible = 0;
     zelvane::display::Frame frame;
-    frame.update(m.video, m.mouse);
+    frame.update(m.hardware.video, m.hardware.mouse);
 
     std::vector<std::uint8_t> copy(zelvane::kVideoBytes);
     volatile std::uint8_t sink = 0;
     const double plain = microseconds_each(2000, [&] {
-        std::memcpy(copy.data(), m.video.memory.data(), copy.size());
+        std::memcpy(copy.data(), m.hardware.video.memory.data(), copy.size());
         sink = sink + copy[static_cast<std::size_t>(sink)];
     });
-    const double still = microseconds_each(2000, [&] { frame.update(m.video, m.mouse); });
+    const double still = microseconds_each(2000, [&] { frame.update(m.hardware.video, m.hardware.mouse); });
     int step = 0;
     const double pointer = microseconds_each(2000, [&] {
-        m.mouse.x = static_cast<std::int16_t>(100 + step % 400);
-        m.mouse.y = static_cast<std::int16_t>(100 + (step++ * 7) % 300);
-        frame.update(m.video, m.mouse);
+        m.hardware.mouse.x = static_cast<std::int16_t>(100 + step % 400);
+        m.hardware.mouse.y = static_cast<std::int16_t>(100 + (step++ * 7) % 300);
+        frame.update(m.hardware.video, m.hardware.mouse);
     });
     const double palette = microseconds_each(500, [&] {
-        m.video.palette[3] ^= 1;
-        frame.update(m.video, m.mouse);
+        m.hardware.video.palette[3] ^= 1;
+        frame.update(m.hardware.video, m.hardware.mouse);
     });
     std::printf("copy of video memory %.1f us; update: still %.1f us, pointer moved %.1f us, new palette %.1f us\n",
                 plain, still, pointer, palette);

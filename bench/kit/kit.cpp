@@ -234,24 +234,24 @@ bool WindowedSession::start(const std::vector<std::string>& command) {
 bool WindowedSession::settle(std::chrono::milliseconds still, std::chrono::milliseconds limit) {
     Machine& m = machine();
     const auto give_up = Clock::now() + limit;
-    std::uint32_t generation = m.video.generation.load();
+    std::uint32_t generation = m.hardware.video.generation.load();
     auto since = Clock::now();
     while (Clock::now() < give_up) {
         std::this_thread::sleep_for(10ms);
         bool waiting = false, busy = false;
-        for (const auto& slot : m.programs) {
+        for (const auto& slot : m.session.programs) {
             if (slot.pid.load() == 0) continue;
             const ProgramState state = slot.state.load();
             waiting = waiting || state == ProgramState::WaitingInput;
             busy = busy || state == ProgramState::Running;
         }
-        const std::uint32_t now = m.video.generation.load();
+        const std::uint32_t now = m.hardware.video.generation.load();
         if (now != generation || busy || !waiting) {
             generation = now;
             since = Clock::now();
             continue;
         }
-        if (Clock::now() - since >= still && m.presented_generation.load() == now) return true;
+        if (Clock::now() - since >= still && m.probes.presented_generation.load() == now) return true;
     }
     return false;
 }
@@ -270,13 +270,13 @@ void WindowedSession::key(std::uint16_t code) {
 std::vector<pid_t> WindowedSession::processes() const {
     std::vector<pid_t> pids;
     if (window_ > 0) pids.push_back(window_);
-    for (const auto& slot : mapping_.get()->programs)
+    for (const auto& slot : mapping_.get()->session.programs)
         if (const pid_t pid = slot.pid.load(); pid > 0) pids.push_back(pid);
     return pids;
 }
 
 std::string WindowedSession::name_of(const Machine& m, pid_t pid) {
-    for (const auto& slot : m.programs)
+    for (const auto& slot : m.session.programs)
         if (slot.pid.load() == pid) return std::string(slot.name, strnlen(slot.name, sizeof slot.name));
     return "zelvane-display";
 }

@@ -181,7 +181,7 @@ private:
     void screenshot() {
         std::string error;
         const auto folder = screenshot_folder([](const char* name) { return std::getenv(name); });
-        if (auto path = write_numbered_screenshot(machine_.video, folder, &error)) {
+        if (auto path = write_numbered_screenshot(machine_.hardware.video, folder, &error)) {
             std::fprintf(stderr, "zelvane-display: screenshot %s\n", path->c_str());
             show_in_title("Zelvane - screenshot " + path->filename().string());
         } else {
@@ -197,19 +197,19 @@ private:
     }
 
     bool screen_moved() const {
-        return machine_.video.generation.load(std::memory_order_acquire) != generation_ ||
+        return machine_.hardware.video.generation.load(std::memory_order_acquire) != generation_ ||
                !(pointer_look(machine_) == look_);
     }
 
     void present() {
-        generation_ = machine_.video.generation.load(std::memory_order_acquire);
+        generation_ = machine_.hardware.video.generation.load(std::memory_order_acquire);
         look_ = pointer_look(machine_);
         dirty_ = false;
         pending_ = false;
-        const RowSet changed = frame_.update(machine_.video, machine_.mouse);
+        const RowSet changed = frame_.update(machine_.hardware.video, machine_.hardware.mouse);
         presenter_->show(frame_, changed);
         presented_at_ = SDL_GetTicks();
-        machine_.presented_generation.store(generation_, std::memory_order_release);
+        machine_.probes.presented_generation.store(generation_, std::memory_order_release);
     }
 
     Machine& machine_;
@@ -248,7 +248,7 @@ public:
 
 private:
     void run(Machine& machine, Uint32 event_type, pid_t creator) {
-        std::uint32_t seen = machine.video.generation.load();
+        std::uint32_t seen = machine.hardware.video.generation.load();
         while (!stop_) {
             const std::uint32_t now = wait_video_change(machine, seen, 200);
             if (now != seen) {
@@ -302,18 +302,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zelvane-display: %s\n", SDL_GetError());
             status = 1;
         } else {
-            machine.display_pid.store(getpid());
+            machine.session.display_pid.store(getpid());
             display::Watcher watcher(machine, window.watch_event_, options.creator);
             while (window.turn()) {
             }
             if (!window.creator_gone()) {
                 // Closing the window is switching the machine off: every program ends.
-                machine.power.store(0);
+                machine.hardware.power.store(0);
                 wake_programs(machine);
             }
         }
     }
-    machine.display_pid.store(0);
+    machine.session.display_pid.store(0);
     SDL_Quit();
     return status;
 }

@@ -4,7 +4,7 @@
 namespace zelvane::display {
 
 PointerLook pointer_look(const Machine& machine) {
-    const MouseDriver& mouse = machine.mouse;
+    const MouseDriver& mouse = machine.hardware.mouse;
     PointerLook look;
     look.visible = mouse.present && mouse.visible >= 0;
     look.x = mouse.x;

@@ -48,11 +48,11 @@ int show_sphere(const char* path, int wanted) {
     }
     dos_set_vmode(0x13);
     zelvane::Machine& m = zelvane::machine();
-    std::copy(picture.pixels.begin(), picture.pixels.end(), m.video.memory.begin());
+    std::copy(picture.pixels.begin(), picture.pixels.end(), m.hardware.video.memory.begin());
     for (int c = 0; c < 256; ++c) {
         const bool sphere = c >= zelvane::anim::sphere_first_colour &&
                             c < zelvane::anim::sphere_first_colour + zelvane::anim::sphere_colour_count;
-        m.video.dac[static_cast<std::size_t>(c)] = sphere ? std::array<std::uint8_t, 3>{63, 63, 63}
+        m.hardware.video.dac[static_cast<std::size_t>(c)] = sphere ? std::array<std::uint8_t, 3>{63, 63, 63}
                                                           : std::array<std::uint8_t, 3>{0, 0, 0};
     }
     zelvane::video_changed(m);

@@ -25,25 +25,25 @@ MachineMapping fresh_machine() {
 }
 
 void put(Machine& m, int x, int y, int colour) {
-    const int width = zelvane::screen_size(m.video).width;
-    m.video.memory[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(colour);
+    const int width = zelvane::screen_size(m.hardware.video).width;
+    m.hardware.video.memory[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(colour);
 }
 
 // The 640x480 screen in 16 vertical stripes, the pointer shown at (100, 100).
 void stripes(Machine& m) {
-    m.video.mode = 0x12;
+    m.hardware.video.mode = 0x12;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
             put(m, x, y, x / 40);
-    m.mouse.present = 1;
-    m.mouse.visible = 0;
-    m.mouse.x = 100;
-    m.mouse.y = 100;
+    m.hardware.mouse.present = 1;
+    m.hardware.mouse.visible = 0;
+    m.hardware.mouse.x = 100;
+    m.hardware.mouse.y = 100;
 }
 
 // What the monitor shows, as 0x00RRGGBB words.
 std::vector<std::uint32_t> monitor(const Machine& m) {
-    const auto rgb = zelvane::render_screen(m.video, &m.mouse);
+    const auto rgb = zelvane::render_screen(m.hardware.video, &m.hardware.mouse);
     std::vector<std::uint32_t> out(rgb.size() / 3);
     for (std::size_t i = 0; i < out.size(); ++i)
         out[i] = std::uint32_t(rgb[i * 3]) << 16 | std::uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
@@ -72,12 +72,12 @@ TEST_P(FrameUpdate, EqualsTheWholePictureDrawnAfreshAndNamesTheChangedRows) {
     Machine& m = *mapping.get();
     stripes(m);
     Frame frame;
-    const RowSet first = frame.update(m.video, m.mouse);
+    const RowSet first = frame.update(m.hardware.video, m.hardware.mouse);
     EXPECT_EQ(first.count(), 480u) << "the first picture is converted whole";
-    EXPECT_EQ(frame.update(m.video, m.mouse).count(), 0u) << "a still screen changes no row";
+    EXPECT_EQ(frame.update(m.hardware.video, m.hardware.mouse).count(), 0u) << "a still screen changes no row";
 
     GetParam().change(m);
-    const RowSet changed = frame.update(m.video, m.mouse);
+    const RowSet changed = frame.update(m.hardware.video, m.hardware.mouse);
     const auto want = monitor(m);
     ASSERT_EQ(frame.pixels().size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i)
@@ -88,7 +88,7 @@ TEST_P(FrameUpdate, EqualsTheWholePictureDrawnAfreshAndNamesTheChangedRows) {
         EXPECT_EQ(changed.count(), height);
     else
         EXPECT_LT(changed.count(), 40u) << "only the rows that changed";
-    EXPECT_EQ(frame.update(m.video, m.mouse).count(), 0u) << "and then the screen is still again";
+    EXPECT_EQ(frame.update(m.hardware.video, m.hardware.mouse).count(), 0u) << "and then the screen is still again";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,43 +98,43 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"PixelUnderThePointer", [](Machine& m) { put(m, 101, 102, 15); }, rows({{102, 102}}), false},
         ChangeCase{"PointerMoved",
                    [](Machine& m) {
-                       m.mouse.x = 300;
-                       m.mouse.y = 250;
+                       m.hardware.mouse.x = 300;
+                       m.hardware.mouse.y = 250;
                    },
                    rows({{100, 115}, {250, 265}}), false},
-        ChangeCase{"PointerHidden", [](Machine& m) { m.mouse.visible = -1; }, rows({{100, 115}}), false},
-        ChangeCase{"PointerShapeChanged", [](Machine& m) { m.mouse.shape.cursor_mask[3] ^= 0x0F00; },
+        ChangeCase{"PointerHidden", [](Machine& m) { m.hardware.mouse.visible = -1; }, rows({{100, 115}}), false},
+        ChangeCase{"PointerShapeChanged", [](Machine& m) { m.hardware.mouse.shape.cursor_mask[3] ^= 0x0F00; },
                    rows({{100, 115}}), false},
         ChangeCase{"PointerAtTheBottomRightCorner",
                    [](Machine& m) {
-                       m.mouse.x = 639;
-                       m.mouse.y = 479;
+                       m.hardware.mouse.x = 639;
+                       m.hardware.mouse.y = 479;
                    },
                    rows({{100, 115}, {479, 479}}), false},
-        ChangeCase{"PaletteRegister", [](Machine& m) { m.video.palette[3] = 0x3F; }, {}, true},
-        ChangeCase{"DacRegister", [](Machine& m) { m.video.dac[20][0] = 0; }, {}, true},
+        ChangeCase{"PaletteRegister", [](Machine& m) { m.hardware.video.palette[3] = 0x3F; }, {}, true},
+        ChangeCase{"DacRegister", [](Machine& m) { m.hardware.video.dac[20][0] = 0; }, {}, true},
         ChangeCase{"ModeThirteen",
                    [](Machine& m) {
-                       m.video.mode = 0x13;
+                       m.hardware.video.mode = 0x13;
                        for (int y = 0; y < 200; ++y)
                            for (int x = 0; x < 320; ++x)
                                put(m, x, y, (x + y) & 0xFF);
                    },
                    {},
                    true},
-        ChangeCase{"TextMode", [](Machine& m) { m.video.mode = 0x03; }, {}, true}),
+        ChangeCase{"TextMode", [](Machine& m) { m.hardware.video.mode = 0x03; }, {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameUpdate, PointerInModeThirteenMovesAtHalfTheDriversX) {
     MachineMapping mapping = fresh_machine();
     Machine& m = *mapping.get();
     stripes(m);
-    m.video.mode = 0x13;
+    m.hardware.video.mode = 0x13;
     Frame frame;
-    frame.update(m.video, m.mouse);
-    m.mouse.x = 400; // pixel 200 of the 320-wide picture
-    m.mouse.y = 50;
-    const RowSet changed = frame.update(m.video, m.mouse);
+    frame.update(m.hardware.video, m.hardware.mouse);
+    m.hardware.mouse.x = 400; // pixel 200 of the 320-wide picture
+    m.hardware.mouse.y = 50;
+    const RowSet changed = frame.update(m.hardware.video, m.hardware.mouse);
     std::vector<zelvane::display::RowBand> bands;
     row_bands(changed, 200, bands);
     EXPECT_EQ(bands.size(), 2u) << "where it was and where it is";

@@ -110,7 +110,7 @@ struct Machine {
         EXPECT_TRUE(made) << error;
         mapping = std::move(*made);
     }
-    zelvane::Video& video() { return mapping->video; }
+    zelvane::Video& video() { return mapping->hardware.video; }
     zelvane::MachineMapping mapping;
 };
 
