@@ -2,8 +2,10 @@
 // at scale 2), each figure beside a reference measured in the same run:
 // - start to menu: from starting tutorix to the menu's pixels on the X server, beside a plain
 //   Xlib window's first picture (x_reference);
-// - input to picture: from an X pointer event (XTest) to the changed picture read back from the
+// - window latency: from an X pointer move (XTest) to the pointer drawn anew, read back from the
 //   X server, beside x_reference doing the same round trip;
+// - input latency: from an X button press to the demonstration's next screen on the X server
+//   (through the machine and the program), beside x_reference repainting itself on a press;
 // - the window process's share of a core (every thread, from schedstat) with a still screen, with
 //   the pointer moved 60 times a second and while the player plays the animation (14 frames a
 //   second), beside a loop that spins;
@@ -127,6 +129,24 @@ double median_input_to_picture(XClient& x, const Place& p, int samples) {
     return median(ms);
 }
 
+// Milliseconds from an XTest button press to the rows across the window changing, over
+// `samples` presses; `settle` waits until the next press may come.
+template <class Settle> double median_press_to_picture(XClient& x, const Place& p, int samples, Settle settle) {
+    std::vector<double> ms;
+    const auto rows = probe_rows(p);
+    x.move_pointer(p.x + p.w / 4, p.y + p.h / 2);
+    for (int i = 0; i < samples && settle(); ++i) {
+        const auto before = read_rows(x, p, rows);
+        const auto t0 = Clock::now();
+        x.button(true);
+        while (Clock::now() - t0 < 2s && read_rows(x, p, rows) == before) {
+        }
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        x.button(false);
+    }
+    return median(ms);
+}
+
 // The window's share of a core while the X pointer goes round a circle over it 60 times a second.
 double share_with_moving_pointer(XClient& x, const Place& p, pid_t window, std::chrono::seconds span) {
     const double before = cpu_seconds(window);
@@ -167,7 +187,7 @@ int main() {
                 start_quiet, start_music, start_plain);
 
     const double spin = spinning_share();
-    double still = 0, moving = 0, playing = 0, latency = 0, latency_plain = 0;
+    double still = 0, moving = 0, playing = 0, latency = 0, latency_plain = 0, press = 0, press_plain = 0;
     long window_kb = 0;
     int window_threads = 0;
     {
@@ -206,11 +226,25 @@ int main() {
         window_kb = std::max(window_kb, peak_kb(session.window()).value_or(0));
     }
     {
+        // the demonstration's screens, one press each, quiet so that no sound effect runs between
+        WindowedSession session(server.display(), false);
+        Place p;
+        if (!session || !session.start({"modtour", "-wmz", "-ns"}) || !session.settle() || !find(x, "Zelvane", p, 5s)) {
+            std::printf("display_bench: the demonstration never settled in the window\n");
+            return 1;
+        }
+        press = median_press_to_picture(x, p, 20, [&] { return session.settle(200ms); });
+    }
+    {
         const pid_t plain = spawn({reference}, {"DISPLAY=" + server.display()});
         Place p;
         if (find(x, "reference", p, 5s)) {
             std::this_thread::sleep_for(300ms);
             latency_plain = median_input_to_picture(x, p, 60);
+            press_plain = median_press_to_picture(x, p, 20, [] {
+                std::this_thread::sleep_for(50ms);
+                return true;
+            });
         }
         end(plain);
     }
@@ -220,14 +254,19 @@ int main() {
     std::printf("window CPU, pointer moved 60 times a second:   %8.3f%% of a core\n", moving * 100);
     std::printf("window CPU, animation playing (14 frames/s):   %8.3f%% of a core\n", playing * 100);
     std::printf("a loop that spins:                             %8.1f%% of a core\n", spin * 100);
-    std::printf("X pointer event to the changed picture: %.2f ms; a plain Xlib window: %.2f ms\n", latency,
+    std::printf("X pointer move to the pointer drawn anew: %.2f ms; a plain Xlib window: %.2f ms\n", latency,
                 latency_plain);
+    std::printf("X button press to the next screen: %.2f ms; a plain Xlib window repainting: %.2f ms\n", press,
+                press_plain);
     std::printf("window peak resident memory %ld kB, %d threads; true: %ld kB\n", window_kb, window_threads,
                 sleeping.value_or(0));
 
     bench("start_to_menu_window_quiet", start_quiet, "ms", start_plain, "ms", "a plain Xlib window's first picture");
     bench("start_to_menu_window_music", start_music, "ms", start_plain, "ms", "a plain Xlib window's first picture");
-    bench("input_to_picture", latency, "ms", latency_plain, "ms", "a plain Xlib window drawing under the pointer");
+    bench("window_latency_pointer", latency, "ms", latency_plain, "ms",
+          "a plain Xlib window drawing under the pointer");
+    bench("input_latency_press_to_next_screen", press, "ms", press_plain, "ms",
+          "a plain Xlib window repainting on a press");
     bench("window_cpu_still", still * 100, "%core", spin * 100, "%core", "a loop that spins");
     bench("window_cpu_pointer_60hz", moving * 100, "%core", spin * 100, "%core", "a loop that spins");
     bench("window_cpu_animation", playing * 100, "%core", spin * 100, "%core", "a loop that spins");
