@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <png.h>
 #include <system_error>
@@ -66,16 +67,19 @@ bool write_png(const fs::path& path, int fd, ScreenSize size, const std::vector<
             png_write_row(png, const_cast<png_byte*>(&rgb[static_cast<size_t>(y) * size.width * 3]));
         png_write_end(png, nullptr);
     }
+    int why = ok ? 0 : errno; // libpng gives up on the first short write; errno says why
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
-    const bool closed = std::fclose(file) == 0;
-    if (!(ok && flushed && closed)) {
-        if (error) *error = "cannot write " + path.string() + (errno ? std::string(": ") + std::strerror(errno) : "");
-        std::error_code ec;
-        fs::remove(path, ec); // no half picture left behind
-        return false;
+    // a full disk or the file size limit shows at the latest when the last bytes go out
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        why = errno;
     }
-    return true;
+    if (!ok) {
+        if (error) *error = "cannot write " + path.string() + (why ? std::string(": ") + std::strerror(why) : std::string());
+        std::error_code ec;
+        fs::remove(path, ec); // no half picture is left behind
+    }
+    return ok;
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 // Where F12 puts its pictures, and what it writes there: a PNG of the screen without the pointer,
-// numbered after the pictures already in the folder, or a reason when it cannot.
+// numbered after the pictures already in the folder, or a reason when it cannot (a folder that
+// cannot be made, the file size limit), leaving no half picture behind.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <png.h>
+#include <random>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "screenshot.h"
@@ -154,6 +158,27 @@ TEST(NumberedScreenshot, SaysWhyWhenTheFolderCannotBeMade) {
     EXPECT_NE(error.find((t.dir / "file" / "zelvane").string()), std::string::npos) << error;
     EXPECT_FALSE(write_numbered_screenshot(m.video(), fs::path(), &error));
     EXPECT_NE(error.find("HOME"), std::string::npos) << error;
+}
+
+TEST(NumberedScreenshot, PastTheFileSizeLimitSaysWhyAndLeavesNothing) {
+    Scratch t;
+    Machine m;
+    m.video().mode = 0x12;
+    std::mt19937 noise(7); // noise does not compress: the picture is large on disk
+    for (auto& pixel : m.video().memory) pixel = static_cast<std::uint8_t>(noise() & 15);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto* old_handler = std::signal(SIGXFSZ, SIG_IGN); // as the window has it
+    rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    const auto path = write_numbered_screenshot(m.video(), t.dir, &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(path);
+    EXPECT_EQ(error, "cannot write " + (t.dir / "zelvane-001.png").string() + ": File too large");
+    EXPECT_FALSE(fs::exists(t.dir / "zelvane-001.png"));
 }
 
 } // namespace
