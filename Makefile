@@ -10,7 +10,7 @@ all: build
 build:
 	scripts/bootstrap $(BUILD)
 
-run: build
+run:
 	scripts/run $(BUILD)
 
 test: build
