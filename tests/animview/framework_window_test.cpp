@@ -10,6 +10,7 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "zelvane/test/case_name.h"
 
 extern char** environ;
 
@@ -114,6 +115,6 @@ INSTANTIATE_TEST_SUITE_P(
                 {"idle", "move 300 160", "press", "idle", "pixel 220 150 0", "move 100 100", "idle",
                  "pixel 220 150 7", "release", "idle", "running framework_window", "click 300 240", "exit 0"}},
         Session{"EndOfTheLoopClosesTheGraphics", {}, true, {}, {"idle", "click 300 240", "exit 0", "mode 03"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 } // namespace

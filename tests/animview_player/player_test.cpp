@@ -26,6 +26,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include "zelvane/test/case_name.h"
 
 extern char** environ;
 
@@ -312,7 +313,7 @@ TEST_P(PlayerPlays, UntilAKeyThenEndsWithStatusZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PlayerPlays, ::testing::ValuesIn(kPlaybacks),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 struct Refusal {
     const char* name;
@@ -350,7 +351,7 @@ TEST_P(PlayerRefuses, NameInTheStatusBarAndTheWindowStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PlayerRefuses, ::testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST_F(Player, QuitButtonEndsWithStatusZero) {
     EXPECT_TRUE(run({"idle", "click 300 240", "exit 0", "mode 03"}));

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include "zelvane/test/case_name.h"
 
 using namespace zelvane::render;
 using zelvane::testing::indices_of;
@@ -170,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PcxPictures,
                                            PcxCase{"HighBytesAsLiterals", high_literals()},
                                            PcxCase{"WidthNotAMultipleOf16", pattern(24, 10)},
                                            PcxCase{"Pattern", pattern(256, 20)}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST(Writers, RefuseIndicesAboveFifteen) {
     Canvas c(16, 10, 3);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include "zelvane/test/case_name.h"
 
 using namespace zelvane::anim;
 
@@ -144,6 +145,6 @@ INSTANTIATE_TEST_SUITE_P(
         Animation{"WholeScreenChangeTakesAFullFrame", [] { return std::vector{bands(), flat(9)}; }, Types{{11, 15}, {15}, {15}}},
         Animation{"SinglePictureRingsToItself", [] { return std::vector{with_box(flat(3), 0, 0, 10, 4)}; }, Types{{11, 15}, {}}},
         Animation{"NoiseFirstIsStoredAsItStands", [] { return std::vector{noise(), bands()}; }, Types{{11, 16}, {15}, {16}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 } // namespace

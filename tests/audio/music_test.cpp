@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 #include <unistd.h>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::audio::test {
 namespace {
@@ -131,7 +132,8 @@ TEST_P(AudioDriver, APlayedSongFailsNothingAndPrintsNothing) {
 }
 
 // "no-such-driver" opens nothing, so the library falls back to the dummy driver itself
-INSTANTIATE_TEST_SUITE_P(Drivers, AudioDriver, testing::Values("dummy", "no-such-driver"));
+INSTANTIATE_TEST_SUITE_P(Drivers, AudioDriver, testing::Values("dummy", "no-such-driver"),
+                         zelvane::test::case_name);
 
 TEST_F(Music, InterruptAndTerminateStillEndTheProgram) {
     struct sigaction interrupt_before {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "zelvane/test/case_name.h"
 
 extern char** environ;
 
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"BadTimeout", {"--timeout", "soon", "drive_parent"}, 2, "--timeout"},
         StatusCase{"MissingScript", {"-s", "/nonexistent.steps", "drive_parent"}, 2, "cannot read steps"},
         StatusCase{"BadStep", {"-e", "wiggle", "drive_parent"}, 2, "unknown step"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 } // namespace
 } // namespace zelvane::drive

@@ -5,6 +5,7 @@
 #include "zelvane/drive.h"
 
 #include <gtest/gtest.h>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::drive {
 namespace {
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, DriveBadStep,
                                            BadStep{"RgbShortColour", "rgb 1 1 FFF"},
                                            BadStep{"StdoutBadEscape", "stdout \\q"},
                                            BadStep{"ExitNotANumber", "exit zero"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 } // namespace
 } // namespace zelvane::drive

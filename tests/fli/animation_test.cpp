@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // without a ring frame nothing leads back, so the first frame is shown again
                       Order{"ThreeFramesNoRing", 3, false, {0, 1, 2, 0, 1, 2, 0}},
                       Order{"OneFrameNoRing", 1, false, {0, 0, 0}}),
-    [](const auto& info) { return info.param.name; });
+    zelvane::test::case_name);
 
 TEST(Animation, TrailingBytesThatAreNoFrameAreNoRing) {
     for (const Bytes& trailer : {Bytes(5, 0), Bytes(40, 0xEE)}) {
@@ -162,6 +163,6 @@ TEST_P(FileFaults, AreFoundBeforeAnythingIsShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damaged, FileFaults, ::testing::ValuesIn(kFileFaults),
-                         [](const auto& info) { return info.param.name; });
+                         zelvane::test::case_name);
 
 } // namespace

@@ -142,6 +142,7 @@ template <class LineOf> Bytes byte_run(LineOf line_of) {
 
 inline Bytes line_delta(unsigned first, unsigned count, const std::vector<Bytes>& lines) {
     Bytes d;
+    d.reserve(4); // without it GCC 12 warns of a write past an empty buffer that never happens
     put16(d, first);
     put16(d, count);
     for (const Bytes& l : lines) append(d, l);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST_P(DecodesLikeFfmpeg, EveryFrameHasTheSameIndicesAndColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ChunkTypes, DecodesLikeFfmpeg, ::testing::ValuesIn(kReferenceFiles),
-                         [](const auto& info) { return info.param.name; });
+                         zelvane::test::case_name);
 
 TEST(DecodeFrame, ReportsTheColourRegistersTheFrameChanged) {
     auto picture = std::make_unique<Picture>();
@@ -204,6 +205,6 @@ TEST_P(ChunkFaults, StopWithTheirFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damaged, ChunkFaults, ::testing::ValuesIn(kChunkFaults),
-                         [](const auto& info) { return info.param.name; });
+                         zelvane::test::case_name);
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST_P(FliPlayRefuses, CheckFindsTheSameFaultWithoutTouchingAnything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FliPlayRefuses, ::testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return info.param.name; });
+                         zelvane::test::case_name);
 
 TEST_F(FliPlay, DirectoryOfThatNameCannotBeRead) {
     fs::create_directory("anim.fli");

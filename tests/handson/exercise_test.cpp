@@ -23,6 +23,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <vector>
+#include "zelvane/test/case_name.h"
 
 // The exercise's drawing steps, called directly by the in-process tests.
 void drawbox();
@@ -302,12 +303,6 @@ protected:
     fs::path dir_, events_;
 };
 
-// Each table row's name is its test's name.
-template <class Case>
-std::string case_name(const testing::TestParamInfo<Case>& info) {
-    return info.param.name;
-}
-
 const std::vector<std::string> kMusicStarts{"initsound", "readsong at.dat 0", "playsong -1"};
 
 std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
@@ -352,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NoVgaCard", {"-wmz"}, false, true,
                 "Graphics error:Graphics hardware not detected\nCheck your VGA card.\n", 1},
         Refusal{"NoFontFile", {"-wmz"}, true, false, "Error:can't open chinese font!", 0}),
-    case_name<Refusal>);
+    zelvane::test::case_name);
 
 // ---------------------------------------------------------------------------------------------
 // The first screen.
@@ -440,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HandsonLesson,
                                          LessonRun{"SoundOffInCapitals", {"-WMZ", "-NS"}, false},
                                          LessonRun{"OtherSecondArgumentKeepsSound", {"-wmz", "-s"}, true},
                                          LessonRun{"SoundOffWithMoreArguments", {"-wmz", "-ns", "x"}, false}),
-                         case_name<LessonRun>);
+                         zelvane::test::case_name);
 
 // ---------------------------------------------------------------------------------------------
 // The box step, on a plain TOP view: what the drag shows and what it leaves.
@@ -497,7 +492,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BoxDrag{"BackOverTheAnchorKeepsNoTrace", {150, 300},
                             {{200, 350}, {150, 300}, {120, 260}}},
                     BoxDrag{"PointerHeldInsideTheArea", {250, 400}, {{600, 470}, {-20, 5}}}),
-    case_name<BoxDrag>);
+    zelvane::test::case_name);
 
 // A press and its release that both come before the step's first look at the buttons: no pass
 // ever sees the button down, yet the crosshair goes and the point is where the click was.
@@ -622,7 +617,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Leaving{"EscAfterAStrayKey", 4, {"move 400 300", "key a", "key Esc"}},
                     Leaving{"ExitButtonAfterTheDrawing", 10, {"press"}},
                     Leaving{"EscAfterTheDrawing", 11, {"move 400 300", "key Esc"}}),
-    case_name<Leaving>);
+    zelvane::test::case_name);
 
 // ---------------------------------------------------------------------------------------------
 // One press, one step; keys during the drawing.
@@ -706,6 +701,6 @@ TEST_P(HandsonSession, ScriptHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Journeys, HandsonSession, testing::Values("handson_lesson", "handson_leave"),
-                         [](const testing::TestParamInfo<const char*>& info) { return info.param; });
+                         zelvane::test::case_name);
 
 } // namespace

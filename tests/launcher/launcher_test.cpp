@@ -22,6 +22,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "zelvane/test/case_name.h"
 
 extern char** environ;
 
@@ -291,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"MixedCaseNosound", {"-NoSound"}, Outcome::Music},
         OptionCase{"DashHelpIsNoForm", {"-help"}, Outcome::Music},
         OptionCase{"NosoundSecondDoesNotCount", {"lesson", "-nosound"}, Outcome::Music}),
-    [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 // ---------------------------------------------------------------------------------------------
 // The menu screen.
@@ -464,9 +465,7 @@ INSTANTIATE_TEST_SUITE_P(InsideEachButton, LauncherChoice,
                                            ChoiceCase{"QuietModtourAtTopLeftCorner", false, 201, 231, 1},
                                            ChoiceCase{"QuietHandsonAtBottomLeftCorner", false, 201, 359, 2},
                                            ChoiceCase{"QuietEndingInTheMiddle", false, 325, 415, 3}),
-                         [](const ::testing::TestParamInfo<ChoiceCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         zelvane::test::case_name);
 
 struct MissCase {
     const char* name;
@@ -503,7 +502,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"move 325 175", "press right", "press left", "release left", "release right"}},
         MissCase{"HeldFromOutsideOntoAButton",
                  {"move 100 100", "press left", "move 325 175", "idle", "release left"}}),
-    [](const ::testing::TestParamInfo<MissCase>& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 TEST(LauncherMenu, AButtonStillHeldWhenTheMenuReturnsStartsNothingUntilPressedAgain) {
     RunDir dir;
@@ -613,7 +612,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"VgaQuiet", false, true, false, true, kNoVga, 1},
         FailureCase{"Font", true, true, true, false, "Error:can't open chinese font!", 0},
         FailureCase{"FontQuiet", false, true, true, false, "Error:can't open chinese font!", 0}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 TEST(LauncherStart, MissingPlayOrLessonIsReportedByTheInterpreterAndTheMenuGoesOn) {
     RunDir dir({"play", "open"});

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include "zelvane/test/case_name.h"
 
 using lesson::Font;
 using lesson::pixel;
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LaunchCase{"FontMissing", {"-wmz"}, false, true, 0, kNoFont},
                     LaunchCase{"FontLookedForBeforeGraphics", {"-WMZ"}, false, false, 0, kNoFont},
                     LaunchCase{"NoVgaCard", {"-wmz"}, true, false, 1, kNoVga}),
-    testing::PrintToStringParamName());
+    zelvane::test::case_name);
 
 // ---------------------------------------------------------------------------------------------
 
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModtourSound,
                                          SoundCase{"NoSoundInMixedCaseIsUnknown", {"-wmz", "-Ns"}, true},
                                          SoundCase{"NoSoundUpperCase", {"-wmz", "-NS"}, false},
                                          SoundCase{"NoSoundWithAThirdArgument", {"-wmz", "-ns", "x"}, false}),
-                         testing::PrintToStringParamName());
+                         zelvane::test::case_name);
 
 // ---------------------------------------------------------------------------------------------
 
@@ -246,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"\xBE\xCD\xBB\xE1\xBF\xB4\xB5\xBD\xBE\xAD\xB9\xFD\xE4\xD6\xC8\xBE",
                   "\xB5\xC4\xC8\xFD\xCE\xAC\xD4\xEC\xD0\xCD\xC1\xCB\xA1\xA3"},
                  12, kFace, kFace}),
-    testing::PrintToStringParamName());
+    zelvane::test::case_name);
 
 TEST(ModtourScript, MissingPictureIsReportedAndTheScriptGoesOn) {
     RunDir run;

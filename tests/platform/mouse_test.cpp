@@ -5,6 +5,7 @@
 #include "zelvane/input.h"
 
 #include <vector>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane {
 namespace {
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VisibilityCase{"ShowsOnlyWhenEveryHideIsMatched", {1, 2, 2, 1}, -1},
                       VisibilityCase{"ExtraShowsDoNotCancelLaterHides", {1, 1, 2}, -1},
                       VisibilityCase{"HidesNestAfterReset", {2, 2, 1, 1, 1}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 TEST_F(MouseTest, PositionAndButtonsReportedByFunction3) {
     mouse(0x00);
@@ -211,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"OutsideMovesToNearestEdge", 30, 290, 200, 420, 320, 240, 290, 240, 0, 479, 30, 420},
         LimitCase{"SwappedBoundsAreTakenInOrder", 290, 30, 420, 200, 5, 5, 30, 200, 300, 300, 290, 300},
         LimitCase{"BoundsBeyondTheScreenStopAtItsEdge", -50, 900, -1, 700, 10, 10, 10, 10, 5000, -5000, 639, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 TEST_F(MouseTest, SetPositionIsClampedAndTellsTheDisplay) {
     mouse(0x00);

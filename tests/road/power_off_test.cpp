@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -120,6 +121,6 @@ INSTANTIATE_TEST_SUITE_P(Road, PowerOff,
                                            Moment{"WhileTheBoxIsDragged", to_drawing(), 2},
                                            Moment{"InThePlayersWindow", to_player(), 3},
                                            Moment{"DuringPlayback", to_playback(), 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "screen_fixture.h"
 #include "zelvane/input.h"
 #include "zelvane/machine.h"
+#include "zelvane/test/case_name.h"
 
 using zelvane::MouseButton;
 
@@ -55,7 +56,7 @@ const ResetCase reset_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Machines, MouseReset, ::testing::ValuesIn(reset_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 struct ButtonsCase {
     const char* name;
@@ -83,7 +84,7 @@ const ButtonsCase buttons_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Buttons, MouseButtons, ::testing::ValuesIn(buttons_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST_F(MouseTest, PushButtonCountsThePressesOfTheButtonItNames) {
     move_pointer(m(), 10, 20);
@@ -131,7 +132,11 @@ TEST_P(MouseRelease, ReportsTheOriginUntilAReleaseWhateverHorAndVer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, MouseRelease,
-                         ::testing::Values(std::pair{0, 0}, std::pair{639, 479}, std::pair{-1, 32767}));
+                         ::testing::Values(std::pair{0, 0}, std::pair{639, 479}, std::pair{-1, 32767}),
+                         [](const auto& info) {
+                             return zelvane::test::identifier("Hor " + std::to_string(info.param.first) + " Ver " +
+                                                              std::to_string(info.param.second));
+                         });
 
 struct LimitsCase {
     const char* name;
@@ -168,7 +173,7 @@ const LimitsCase limits_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Limits, MouseLimits, ::testing::ValuesIn(limits_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST_F(MouseTest, PutMousePlacesThePointer) {
     put_mouse(100, 50);
@@ -213,6 +218,6 @@ const ShapeCase shape_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MouseShape, ::testing::ValuesIn(shape_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "graphics.h"
 #include "pcx.h"
 #include "screen_fixture.h"
+#include "zelvane/test/case_name.h"
 
 using fixture::all_pixels;
 using fixture::pixel;
@@ -146,7 +147,7 @@ const BandCase band_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PcxBands, ::testing::ValuesIn(band_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 // Plane rows longer than the width needs (padded) or shorter than it: the screen shows the
 // pixels of the width that the plane rows hold.
@@ -176,7 +177,7 @@ const PlaneRowCase plane_row_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PcxPlaneRows, ::testing::ValuesIn(plane_row_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 // A 16 x 10 picture of 2-byte plane rows, written byte by byte: the stream and the plane rows
 // it must decode to (picture row by picture row, planes 0 to 3).
@@ -228,7 +229,7 @@ const RunCase run_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Streams, PcxRuns, ::testing::ValuesIn(run_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 struct PaletteCase {
     const char* name;
@@ -258,7 +259,7 @@ const PaletteCase palette_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Palettes, PcxPalette, ::testing::ValuesIn(palette_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 struct RefusedCase {
     const char* name;
@@ -304,7 +305,7 @@ const RefusedCase refused_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, PcxRefused, ::testing::ValuesIn(refused_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 // Pictures written by netpbm's ppmtopcx decode to the pixels its pcxtoppm reads back.
 struct NetpbmCase {
@@ -346,6 +347,6 @@ const NetpbmCase netpbm_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PcxNetpbm, ::testing::ValuesIn(netpbm_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 } // namespace
