@@ -1,7 +1,7 @@
 // The file as a whole: the 128-byte header and the walk over the frames, each checked against
 // the end of the file before anything is decoded.
 #include "zelvane/fli_decoder.h"
-#include "bytes.h"
+#include "zelvane/little_endian.h"
 
 namespace zelvane::fli {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "text_input.h"
+#include "zelvane/little_endian.h"
 
 namespace {
 
@@ -29,14 +30,6 @@ bool write_all(const std::string& path, const Bytes& bytes) {
     return static_cast<bool>(out);
 }
 
-std::uint32_t le32(const Bytes& b, std::size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
-void put_le(Bytes& b, std::size_t at, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 int cut_animation(const std::string& in, const std::string& out, int frames) {
     Bytes file;
     if (!read_all(in, file) || file.size() < 128 || file[4] != 0x11 || file[5] != 0xAF) {
@@ -46,7 +39,7 @@ int cut_animation(const std::string& in, const std::string& out, int frames) {
     std::size_t end = 128;
     int kept = 0;
     while (kept < frames && end + 16 <= file.size()) {
-        const std::uint32_t size = le32(file, end);
+        const std::uint32_t size = zelvane::le32(file, end);
         if (size < 16 || size > file.size() - end) break;
         end += size;
         ++kept;
@@ -56,8 +49,8 @@ int cut_animation(const std::string& in, const std::string& out, int frames) {
         return 1;
     }
     Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(end));
-    put_le(cut, 0, static_cast<std::uint32_t>(end), 4);
-    put_le(cut, 6, static_cast<std::uint32_t>(kept), 2);
+    zelvane::set_le32(cut, 0, static_cast<std::uint32_t>(end));
+    zelvane::set_le16(cut, 6, static_cast<std::uint16_t>(kept));
     return write_all(out, cut) ? 0 : 1;
 }
 

@@ -6,37 +6,25 @@
 #include <iterator>
 #include <sstream>
 #include <thread>
+#include "zelvane/little_endian.h"
 
 namespace fs = std::filesystem;
 
 namespace lesson {
-
-namespace {
-
-void put16(Bytes& b, std::size_t at, unsigned v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-} // namespace
 
 Bytes bmp_block(int width, int height, int colour) {
     const int row_bytes = ((width + 1) / 2 + 3) / 4 * 4;
     Bytes b(118, 0);
     b[0] = 'B';
     b[1] = 'M';
-    put32(b, 2, static_cast<std::uint32_t>(118 + row_bytes * height));
-    put32(b, 10, 118);
-    put32(b, 14, 40);
-    put32(b, 18, static_cast<std::uint32_t>(width));
-    put32(b, 22, static_cast<std::uint32_t>(height));
+    zelvane::set_le32(b, 2, static_cast<std::uint32_t>(118 + row_bytes * height));
+    zelvane::set_le32(b, 10, 118);
+    zelvane::set_le32(b, 14, 40);
+    zelvane::set_le32(b, 18, static_cast<std::uint32_t>(width));
+    zelvane::set_le32(b, 22, static_cast<std::uint32_t>(height));
     b[26] = 1;
     b[28] = 4;
-    put32(b, 46, 16);
+    zelvane::set_le32(b, 46, 16);
     const auto both = static_cast<std::uint8_t>(colour << 4 | colour);
     for (int row = 0; row < height; ++row)
         for (int i = 0; i < row_bytes; ++i) b.push_back(i < (width + 1) / 2 ? both : 0);
@@ -50,11 +38,11 @@ Bytes pcx_block(int width, int height, int colour) {
     b[1] = 5;
     b[2] = 1;
     b[3] = 1;
-    put16(b, 8, static_cast<unsigned>(width - 1));
-    put16(b, 10, static_cast<unsigned>(height - 1));
+    zelvane::set_le16(b, 8, static_cast<unsigned>(width - 1));
+    zelvane::set_le16(b, 10, static_cast<unsigned>(height - 1));
     b[65] = 4;
-    put16(b, 66, static_cast<unsigned>(row_bytes));
-    put16(b, 68, 1);
+    zelvane::set_le16(b, 66, static_cast<unsigned>(row_bytes));
+    zelvane::set_le16(b, 68, 1);
     for (int row = 0; row < height; ++row)
         for (int plane = 0; plane < 4; ++plane) { // plane 0 first, one run for the whole row
             b.push_back(static_cast<std::uint8_t>(0xC0 | row_bytes));
