@@ -12,6 +12,7 @@
 #include <new>
 #include <strings.h>
 #include <unistd.h>
+#include <zelvane/host.h>
 #include <zelvane/machine.h>
 
 namespace {
@@ -21,13 +22,9 @@ namespace {
 std::ifstream open_font(const char* name) {
     std::ifstream stream(name, std::ios::binary);
     if (stream.is_open()) return stream;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
-        if (strcasecmp(it->path().filename().c_str(), name) == 0) {
-            stream.clear();
-            stream.open(it->path(), std::ios::binary);
-            break;
-        }
+    if (const auto matches = zelvane::host::entries_ignoring_case(".", name); !matches.empty()) {
+        stream.clear();
+        stream.open(matches.front(), std::ios::binary);
     }
     return stream; // still failed when nothing was found
 }
