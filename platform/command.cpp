@@ -2,7 +2,7 @@
 // started directly, never through a shell, with the machine's descriptor inherited so that it
 // attaches to the same screen, mouse and keyboard.
 #include "dos.h"
-#include "program_lookup.h"
+#include "zelvane/program_lookup.h"
 #include "zelvane/host.h"
 #include "zelvane/machine.h"
 

@@ -2,7 +2,7 @@
 // beside it when there is a screen to show it on.  Children attach to the same machine and
 // never start a second display.
 #include "zelvane/machine.h"
-#include "session.h"
+#include "machine_shared.h"
 #include "zelvane/host.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // DOS names (letter case does not matter) and the 15-bit pseudo-random generator.
 #include "dos.h"
 #include "services.h"
-#include "session.h"
+#include "machine_shared.h"
 #include "zelvane/host.h"
 #include "zelvane/machine.h"
 #include "zelvane/random.h"

@@ -5,7 +5,7 @@
 // arrives.  Loops that count passes (a text cursor's blink) therefore keep a steady, human pace
 // while the program uses next to nothing of a processor.
 #include "zelvane/machine.h"
-#include "session.h"
+#include "machine_shared.h"
 
 #include <chrono>
 #include <climits>

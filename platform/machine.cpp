@@ -3,7 +3,7 @@
 // switch and the short lock that mouse and keyboard updates take.
 #include "zelvane/machine.h"
 #include "services.h"
-#include "session.h"
+#include "machine_shared.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // How the command interpreter reads a command line and finds the program it names: the words
 // between blanks, output redirection, and a search that ignores letter case and extensions.
-#include "program_lookup.h"
+#include "zelvane/program_lookup.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "session.h"
+#include "machine_shared.h"
 #include "zelvane/host.h"
 
 namespace zelvane {

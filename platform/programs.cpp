@@ -2,7 +2,7 @@
 // each is busy, asleep waiting for input or waiting for a child.  The test driver reads it to
 // know when a session has settled.
 #include "zelvane/machine.h"
-#include "session.h"
+#include "machine_shared.h"
 
 #include <cerrno>
 #include <errno.h> // program_invocation_name

@@ -1,9 +1,8 @@
 // A driven session: the headless machine, the program started in it with its output caught,
 // the input steps that wait until a program has seen them, and the wait for a settled screen.
 #include "zelvane/drive.h"
-#include "program_lookup.h"
+#include "zelvane/program_lookup.h"
 #include "zelvane/host.h"
-#include "session.h"
 
 #include <algorithm>
 #include <cerrno>

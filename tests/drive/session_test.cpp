@@ -1,7 +1,7 @@
 // A driven session of two programs on one screen: the parent draws and runs the child on a
 // click, the child draws over the parent's picture and returns on the next click, and
 // switching the power off ends whatever runs.
-#include "session.h"
+#include "zelvane/program_lookup.h"
 #include "zelvane/drive.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // program slots and the start of the display process.
 #pragma once
 #include "zelvane/machine.h"
+#include "zelvane/program_lookup.h"
 
 #include <atomic>
 #include <cstdint>
@@ -25,8 +26,5 @@ std::string executable_directory();
 // Starts zelvane-display for a machine this process has just created, when a display is
 // available and the program is found next to the running executable or on PATH.
 void start_display(Machine& m, int fd);
-
-// True when the process still exists (signal 0 reaches it or is refused only by permission).
-bool process_alive(std::int32_t pid);
 
 } // namespace zelvane
