@@ -5,6 +5,8 @@
 #include "zelvane/drive.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include "zelvane/test/case_name.h"
 
 namespace zelvane::drive {
@@ -103,6 +105,26 @@ TEST(DriveSession, NoMouseAndNoVgaReachThePrograms) {
     EXPECT_EQ(t->machine().mouse.present, 0);
 }
 
+// The parent shows its square at once and the child's only after the click; wait takes the
+// picture as it comes and gives up, naming what it saw, when it never comes.
+TEST(DriveSession, WaitHoldsOnceTheExpectationHoldsAndTimesOutWhenItNeverDoes) {
+    Options options;
+    options.timeout_ms = 1000;
+    auto s = start_parent(options);
+    ASSERT_TRUE(s);
+    expect_held(s->run("wait pixel 10 10 4"), "the parent's square, as soon as it is drawn");
+    expect_held(s->run("click 300 300"), "click");
+    expect_held(s->run("wait running drive_child"), "the child, once it has started");
+    expect_held(s->run("wait pixel 120 120 2"), "the child's square, once it is drawn");
+
+    const auto start = std::chrono::steady_clock::now();
+    const StepResult never = s->run("wait pixel 120 120 9");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(never.outcome, Outcome::Error);
+    EXPECT_NE(never.message.find("colour 2"), std::string::npos) << never.message;
+    EXPECT_GE(waited, std::chrono::milliseconds(1000));
+}
+
 TEST(DriveSession, MissingProgramDoesNotStart) {
     std::string error;
     Options options;
@@ -136,7 +158,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, DriveBadStep,
                                            BadStep{"PixelNotANumber", "pixel a 1 2"},
                                            BadStep{"RgbShortColour", "rgb 1 1 FFF"},
                                            BadStep{"StdoutBadEscape", "stdout \\q"},
-                                           BadStep{"ExitNotANumber", "exit zero"}),
+                                           BadStep{"ExitNotANumber", "exit zero"},
+                                           BadStep{"WaitForAnInput", "wait click 1 2"},
+                                           BadStep{"WaitForNothing", "wait"}),
                          zelvane::test::case_name);
 
 } // namespace

@@ -38,7 +38,7 @@ std::vector<std::string> to_player() {
 }
 std::vector<std::string> to_playback() {
     std::vector<std::string> steps = to_player();
-    steps.insert(steps.end(), {"click 300 160", "sleep 200", "mode 13"});
+    steps.insert(steps.end(), {"click 300 160", "wait mode 13"});
     return steps;
 }
 

@@ -92,7 +92,7 @@ TEST_F(Road, MenuHandsOnPlayerAndBackWithTheSongStoppedBeforeEachChild) {
     EXPECT_TRUE(music({song_starts("ch.dat"), kSongStops, song_starts("at.dat"), kSongStops}));
 
     // The animation plays on the 320x200 screen until a key.
-    ASSERT_TRUE(run(*session, {"click 300 160", "sleep 300", "mode 13", "running animview"}));
+    ASSERT_TRUE(run(*session, {"click 300 160", "wait mode 13", "running animview"}));
     ASSERT_TRUE(run(*session, {"key Esc", "idle"}));
 
     // Back at the menu, built from scratch, its song started again from the beginning.
