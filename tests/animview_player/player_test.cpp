@@ -2,7 +2,7 @@
 // own that holds the real program, font and animation and small FLI files written here: the
 // window checked against the font file, the hints, playback of the name in the field, the
 // names it refuses while the window stays, the quit button, and the journeys' session scripts.
-#include "fli_writer.h"
+#include "zelvane/test/fli_writer.h"
 #include "zelvane/drive.h"
 #include "zelvane/fli_decoder.h"
 

@@ -1,7 +1,7 @@
 // The file as a whole: header fields, the walk over the frames with its faults, the ring frame
 // and the playback loop that goes on from the second frame.
 #include "ffmpeg_reference.h"
-#include "fli_writer.h"
+#include "zelvane/test/fli_writer.h"
 #include "zelvane/fli_decoder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Chunk decoding: small files of each chunk type and packet form, decoded frame by frame and
 // compared with ffmpeg's decode of the same file; damaged chunks stop with their fault.
 #include "ffmpeg_reference.h"
-#include "fli_writer.h"
+#include "zelvane/test/fli_writer.h"
 #include "zelvane/fli_decoder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // fli_play and fli_check on a machine made by the test: files refused before the screen is
 // touched, a key that was already waiting, and playback that loops until a key arrives.
 #include "fli.h"
-#include "fli_writer.h"
+#include "zelvane/test/fli_writer.h"
 #include "zelvane/fli_decoder.h"
 #include "zelvane/input.h"
 #include "zelvane/machine.h"

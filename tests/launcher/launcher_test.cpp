@@ -5,6 +5,8 @@
 #include "graphics.h"
 #include "mouse.h"
 #include "zelvane/drive.h"
+#include "zelvane/test/session.h"
+#include "zelvane/test/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -68,44 +70,24 @@ const Button kButtons[4] = {
 // Where the fake lessons put their green square.
 constexpr int kMarkX = 610, kMarkY = 20;
 
-// A program placed under another name: a hard link (a process knows itself by the name it was
-// started under, and looks for the programs it starts beside it), or a copy across file systems.
-void place_program(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::create_hard_link(from, to, ec);
-    if (ec) fs::copy_file(from, to);
-}
-
 // A run directory: tutorix (so that the programs it starts are looked for here and nowhere
 // else), links to the real data files and the fake programs, minus what a test leaves out.
-class RunDir {
+// (under the build tree, where the programs can be hard links of the build's own)
+class RunDir : public zelvane::test::RunDir {
 public:
-    explicit RunDir(const std::set<std::string>& leave_out = {}) {
-        const fs::path parent = fs::path(ZELVANE_BIN_DIR) / "tests" / "launcher";
-        fs::create_directories(parent);
-        std::string pattern = (parent / "run-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-        place_program(fs::path(ZELVANE_RUN_DIR) / "tutorix", path_ / "tutorix");
+    explicit RunDir(const std::set<std::string>& leave_out = {})
+        : zelvane::test::RunDir("run", fs::path(ZELVANE_BIN_DIR) / "tests" / "launcher") {
+        using zelvane::test::Placed;
+        place("tutorix", Placed::Copied);
         for (const char* data : {"hzk16", "cover.dat", "ch.dat"})
-            if (!leave_out.count(data)) fs::create_symlink(fs::path(ZELVANE_RUN_DIR) / data, path_ / data);
+            if (!leave_out.count(data)) place(data, Placed::Linked);
         for (const char* program : {"play", "open", "modtour", "handson", "ending"})
-            if (!leave_out.count(program)) place_program(LAUNCHER_FAKE, path_ / program);
+            if (!leave_out.count(program)) place(LAUNCHER_FAKE, program, Placed::Copied);
     }
-    ~RunDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    RunDir(const RunDir&) = delete;
-    RunDir& operator=(const RunDir&) = delete;
 
-    const fs::path& path() const { return path_; }
-    fs::path journal_path() const { return path_ / "journal.txt"; }
+    fs::path journal_path() const { return file("journal.txt"); }
 
-    void put(const std::string& name, const std::string& bytes) const {
-        fs::remove(path_ / name);
-        std::ofstream(path_ / name, std::ios::binary) << bytes;
-    }
+    void put(const std::string& name, const std::string& bytes) const { write(name, bytes); }
 
     Lines journal() const {
         Lines lines;
@@ -114,29 +96,17 @@ public:
             lines.push_back(line);
         return lines;
     }
-
-private:
-    fs::path path_;
 };
 
 std::unique_ptr<Session> start(const RunDir& dir, const std::vector<std::string>& args,
                                Options options = {}) {
     setenv("ZELVANE_MUSIC_LOG", dir.journal_path().c_str(), 1);
-    options.dir = dir.path().string();
-    options.forward_output = false;
     std::vector<std::string> command = {"tutorix"};
     command.insert(command.end(), args.begin(), args.end());
-    std::string error;
-    auto session = Session::start(options, command, &error);
-    EXPECT_TRUE(session) << error;
-    return session;
+    return zelvane::test::start_session(dir.path(), command, options);
 }
 
-#define STEP(session, text)                                                                                  \
-    do {                                                                                                     \
-        const auto result_ = (session).run(text);                                                            \
-        ASSERT_TRUE(result_) << "step \"" << (text) << "\": " << result_.message;                            \
-    } while (0)
+#define STEP(session, text) ASSERT_STEP(session, text)
 
 int at(const Video& v, int x, int y) {
     return v.memory[static_cast<std::size_t>(y) * zelvane::kScreenWidth + x];

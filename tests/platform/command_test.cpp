@@ -1,7 +1,7 @@
 // The command interpreter: words and redirection, where a program is found, what the child
 // receives and what comes back.  The child is a small program that prints its arguments.
 #include "machine_fixture.h"
-#include "program_lookup.h"
+#include "zelvane/program_lookup.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The shared machine: attaching, the table of programs, idle waits and the power switch.
 #include "bios.h"
 #include "machine_fixture.h"
-#include "session.h"
+#include "machine_shared.h"
 #include "zelvane/input.h"
 
 #include <chrono>
