@@ -27,6 +27,8 @@
 #include <unistd.h>
 #include <vector>
 #include "zelvane/test/case_name.h"
+#include "zelvane/test/session.h"
+#include "zelvane/test/temp_dir.h"
 
 extern char** environ;
 
@@ -74,12 +76,10 @@ Bytes tiny_animation() {
 // The player's directory: the program, its font and animation from the run directory, and
 // the files the cases name.  Made once per test binary.
 const fs::path& player_dir() {
+    static const zelvane::test::RunDir run("animview-player");
     static const fs::path dir = [] {
-        const fs::path d = fs::path(::testing::TempDir()) / ("animview_player_" + std::to_string(getpid()));
-        fs::remove_all(d);
-        fs::create_directories(d);
-        for (const char* name : {"animview", "hzk16", "3d.FLI"})
-            fs::create_symlink(fs::path(ZELVANE_RUN_DIR) / name, d / name);
+        const fs::path d = run.path();
+        for (const char* name : {"animview", "hzk16", "3d.FLI"}) run.place(name, zelvane::test::Placed::Linked);
         write_file(d / "tiny.fli", tiny_animation());
         write_file(d / "notes.fli", {'n', 'o', 't', 'e', 's', '\n'});
         Bytes cut = tiny_animation();
@@ -142,20 +142,12 @@ std::set<Bytes> pictures_of(const Bytes& bytes) {
 class Player : public ::testing::Test {
 protected:
     void SetUp() override {
-        zelvane::drive::Options options;
-        options.dir = player_dir().string();
-        options.forward_output = false;
-        std::string error;
-        session = zelvane::drive::Session::start(options, {"animview"}, &error);
-        ASSERT_TRUE(session) << error;
+        session = zelvane::test::start_session(player_dir(), {"animview"});
+        ASSERT_TRUE(session);
     }
 
     ::testing::AssertionResult run(const std::vector<std::string>& steps) {
-        for (const std::string& s : steps) {
-            const zelvane::drive::StepResult r = session->run(s);
-            if (!r) return ::testing::AssertionFailure() << "step \"" << s << "\": " << r.message;
-        }
-        return ::testing::AssertionSuccess();
+        return zelvane::test::run_steps(*session, steps);
     }
 
     // Replaces the field's text: a click inside, the old text deleted, the new one typed, and
