@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "zelvane/test/case_name.h"
+#include "zelvane/test/temp_dir.h"
 
 extern char** environ;
 
@@ -32,12 +33,8 @@ struct Outcome {
 
 // An empty working directory, for the start-up without a font.
 const std::filesystem::path& empty_dir() {
-    static const std::filesystem::path dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "framework-empty-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        return std::filesystem::path(pattern);
-    }();
-    return dir;
+    static const zelvane::test::TempDir dir("framework-empty");
+    return dir.path();
 }
 
 Outcome drive(const Session& s) {

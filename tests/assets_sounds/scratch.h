@@ -1,15 +1,13 @@
 // A directory of this test process's own for the files a test writes, so that test runs on the
-// same machine never share one.
+// same machine never share one; removed when the process ends.
 #pragma once
 
-#include <gtest/gtest.h>
+#include "zelvane/test/temp_dir.h"
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 inline std::filesystem::path scratch_path(const std::string& name) {
-    const auto dir = std::filesystem::path(testing::TempDir()) / ("zelvane-assets-sounds-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return dir / name;
+    static const zelvane::test::TempDir dir("zelvane-assets-sounds");
+    return dir.file(name);
 }

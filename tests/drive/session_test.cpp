@@ -109,20 +109,28 @@ TEST(DriveSession, NoMouseAndNoVgaReachThePrograms) {
 // picture as it comes and gives up, naming what it saw, when it never comes.
 TEST(DriveSession, WaitHoldsOnceTheExpectationHoldsAndTimesOutWhenItNeverDoes) {
     Options options;
-    options.timeout_ms = 1000;
-    auto s = start_parent(options);
-    ASSERT_TRUE(s);
+    options.dir = DRIVE_PROGRAMS;
+    options.forward_output = false;
+    std::string error;
+    auto s = Session::start(options, {"drive_parent"}, &error);
+    ASSERT_TRUE(s) << error;
     expect_held(s->run("wait pixel 10 10 4"), "the parent's square, as soon as it is drawn");
+    expect_held(s->run("idle"), "the parent waits for the click");
     expect_held(s->run("click 300 300"), "click");
     expect_held(s->run("wait running drive_child"), "the child, once it has started");
     expect_held(s->run("wait pixel 120 120 2"), "the child's square, once it is drawn");
+    s.reset();
 
+    options.timeout_ms = 500;
+    auto t = Session::start(options, {"drive_parent"}, &error);
+    ASSERT_TRUE(t) << error;
+    expect_held(t->run("idle"), "idle");
     const auto start = std::chrono::steady_clock::now();
-    const StepResult never = s->run("wait pixel 120 120 9");
+    const StepResult never = t->run("wait pixel 10 10 9");
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(never.outcome, Outcome::Error);
-    EXPECT_NE(never.message.find("colour 2"), std::string::npos) << never.message;
-    EXPECT_GE(waited, std::chrono::milliseconds(1000));
+    EXPECT_NE(never.message.find("colour 4"), std::string::npos) << never.message;
+    EXPECT_GE(waited, std::chrono::milliseconds(500));
 }
 
 TEST(DriveSession, MissingProgramDoesNotStart) {
