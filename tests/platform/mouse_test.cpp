@@ -6,6 +6,7 @@
 
 #include <vector>
 #include "zelvane/test/case_name.h"
+#include "zelvane/test/pointer.h"
 
 namespace zelvane {
 namespace {
@@ -51,12 +52,30 @@ TEST_F(MouseTest, ResetAnswersPresentAndRestoresDefaults) {
     EXPECT_EQ(d.shape.cursor_mask, default_mouse_shape().cursor_mask);
 }
 
-TEST_F(MouseTest, DefaultArrowIsOpaqueAtItsTipAndTransparentElsewhere) {
+// The driver's own arrow as the monitor shows it: a black outline, white inside, the screen
+// showing through around it, its tip the hot spot.
+TEST_F(MouseTest, DefaultArrowLooksLikeAnArrowWithItsTipAtTheHotSpot) {
     const MouseShape& arrow = default_mouse_shape();
-    EXPECT_EQ(arrow.screen_mask[0] & 0x8000, 0);  // the tip covers the screen
-    EXPECT_EQ(arrow.screen_mask[0] & 0x4000, 0x4000);
-    EXPECT_EQ(arrow.cursor_mask[0], 0);            // drawn black
-    EXPECT_NE(arrow.cursor_mask[5], 0);            // with a white inside further down
+    // clang-format off
+    EXPECT_TRUE(zelvane::test::same_picture(zelvane::test::pointer_picture(arrow, 6), {
+        "#...............",
+        "##..............",
+        "#O#.............",
+        "#OO#............",
+        "#OOO#...........",
+        "#OOOO#..........",
+        "#OOOOO#.........",
+        "#OOOOOO#........",
+        "#OOOOOOO#.......",
+        "#OOOOOO####.....",
+        "#OO#OO#.........",
+        "#O#.#OO#........",
+        "##..#OO#........",
+        "#....#OO#.......",
+        ".....#OO#.......",
+        "......##........",
+    }));
+    // clang-format on
     EXPECT_EQ(arrow.hot_x, 0);
     EXPECT_EQ(arrow.hot_y, 0);
 }

@@ -10,6 +10,7 @@
 #include "zelvane/input.h"
 #include "zelvane/machine.h"
 #include "zelvane/test/case_name.h"
+#include "zelvane/test/toolkit_pointers.h"
 
 using zelvane::MouseButton;
 
@@ -192,29 +193,29 @@ TEST_F(MouseTest, ShowAndHideNestAfterTheResetHidesThePointer) {
     EXPECT_EQ(m().mouse.visible, -1);
 }
 
+
 struct ShapeCase {
     const char* name;
     const unsigned short* table;
     int hot_x, hot_y;
+    const zelvane::test::TextPicture* looks;
 };
 
 class MouseShape : public MouseTest, public ::testing::WithParamInterface<ShapeCase> {};
 
-TEST_P(MouseShape, SetcursorHandsTheDriverTheWholeTable) {
+// What the pointer looks like once setcursor has given the driver a table, drawn by the monitor.
+TEST_P(MouseShape, SetcursorShowsThePointerItsTableDraws) {
     const ShapeCase& c = GetParam();
     setcursor(c.hot_x, c.hot_y, c.table);
     const zelvane::MouseShape& shape = m().mouse.shape;
-    for (int row = 0; row < 16; row++) {
-        EXPECT_EQ(shape.screen_mask[row], c.table[row]) << "row " << row;
-        EXPECT_EQ(shape.cursor_mask[row], c.table[16 + row]) << "row " << row;
-    }
+    EXPECT_TRUE(zelvane::test::same_picture(zelvane::test::pointer_picture(shape, 6), *c.looks));
     EXPECT_EQ(shape.hot_x, c.hot_x);
     EXPECT_EQ(shape.hot_y, c.hot_y);
 }
 
 const ShapeCase shape_cases[] = {
-    {"HandAtItsCorner", MouseCur4, 0, 0},
-    {"HourglassWithAHotSpot", MouseCur1, 7, 3},
+    {"HandAtItsCorner", MouseCur4, 0, 0, &zelvane::test::kHand},
+    {"HourglassWithAHotSpot", MouseCur1, 7, 3, &zelvane::test::kHourglass},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MouseShape, ::testing::ValuesIn(shape_cases),
