@@ -54,6 +54,11 @@ std::vector<std::uint8_t> read_bytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+fs::path scratch_path(std::string_view name) {
+    static const TempDir dir("zelvane-scratch");
+    return dir.file(name);
+}
+
 void place_file(const fs::path& from, const fs::path& dir, std::string_view as, Placed how) {
     const fs::path to = dir / as;
     std::error_code ec;

@@ -59,6 +59,10 @@ public:
     void place_all(Placed how, const std::set<std::string>& except = {}) const;
 };
 
+// A file of that name in a directory of this test process's own, made on first use and removed
+// when the process ends: for files a test writes and only reads back itself.
+std::filesystem::path scratch_path(std::string_view name);
+
 // A whole file's bytes, empty when it cannot be read.
 std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path);
 

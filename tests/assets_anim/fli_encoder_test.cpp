@@ -5,7 +5,7 @@
 #include "ffmpeg_frames.h"
 #include "fli_reader.h"
 
-#include "scratch.h"
+#include "zelvane/test/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ class FliEncoder : public testing::TestWithParam<Animation> {
     void SetUp() override {
         pictures = GetParam().pictures();
         bytes = encode_fli(pictures, test_palette(), 5);
-        path = scratch_path(std::string(GetParam().name) + ".fli").string();
+        path = zelvane::test::scratch_path(std::string(GetParam().name) + ".fli").string();
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     std::vector<Picture> pictures;
