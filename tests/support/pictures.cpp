@@ -47,7 +47,7 @@ Bytes pcx_block(int width, int height, int colour) {
 }
 
 Bytes bmp_file(std::uint32_t width, std::uint32_t height, const std::array<BmpColour, 16>& colours,
-               std::span<const std::uint8_t> pixel_bytes) {
+               const Bytes& pixel_bytes) {
     Bytes b(118, 0);
     b[0] = 'B';
     b[1] = 'M';

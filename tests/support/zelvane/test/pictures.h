@@ -35,7 +35,7 @@ struct BmpColour {
 // A 4-bit BMP: the 118 bytes of the headers and palette, then the pixel rows as given (bottom
 // row first, each padded to four bytes).
 Bytes bmp_file(std::uint32_t width, std::uint32_t height, const std::array<BmpColour, 16>& colours,
-               std::span<const std::uint8_t> pixel_bytes);
+               const Bytes& pixel_bytes);
 // A picture of one colour, with a black palette.
 Bytes bmp_block(int width, int height, int colour);
 
