@@ -663,13 +663,10 @@ class HandsonSession : public Handson, public testing::WithParamInterface<const 
 
 TEST_P(HandsonSession, ScriptHolds) {
     const std::string script = std::string(SESSIONS_DIR) + "/" + GetParam() + ".steps";
-    const std::string command = std::string(DRIVE_TOOL) + " -C " + dir_.string() + " -s " + script +
-                                " -- handson -wmz > " + (dir_ / "drive.out").string() + " 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream in(dir_ / "drive.out");
-    const std::string said((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_TRUE(WIFEXITED(status)) << said;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    const zelvane::test::DriveRun run =
+        zelvane::test::run_drive({DRIVE_TOOL, "-C", dir_.string(), "-s", script, "--", "handson", "-wmz"},
+                                 dir_ / "drive.out");
+    EXPECT_EQ(run.status, 0) << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Journeys, HandsonSession, testing::Values("handson_lesson", "handson_leave"),

@@ -623,29 +623,11 @@ TEST_P(LauncherJourney, PlaysThroughWithTheRealPrograms) {
     words.insert(words.end(),
                  {"-s", std::string(SESSIONS_DIR) + "/" + j.script + ".steps", "--", "./tutorix"});
     words.insert(words.end(), j.args.begin(), j.args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
     unsetenv("ZELVANE_MUSIC_LOG");
     // what the driver says goes to a file of this case's own: the cases may run side by side
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '.');
-    const fs::path err = fs::path(ZELVANE_BIN_DIR) / "tests" / "launcher" / (name + ".err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, DRIVE_TOOL, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::ifstream said(err);
-    std::stringstream text;
-    text << said.rdbuf();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text.str();
+    const zelvane::test::TempDir out("journey");
+    const zelvane::test::DriveRun run = zelvane::test::run_drive(words, out.file("drive.out"));
+    EXPECT_EQ(run.status, 0) << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, LauncherJourney,

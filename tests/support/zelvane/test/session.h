@@ -25,6 +25,18 @@ std::unique_ptr<drive::Session> start_session(const std::filesystem::path& dir, 
 // session's step timeout passes: eventually(session, "mode 13") in place of a fixed sleep.
 ::testing::AssertionResult eventually(drive::Session& session, std::string_view expectation);
 
+// What the zelvane-drive program did with a script: its exit status (-1 when it did not exit)
+// and what it wrote to standard output and error.
+struct DriveRun {
+    int status = -1;
+    std::string output;
+};
+
+// Runs the driver program (its path first, then its arguments) as a person would from a shell,
+// with nothing on standard input and a machine of its own; its output goes to log and is read
+// back from there.
+DriveRun run_drive(std::vector<std::string> command, const std::filesystem::path& log);
+
 } // namespace zelvane::test
 
 // A step that must hold; a failed one ends the test with what the driver saw.
