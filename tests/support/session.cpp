@@ -57,7 +57,7 @@ DriveRun run_drive(std::vector<std::string> command, const std::filesystem::path
     int status = 0;
     while (waitpid(driver.pid, &status, 0) < 0 && errno == EINTR) {
     }
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.status = host::exit_code(status);
     std::ostringstream text;
     text << std::ifstream(log).rdbuf();
     run.output = text.str();

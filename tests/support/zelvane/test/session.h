@@ -25,8 +25,9 @@ std::unique_ptr<drive::Session> start_session(const std::filesystem::path& dir, 
 // session's step timeout passes: eventually(session, "mode 13") in place of a fixed sleep.
 ::testing::AssertionResult eventually(drive::Session& session, std::string_view expectation);
 
-// What the zelvane-drive program did with a script: its exit status (-1 when it did not exit)
-// and what it wrote to standard output and error.
+// What the zelvane-drive program did with a script: its exit status as a shell reports it (128
+// plus the signal that killed it; -1 when it did not start) and what it wrote to standard output
+// and error.
 struct DriveRun {
     int status = -1;
     std::string output;
