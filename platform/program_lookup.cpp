@@ -2,13 +2,7 @@
 // between blanks, output redirection, and a search that ignores letter case and extensions.
 #include "zelvane/program_lookup.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <dirent.h>
-#include <memory>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "machine_shared.h"
 #include "zelvane/host.h"
