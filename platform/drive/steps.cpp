@@ -2,6 +2,7 @@
 // then its arguments.  "type" and "stdout" take the rest of the line as their text.
 #include "zelvane/drive.h"
 
+#include <chrono>
 #include <charconv>
 #include <strings.h>
 
@@ -118,6 +119,24 @@ StepResult Session::run(std::string_view step) {
         auto text = unescape(rest);
         if (!text || text->empty()) return usage(step, "stdout TEXT (C escapes like \\n, \\xNN)");
         return expect_stdout(*text);
+    }
+    if (is("wait")) {
+        // an expectation tried again until it holds or the step's time is up: for what a
+        // program shows once it gets there, however loaded the machine
+        std::string_view unused;
+        const std::string_view expectation = first_word(rest, unused);
+        if (expectation != "pixel" && expectation != "rgb" && expectation != "mode" && expectation != "running" &&
+            expectation != "stdout")
+            return usage(step, "wait pixel|rgb|mode|running|stdout ...");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.timeout_ms);
+        for (;;) {
+            StepResult result = run(rest);
+            if (result.outcome != Outcome::Failed) return result;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return StepResult::error("wait " + std::string(rest) + ": still " + result.message + " after " +
+                                         std::to_string(options_.timeout_ms) + " ms");
+            sleep(10);
+        }
     }
     if (is("exit")) {
         auto code = args.size() == 1 ? number(args[0]) : std::nullopt;

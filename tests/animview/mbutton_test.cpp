@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Looks, Caption,
                                            CaptionPixel{"PressedInnerTopLeft", true, 221, 151, 8},
                                            CaptionPixel{"PressedOuterBottomRight", true, 449, 179, 7},
                                            CaptionPixel{"PressedInnerBottomRight", true, 448, 178, 15}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 struct HintCase {
     const char* name;
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HintCase{"MovesInsidePostOnce", 1, {{300, 160}, {220, 150}, {400, 170}, {300, 160}}, 1},
                       HintCase{"EdgesAreInside", 1, {{219, 150}, {220, 150}, {450, 179}, {449, 180}}, 1},
                       HintCase{"FlagOffPostsNothing", 0, {{100, 100}, {300, 160}}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 TEST_F(Hints, StatusBarShowsTheButtonsOwnHint) {
     app->Paint(nullptr);
@@ -206,6 +207,6 @@ TEST_P(ButtonMessages, SleepingIgnoresTheMouseAndDeleteIsPassedOn) {
 INSTANTIATE_TEST_SUITE_P(Codes, ButtonMessages,
                          ::testing::Values(MessageCase{"Sleeping", MES_SLEEP, 1},
                                            MessageCase{"Deleting", MES_DELETE, MES_DELETE}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 } // namespace

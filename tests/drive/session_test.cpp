@@ -1,15 +1,18 @@
 // A driven session of two programs on one screen: the parent draws and runs the child on a
 // click, the child draws over the parent's picture and returns on the next click, and
 // switching the power off ends whatever runs.
-#include "session.h"
+#include "zelvane/program_lookup.h"
 #include "zelvane/drive.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::drive {
 namespace {
@@ -107,6 +110,34 @@ TEST(DriveSession, NoMouseAndNoVgaReachThePrograms) {
     EXPECT_EQ(t->machine().hardware.mouse.present, 0);
 }
 
+// The parent shows its square at once and the child's only after the click; wait takes the
+// picture as it comes and gives up, naming what it saw, when it never comes.
+TEST(DriveSession, WaitHoldsOnceTheExpectationHoldsAndTimesOutWhenItNeverDoes) {
+    Options options;
+    options.dir = DRIVE_PROGRAMS;
+    options.forward_output = false;
+    std::string error;
+    auto s = Session::start(options, {"drive_parent"}, &error);
+    ASSERT_TRUE(s) << error;
+    expect_held(s->run("wait pixel 10 10 4"), "the parent's square, as soon as it is drawn");
+    expect_held(s->run("idle"), "the parent waits for the click");
+    expect_held(s->run("click 300 300"), "click");
+    expect_held(s->run("wait running drive_child"), "the child, once it has started");
+    expect_held(s->run("wait pixel 120 120 2"), "the child's square, once it is drawn");
+    s.reset();
+
+    options.timeout_ms = 500;
+    auto t = Session::start(options, {"drive_parent"}, &error);
+    ASSERT_TRUE(t) << error;
+    expect_held(t->run("idle"), "idle");
+    const auto start = std::chrono::steady_clock::now();
+    const StepResult never = t->run("wait pixel 10 10 9");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(never.outcome, Outcome::Error);
+    EXPECT_NE(never.message.find("colour 4"), std::string::npos) << never.message;
+    EXPECT_GE(waited, std::chrono::milliseconds(500));
+}
+
 TEST(DriveSession, MissingProgramDoesNotStart) {
     std::string error;
     Options options;
@@ -161,8 +192,10 @@ INSTANTIATE_TEST_SUITE_P(Steps, DriveBadStep,
                                            BadStep{"PixelNotANumber", "pixel a 1 2"},
                                            BadStep{"RgbShortColour", "rgb 1 1 FFF"},
                                            BadStep{"StdoutBadEscape", "stdout \\q"},
-                                           BadStep{"ExitNotANumber", "exit zero"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           BadStep{"ExitNotANumber", "exit zero"},
+                                           BadStep{"WaitForAnInput", "wait click 1 2"},
+                                           BadStep{"WaitForNothing", "wait"}),
+                         zelvane::test::case_name);
 
 } // namespace
 } // namespace zelvane::drive

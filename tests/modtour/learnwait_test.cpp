@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include "zelvane/test/case_name.h"
 
 using lesson::Rect;
 using lesson::RunDir;
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LearnerWaitClick,
                                          ClickCase{"RightEdge", 600, 400, false},
                                          ClickCase{"TopEdge", 570, 380, false},
                                          ClickCase{"BottomEdge", 570, 445, false}),
-                         testing::PrintToStringParamName());
+                         zelvane::test::case_name);
 
 // ---------------------------------------------------------------------------------------------
 
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         EscCase{"Elsewhere", 100, 300, {"-wmz"}, after_song_start({"stopsong", "quitsound", "s water.dat face=raised"})},
         EscCase{"OnTheButtonSilent", 570, 410, {"-wmz", "-ns"}, {}},
         EscCase{"ElsewhereSilent", 100, 300, {"-wmz", "-ns"}, {}}),
-    testing::PrintToStringParamName());
+    zelvane::test::case_name);
 
 // In real time, each look held for its half second: pressed, the face shifted with its black and
 // dark outlines, the icon put back from its saved copy and the label drawn again; then raised,
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LearnerWaitIgnores,
                                          IgnoredCase{"BothButtons", {"press right", "press left", "release left",
                                                                      "release right"}},
                                          IgnoredCase{"Keys", {"key a", "key Enter", "key Space", "key F1"}}),
-                         testing::PrintToStringParamName());
+                         zelvane::test::case_name);
 
 // ---------------------------------------------------------------------------------------------
 
