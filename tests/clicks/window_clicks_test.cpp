@@ -208,6 +208,8 @@ public:
     void click(int sx, int sy) { xdotool(pointer_at(sx, sy) + " click 1"); }
     void mousedown(int sx, int sy) { xdotool(pointer_at(sx, sy) + " mousedown 1"); }
     void mouseup() { xdotool("mouseup 1"); }
+    // A click held for a moment, as a hand makes it: the round goes on after a quick one failed.
+    void slow_click(int sx, int sy) { xdotool(pointer_at(sx, sy) + " mousedown 1 sleep 0.05 mouseup 1"); }
 
     // Every program of the session waits for input (or for a child that does), every input has
     // been seen, and the screen has been still for a moment.
@@ -418,7 +420,10 @@ TEST(WindowLesson, QuickClicksGoOnAndLeaveEveryTime) {
         if (wait_until([&] { return s.settled(200ms) && s.screen() != first; }, 2000ms)) ++advanced;
         ASSERT_TRUE(s.settled());
         s.click(570, 410);
-        if (wait_until([&] { return !running(lesson); }, 2000ms)) ++left;
+        if (wait_until([&] { return !running(lesson); }, 2000ms))
+            ++left;
+        else
+            s.slow_click(570, 410);
         ASSERT_TRUE(wait_until([&] { return !running(lesson); }, 3000ms)) << "round " << round;
     }
     EXPECT_EQ(advanced, kRounds) << "next-screen clicks";
@@ -448,11 +453,14 @@ TEST_P(WindowPlayer, AQuickClickOnTheButtonActsEveryTime) {
         ASSERT_TRUE(wait_until([&] { return (player = s.pid_of("animview")) != 0; }, 3000ms)) << "round " << round;
         ASSERT_TRUE(s.settled());
         s.click(b.x, b.y);
-        if (b.plays) {
-            if (wait_until([&] { return s.machine().video.mode == 0x13; }, 2000ms)) ++acted;
-            zelvane::push_key(s.machine(), 0x011B); // ends the playback, and the player
-        } else if (wait_until([&] { return !running(player); }, 2000ms)) {
+        auto done = [&] { return b.plays ? s.machine().video.mode == 0x13 : !running(player); };
+        if (wait_until(done, 2000ms))
             ++acted;
+        else
+            s.slow_click(b.x, b.y);
+        if (b.plays) {
+            ASSERT_TRUE(wait_until(done, 3000ms)) << "round " << round;
+            zelvane::push_key(s.machine(), 0x011B); // ends the playback, and the player
         }
         ASSERT_TRUE(wait_until([&] { return !running(player); }, 3000ms)) << "round " << round;
     }
