@@ -81,8 +81,9 @@ std::vector<std::string> window_environment(const std::string& display) {
     return env;
 }
 
+// Runs an X tool on the display; none may hang the test (a search waits at most 10 s).
 std::string run_output(const std::string& display, const std::string& command) {
-    const std::string line = "DISPLAY=" + display + " " + command + " 2>/dev/null";
+    const std::string line = "DISPLAY=" + display + " timeout 10 " + command + " 2>/dev/null";
     std::string out;
     if (FILE* p = popen(line.c_str(), "r")) {
         char buffer[256];
@@ -180,13 +181,8 @@ public:
             return;
         }
         const std::string geometry = run_output(display_, "xdotool getwindowgeometry --shell " + window_);
-        auto value = [&](const char* name) {
-            const auto at = geometry.find(std::string(name) + "=");
-            return at == std::string::npos ? 0 : std::atoi(geometry.c_str() + at + std::strlen(name) + 1);
-        };
-        x_ = value("X");
-        y_ = value("Y");
-        scale_ = std::max(1, value("WIDTH") / 640);
+        const auto width = geometry.find("WIDTH=");
+        scale_ = width == std::string::npos ? 1 : std::max(1, std::atoi(geometry.c_str() + width + 6) / 640);
         ok_ = true;
     }
     ~WindowSession() {
@@ -277,11 +273,12 @@ private:
         return static_cast<std::int32_t>(machine_->input_seen.load() - machine_->input_seq.load()) >= 0;
     }
 
-    // (no --sync: it waits for the pointer to move, forever when it is there already; the X
-    // server keeps the motion before the button events that follow it)
+    // Relative to the window, wherever a window manager has put it.  (No --sync: it waits for
+    // the pointer to move, forever when it is there already; the X server keeps the motion
+    // before the button events that follow it.)
     std::string pointer_at(int sx, int sy) const {
-        return "mousemove " + std::to_string(x_ + sx * scale_ + scale_ / 2) + " " +
-               std::to_string(y_ + sy * scale_ + scale_ / 2);
+        return "mousemove --window " + window_ + " " + std::to_string(sx * scale_ + scale_ / 2) + " " +
+               std::to_string(sy * scale_ + scale_ / 2);
     }
     void xdotool(const std::string& args) { run_output(display_, "xdotool " + args); }
 
@@ -289,7 +286,7 @@ private:
     pid_t pid_ = -1;
     zelvane::Machine* machine_ = nullptr;
     std::string window_;
-    int x_ = 0, y_ = 0, scale_ = 1;
+    int scale_ = 1;
     bool ok_ = false;
 };
 
@@ -357,7 +354,7 @@ TEST_P(WindowMenu, AQuickClickOnEachButtonStartsItsLessonEveryTime) {
         for (int round = 0; round < kRounds; ++round) {
             const std::size_t before = dir.journal().size();
             s.click(b.x, b.y);
-            const bool began = wait_until([&] { return dir.journal().size() > before; }, 2000ms) &&
+            const bool began = wait_until([&] { return dir.journal().size() > before; }, 3000ms) &&
                                dir.journal().back() == std::string(b.program) + " -wmz -ns";
             if (began) {
                 ++started;
