@@ -60,6 +60,7 @@ MApp::MApp(int gd) : MWindowObj(0, 0, 640, 480, "APP"), isok(SUCC) {
     regs.x.ax = 0;
     int86(0x33, &regs, &regs); // the reset leaves the pointer hidden
     if (regs.x.ax == 0) fail("Mouse driver is not installed!");
+    Mouse::ForgetClicks(); // the reset cleared the driver's counts; nothing read before it counts
     if (HZ.fail()) fail("Open Chinese font library Error!");
     Application = this;
     Mes = MES_NORMAL;

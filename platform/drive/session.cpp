@@ -276,12 +276,29 @@ StepResult Session::release(MouseButton button) {
 StepResult Session::click(int x, int y, MouseButton button) {
     move(x, y);
     if (StepResult r = press(button); !r) return r;
-    return release(button);
+    StepResult r = release(button);
+    // A press that ended every program (the last click of a lesson run on its own) leaves its
+    // release nobody to reach, and that is no failure.
+    if (r.outcome == Outcome::Error && !anything_alive()) return StepResult::held();
+    return r;
+}
+
+StepResult Session::tap(int x, int y, MouseButton button) {
+    move(x, y);
+    tap_mouse_button(machine(), button);
+    return wait_seen(machine().session.mouse_seen, machine().session.input_seq.load(), "tap");
 }
 
 StepResult Session::key(std::uint16_t code) {
-    if (!push_key(machine(), code)) return StepResult::failed("key: the keyboard buffer is full (15 keys wait)");
-    return wait_seen(machine().session.input_seen, machine().session.input_seq.load(), "key");
+    Machine& m = machine();
+    auto waiting = [&m] { return (m.hardware.keyboard.tail - m.hardware.keyboard.head + kKeyRingWords) % kKeyRingWords; };
+    const int before = waiting();
+    if (!push_key(m, code)) return StepResult::failed("key: the keyboard buffer is full (15 keys wait)");
+    StepResult r = wait_seen(m.session.input_seen, m.session.input_seq.load(), "key");
+    // A program that takes the key in the moment it arrives may count its look as one before the
+    // key and end on it (the Esc that ends a program): a key gone from the buffer was read.
+    if (r.outcome == Outcome::Error && !anything_alive() && waiting() <= before) return StepResult::held();
+    return r;
 }
 
 StepResult Session::type(std::string_view text) {

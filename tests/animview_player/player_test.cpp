@@ -440,6 +440,56 @@ TEST_F(Player, QuitButtonEndsWithStatusZero) {
     EXPECT_TRUE(run({"idle", "click 300 240", "exit 0", "mode 03"}));
 }
 
+// How the buttons take a click: held down as a person holds it, clicked (each half seen by a
+// look of its own), or tapped (press and release both before the player looks).
+enum class Clicked { Plays, Quits, Stays };
+
+struct ButtonClick {
+    const char* name;
+    std::vector<std::string> steps;
+    Clicked outcome;
+};
+
+std::ostream& operator<<(std::ostream& os, const ButtonClick& c) { return os << c.name; }
+
+const ButtonClick kButtonClicks[] = {
+    {"TapOnPlay", {"tap 300 160"}, Clicked::Plays},
+    {"ClickOnPlay", {"click 300 160"}, Clicked::Plays},
+    {"HeldOnPlay", {"move 300 160", "press", "idle", "release"}, Clicked::Plays},
+    {"TapOnQuit", {"tap 300 240"}, Clicked::Quits},
+    {"ClickOnQuit", {"click 300 240"}, Clicked::Quits},
+    {"HeldOnQuit", {"move 300 240", "press", "idle", "release"}, Clicked::Quits},
+    {"TapBesideTheButtons", {"tap 100 100"}, Clicked::Stays},
+    {"TapOnTheFieldThenPointerOntoPlay", {"tap 300 210", "move 300 160", "idle"}, Clicked::Stays},
+    {"PressedOnPlayReleasedBeside", {"move 300 160", "press", "idle", "move 100 100", "idle", "release"},
+     Clicked::Stays},
+};
+
+class PlayerButtons : public Player, public ::testing::WithParamInterface<ButtonClick> {};
+
+TEST_P(PlayerButtons, ActOnAClickHowEverQuickWhosePressAndReleaseAreInside) {
+    const ButtonClick& c = GetParam();
+    ASSERT_TRUE(run({"idle"}));
+    ASSERT_TRUE(run(c.steps));
+    switch (c.outcome) {
+    case Clicked::Plays: {
+        const zelvane::Machine& m = session->machine();
+        for (int i = 0; i < 5000 && m.hardware.video.mode != 0x13; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(run({"mode 13", "key Esc", "exit 0", "mode 03"}));
+        break;
+    }
+    case Clicked::Quits: EXPECT_TRUE(run({"exit 0", "mode 03"})); break;
+    case Clicked::Stays:
+        EXPECT_TRUE(run({"idle", "mode 12", "running animview"}));
+        EXPECT_TRUE(run({"tap 300 240", "exit 0"})) << "the window still takes a click";
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, PlayerButtons, ::testing::ValuesIn(kButtonClicks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The journeys' session scripts, run by zelvane-drive in the run directory as a person would.
 std::vector<std::string> session_scripts() {
     std::vector<std::string> names;

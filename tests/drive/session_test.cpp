@@ -84,6 +84,36 @@ TEST(DriveSession, ClickWhileOnlyOtherButtonsAreDownStillCountsForTheChild) {
     expect_held(s->run("running drive_child"), "child started by the left click");
 }
 
+// A tap is over before the parent looks; the child still counts it as its click.
+TEST(DriveSession, TapReachesAProgramThatCountsPresses) {
+    auto s = start_parent();
+    ASSERT_TRUE(s);
+    expect_held(s->run("idle"), "idle");
+    expect_held(s->run("tap 300 300"), "tap");
+    expect_held(s->run("idle"), "idle with the child");
+    expect_held(s->run("running drive_child"), "child started by the tap");
+    EXPECT_EQ(s->machine().hardware.mouse.buttons, 0);
+    expect_held(s->run("tap 300 300 left"), "tap for the child");
+    expect_held(s->run("idle"), "idle after the child");
+    expect_held(s->run("stdout child returned 3"), "child's status");
+}
+
+// The press ends the only program: the release has nobody to reach, and the click still holds;
+// a release step of its own, with nobody left, does not.
+TEST(DriveSession, ClickWhosePressEndsEveryProgramHolds) {
+    Options options;
+    options.dir = DRIVE_PROGRAMS;
+    options.forward_output = false;
+    options.timeout_ms = 5000;
+    std::string error;
+    auto s = Session::start(options, {"drive_child", "-wmz"}, &error);
+    ASSERT_TRUE(s) << error;
+    expect_held(s->run("idle"), "idle");
+    expect_held(s->run("click 5 5"), "click");
+    expect_held(s->run("exit 3"), "exit");
+    EXPECT_EQ(s->run("press").outcome, Outcome::Error);
+}
+
 TEST(DriveSession, EscEndsTheParentWithItsStatus) {
     auto s = start_parent();
     ASSERT_TRUE(s);
@@ -187,6 +217,8 @@ TEST_P(DriveBadStep, IsAUsageError) {
 INSTANTIATE_TEST_SUITE_P(Steps, DriveBadStep,
                          ::testing::Values(BadStep{"Unknown", "jump 1 2"}, BadStep{"MoveWithoutY", "move 10"},
                                            BadStep{"ClickWithBadButton", "click 1 2 thumb"},
+                                           BadStep{"TapWithoutY", "tap 1"},
+                                           BadStep{"TapWithBadButton", "tap 1 2 thumb"},
                                            BadStep{"KeyUnknownName", "key Hyper"},
                                            BadStep{"KeyHexTooLong", "key 0x12345"},
                                            BadStep{"PixelNotANumber", "pixel a 1 2"},

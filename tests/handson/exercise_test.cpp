@@ -466,6 +466,66 @@ INSTANTIATE_TEST_SUITE_P(
                     BoxDrag{"PointerHeldInsideTheArea", {250, 400}, {{600, 470}, {-20, 5}}}),
     zelvane::test::case_name);
 
+// How the learner's press reaches the drawing steps: tapped (press and release both before a
+// look), clicked (each half seen by a look of its own) or held and dragged.  Either way the box
+// and the line run between where the press and the release were recorded.
+enum class Gesture { Tap, Click, Held };
+
+struct DrawCase {
+    const char* name;
+    Gesture gesture;
+    friend std::ostream& operator<<(std::ostream& os, const DrawCase& c) { return os << c.name; }
+};
+
+std::vector<std::string> gesture(Gesture g, Point from, Point to) {
+    switch (g) {
+    case Gesture::Tap: return {"tap " + str(from), "idle"};
+    case Gesture::Click: return {"click " + str(from), "idle"};
+    case Gesture::Held: return drag(from, {to});
+    }
+    return {};
+}
+
+class HandsonDrawing : public Handson, public testing::WithParamInterface<DrawCase> {};
+
+TEST_P(HandsonDrawing, BoxAndLineRunFromThePressToTheRelease) {
+    const Gesture g = GetParam().gesture;
+    plain_pictures();
+    auto s = start({"-wmz", "-ns"});
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(steps(*s, joined({{"idle"}, repeat(kAdvance, 7)})));
+    const Point press{100, 250}, release = g == Gesture::Held ? Point{200, 350} : press;
+    ASSERT_TRUE(steps(*s, gesture(g, press, release)));
+    EXPECT_TRUE(shows_caption(*s, 8));
+    const Point cross{s->machine().hardware.mouse.x, s->machine().hardware.mouse.y};
+    EXPECT_TRUE(shows(*s, kArea, [&](int x, int y) {
+        const int box = on_outline(press, release, x, y) ? 8 : 7;
+        return on_crosshair(cross, x, y) ? box ^ 7 : box;
+    }));
+    // the line in a strip of the area that the result window leaves in view
+    ASSERT_TRUE(steps(*s, gesture(g, {40, 300}, {60, 300})));
+    EXPECT_TRUE(shows_caption(*s, 10));
+    EXPECT_TRUE(shows(*s, Rect{kLeft, 290, 67, 310}, [&](int x, int y) {
+        return y == 300 && x >= 40 && x <= (g == Gesture::Held ? 60 : 40) ? 8 : 7;
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, HandsonDrawing,
+                         testing::Values(DrawCase{"Tap", Gesture::Tap}, DrawCase{"Click", Gesture::Click},
+                                         DrawCase{"Held", Gesture::Held}),
+                         zelvane::test::case_name);
+
+// The tap that ends the last caption is over before the box step looks: it draws no box.
+TEST_F(Handson, TheTapThatEndsTheLastCaptionDoesNotEndTheBox) {
+    plain_pictures();
+    auto s = start({"-wmz", "-ns"});
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(steps(*s, joined({{"idle"}, repeat({"tap 400 300", "idle"}, 6), {"tap 150 300", "idle"}})));
+    EXPECT_TRUE(shows_caption(*s, 7));
+    const Point cross{s->machine().hardware.mouse.x, s->machine().hardware.mouse.y};
+    EXPECT_TRUE(shows(*s, kArea, [&](int x, int y) { return on_crosshair(cross, x, y) ? 0 : 7; }));
+}
+
 // A press and its release that both come before the step's first look at the buttons: no pass
 // ever sees the button down, yet the crosshair goes and the point is where the click was.
 TEST(HandsonInProcess, ClickBeforeTheFirstLookGivesThePointAndNoCrosshair) {

@@ -474,6 +474,78 @@ INSTANTIATE_TEST_SUITE_P(
                  {"move 100 100", "press left", "move 325 175", "idle", "release left"}}),
     zelvane::test::case_name);
 
+// How a press reaches the menu: tapped (press and release both before the menu looks), clicked
+// (each half seen by a look of its own) or held; the lesson is chosen where the press was made.
+struct PressCase {
+    const char* name;
+    std::vector<std::string> steps;
+    const char* lesson; // the command that runs, or null: nothing starts
+    friend std::ostream& operator<<(std::ostream& os, const PressCase& c) { return os << c.name; }
+};
+
+class LauncherPress : public ::testing::TestWithParam<PressCase> {};
+
+TEST_P(LauncherPress, ChoosesTheButtonWhereThePressWasMade) {
+    const PressCase& c = GetParam();
+    RunDir dir;
+    auto s = start(dir, {"-nosound"});
+    ASSERT_TRUE(s);
+    STEP(*s, "idle");
+    for (const std::string& step : c.steps)
+        STEP(*s, step);
+    STEP(*s, "idle");
+    EXPECT_EQ(dir.journal(), c.lesson ? kStartQuiet + Lines{c.lesson} : kStartQuiet);
+    if (c.lesson) STEP(*s, "key Esc"); // ends the fake lesson, and stays for the menu
+    STEP(*s, "idle");
+    STEP(*s, "running tutorix");
+    STEP(*s, "key Esc");
+    STEP(*s, "exit 0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TapsClicksAndHeldButtons, LauncherPress,
+    ::testing::Values(PressCase{"TapOnOpen", {"tap 325 175"}, "open -wmz -ns"},
+                      PressCase{"TapOnModtour", {"tap 201 231"}, "modtour -wmz -ns"},
+                      PressCase{"TapOnHandson", {"tap 449 359"}, "handson -wmz -ns"},
+                      PressCase{"TapOnEnding", {"tap 325 415"}, "ending -wmz -ns"},
+                      PressCase{"ClickOnEnding", {"click 325 415"}, "ending -wmz -ns"},
+                      PressCase{"HeldOnHandson", {"move 325 335", "press", "idle", "release"}, "handson -wmz -ns"},
+                      PressCase{"PressedOnOpenReleasedBeside",
+                                {"move 325 175", "press", "move 100 100", "release"},
+                                "open -wmz -ns"},
+                      PressCase{"TapOnABorder", {"tap 200 175"}, nullptr},
+                      PressCase{"TapBesideTheMenu", {"tap 100 100"}, nullptr},
+                      PressCase{"TapWithTheRightButton", {"tap 325 175 right"}, nullptr},
+                      PressCase{"TapWhileTheRightButtonIsHeld",
+                                {"move 325 175", "press right", "tap 325 175", "release right"},
+                                nullptr}),
+    [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
+
+// The tap that ends a lesson is over before the menu comes back: the menu starts nothing, and
+// the next tap starts a lesson again.
+TEST(LauncherMenu, TheTapThatEndsALessonStartsNothingAtTheMenu) {
+    RunDir dir;
+    auto s = start(dir, {"-nosound"});
+    ASSERT_TRUE(s);
+    STEP(*s, "idle");
+    STEP(*s, "tap 325 255");
+    STEP(*s, "idle");
+    STEP(*s, "running modtour");
+    STEP(*s, "tap 325 255"); // ends the fake lesson, over the second button
+    STEP(*s, "idle");
+    STEP(*s, "running tutorix");
+    EXPECT_EQ(dir.journal(), kStartQuiet + Lines{"modtour -wmz -ns"});
+    STEP(*s, "tap 325 335");
+    STEP(*s, "idle");
+    STEP(*s, "running handson");
+    const Lines both = {"modtour -wmz -ns", "handson -wmz -ns"};
+    EXPECT_EQ(dir.journal(), kStartQuiet + both);
+    STEP(*s, "key Enter");
+    STEP(*s, "idle");
+    STEP(*s, "key Esc");
+    STEP(*s, "exit 0");
+}
+
 TEST(LauncherMenu, AButtonStillHeldWhenTheMenuReturnsStartsNothingUntilPressedAgain) {
     RunDir dir;
     auto s = start(dir, {});
@@ -633,7 +705,9 @@ TEST_P(LauncherJourney, PlaysThroughWithTheRealPrograms) {
 INSTANTIATE_TEST_SUITE_P(Sessions, LauncherJourney,
                          ::testing::Values(Journey{"launcher_lesson_and_back", {}, {}},
                                            Journey{"launcher_lesson_and_back", {}, {"-nosound"}},
-                                           Journey{"launcher_without_vga", {"--no-vga"}, {}}),
+                                           Journey{"launcher_without_vga", {"--no-vga"}, {}},
+                                           Journey{"launcher_open_standin", {"--speed", "real", "--timeout", "2000"},
+                                                   {"-nosound"}}),
                          [](const ::testing::TestParamInfo<Journey>& info) {
                              std::string name = info.param.script;
                              if (!info.param.args.empty()) name += "_quiet";

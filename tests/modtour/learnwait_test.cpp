@@ -70,6 +70,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, LearnerWaitClick,
                                          ClickCase{"BottomEdge", 570, 445, false}),
                          zelvane::test::case_name);
 
+// How the click reaches the wait: tapped (press and release both before the wait looks),
+// clicked (each half seen by a look of its own) or held; the exit button is hit where the press
+// was made, wherever the pointer is by then.
+struct PressCase {
+    const char* name;
+    std::vector<std::string> steps;
+    bool leaves;
+    friend std::ostream& operator<<(std::ostream& os, const PressCase& c) { return os << c.name; }
+};
+
+class LearnerWaitPress : public testing::TestWithParam<PressCase> {};
+
+TEST_P(LearnerWaitPress, GoesOnOrLeavesOnceForEachPress) {
+    const PressCase& c = GetParam();
+    RunDir run;
+    auto s = run.start({"-wmz"});
+    ASSERT_TRUE(s);
+    HOLD(*s, "idle");
+    for (const std::string& step : c.steps) HOLD(*s, step);
+    if (c.leaves) {
+        HOLD(*s, "exit 0");
+        HOLD(*s, "mode 03");
+        EXPECT_EQ(run.log(), after_song_start({"stopsong", "quitsound", "s water.dat face=pressed"}));
+    } else {
+        HOLD(*s, "idle");
+        HOLD(*s, "running modtour");
+        EXPECT_EQ(run.log(), after_song_start({"s kyrl.dat face=raised"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LearnerWaitPress,
+                         testing::Values(PressCase{"TapGoesOn", {"tap 100 300"}, false},
+                                         PressCase{"ClickGoesOn", {"click 100 300"}, false},
+                                         PressCase{"HeldGoesOn", {"move 100 300", "press", "idle", "release"}, false},
+                                         PressCase{"TapOnTheExitButtonLeaves", {"tap 570 410"}, true},
+                                         PressCase{"ClickOnTheExitButtonLeaves", {"click 570 410"}, true},
+                                         PressCase{"PressedBesideReleasedOnTheExitButtonGoesOn",
+                                                   {"move 100 300", "press", "move 570 410", "release"}, false},
+                                         PressCase{"TapWhileTheRightButtonIsHeldDoesNothing",
+                                                   {"press right", "tap 570 410", "release right", "idle",
+                                                    "tap 100 300"},
+                                                   false}),
+                         testing::PrintToStringParamName());
+
 // ---------------------------------------------------------------------------------------------
 
 struct EscCase {

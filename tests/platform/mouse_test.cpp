@@ -188,6 +188,30 @@ TEST_F(MouseTest, PressOfAHeldButtonIsNotCountedAgain) {
     EXPECT_EQ(mouse(0x06, 0).x.bx, 1);
 }
 
+// A tap puts both records in at once: the first look after it sees the button up with one press
+// and one release at the tap's position; a tap on a held button is only its release.
+TEST_F(MouseTest, TapCountsAPressAndARelease) {
+    mouse(0x00);
+    move_pointer(m(), 70, 80);
+    tap_mouse_button(m(), MouseButton::Right);
+    REGS press = mouse(0x05, 1);
+    EXPECT_EQ(press.x.ax, 0);
+    EXPECT_EQ(press.x.bx, 1);
+    EXPECT_EQ(press.x.cx, 70);
+    EXPECT_EQ(press.x.dx, 80);
+    REGS release = mouse(0x06, 1);
+    EXPECT_EQ(release.x.bx, 1);
+    EXPECT_EQ(release.x.cx, 70);
+    EXPECT_EQ(release.x.dx, 80);
+
+    press_mouse_button(m(), MouseButton::Left);
+    mouse(0x05, 0);
+    tap_mouse_button(m(), MouseButton::Left);
+    EXPECT_EQ(mouse(0x05, 0).x.bx, 0);
+    EXPECT_EQ(mouse(0x06, 0).x.bx, 1);
+    EXPECT_EQ(mouse(0x03).x.bx, 0);
+}
+
 TEST_F(MouseTest, RecordOfAButtonThatDoesNotExistIsEmpty) {
     mouse(0x00);
     click_at(5, 5);
