@@ -239,18 +239,23 @@ constexpr int answertop(int slot) { return 185 + 42 * slot; }
 // the answer's index in the row.  Each round draws a new order from a small generator of its
 // own, so that the orders are the same on every run and differ from the round before.
 inline void answerorder(int round, int question, int order[4]) {
-    auto draw = [](unsigned seed, int out[4]) {
+    auto mix = [](unsigned x) {
+        x = (x ^ (x >> 16)) * 0x45D9F3Bu;
+        x = (x ^ (x >> 16)) * 0x45D9F3Bu;
+        return x ^ (x >> 16);
+    };
+    auto draw = [&mix](unsigned seed, int out[4]) {
         for (int i = 0; i < 4; ++i) out[i] = i;
-        unsigned s = seed * 2654435761u + 12345u;
+        unsigned s = mix(seed);
         for (int i = 3; i > 0; --i) {
-            s = s * 1103515245u + 12345u;
-            const int j = static_cast<int>((s >> 16) % static_cast<unsigned>(i + 1));
+            s = mix(s + static_cast<unsigned>(i));
+            const int j = static_cast<int>(s % static_cast<unsigned>(i + 1));
             const int t = out[i];
             out[i] = out[j];
             out[j] = t;
         }
     };
-    unsigned seed = static_cast<unsigned>(question) * 1000u;
+    unsigned seed = static_cast<unsigned>(question) * 1000u + 1u;
     draw(seed, order);
     for (int r = 1; r <= round; ++r) {
         const int before[4] = {order[0], order[1], order[2], order[3]};
