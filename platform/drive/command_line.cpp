@@ -18,6 +18,7 @@ const char* const kUsage =
     "  --timeout   the limit of each waiting step (default 10000 ms)\n"
     "steps:\n"
     "  move X Y | press [left|right|middle] | release [left|right|middle] | click X Y [left|right|middle]\n"
+    "  tap X Y [left|right|middle]   press and release at once, before any program looks (a touchpad tap)\n"
     "  key NAME|0xHHHH   Esc Enter Backspace Tab Space Left Right Up Down Home End Ins Del F1..F12, or one character\n"
     "  type TEXT         one key per character\n"
     "  idle [MS]         wait until every program of the session waits for input and the screen is still\n"

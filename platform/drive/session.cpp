@@ -277,7 +277,17 @@ StepResult Session::release(MouseButton button) {
 StepResult Session::click(int x, int y, MouseButton button) {
     move(x, y);
     if (StepResult r = press(button); !r) return r;
-    return release(button);
+    StepResult r = release(button);
+    // A press that ended every program (the last click of a lesson run on its own) leaves its
+    // release nobody to reach, and that is no failure.
+    if (r.outcome == Outcome::Error && !anything_alive()) return StepResult::held();
+    return r;
+}
+
+StepResult Session::tap(int x, int y, MouseButton button) {
+    move(x, y);
+    tap_mouse_button(machine(), button);
+    return wait_seen(machine().mouse_seen, machine().input_seq.load(), "tap");
 }
 
 StepResult Session::key(std::uint16_t code) {

@@ -57,13 +57,16 @@ StepResult Session::run(std::string_view step) {
     const std::vector<std::string_view> args = words(rest);
     auto is = [&](const char* n) { return name == n; };
 
-    if (is("move") || is("click")) {
-        const char* form = is("move") ? "move X Y" : "click X Y [left|right|middle]";
-        if (args.size() < 2 || args.size() > (is("click") ? 3u : 2u)) return usage(step, form);
+    if (is("move") || is("click") || is("tap")) {
+        const char* form = is("move")    ? "move X Y"
+                           : is("click") ? "click X Y [left|right|middle]"
+                                         : "tap X Y [left|right|middle]";
+        if (args.size() < 2 || args.size() > (is("move") ? 2u : 3u)) return usage(step, form);
         auto x = number(args[0]), y = number(args[1]);
         auto b = button_name(args.size() == 3 ? args[2] : std::string_view());
         if (!x || !y || !b) return usage(step, form);
-        return is("move") ? move(*x, *y) : click(*x, *y, *b);
+        if (is("move")) return move(*x, *y);
+        return is("click") ? click(*x, *y, *b) : tap(*x, *y, *b);
     }
     if (is("press") || is("release")) {
         auto b = args.size() <= 1 ? button_name(args.empty() ? std::string_view() : args[0]) : std::nullopt;
