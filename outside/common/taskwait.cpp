@@ -1,9 +1,11 @@
-// The lessons' own waits: the keyboard peeked and emptied, the mouse driver's press counts read.
+// The lessons' own waits: the keyboard peeked and emptied, the clicks taken from the toolkit's
+// click helper, and the right button's presses from the driver's record of them.
 #include "taskwait.h"
 
 #include "bios.h"
 #include "learnwait.h"
 #include "mouse.h"
+#include "mouseclick.h"
 
 namespace {
 
@@ -11,16 +13,13 @@ constexpr int kEsc = 0x011B;
 
 bool onexitbutton(int x, int y) { return 540 < x && x < 600 && 380 < y && y < 445; }
 
-// Presses of one button counted since the last look, and where the last of them was; the mouse
-// globals keep what the last monitor_mouse left in them.
-int pressessince(int button, int* x, int* y) {
-    const short bx = globbx, cx = globcx, dx = globdx;
-    push_button(button);
+// Presses of the right button counted since the last look; the mouse globals keep what the
+// last monitor_mouse left in them.
+int rightpresses() {
+    const short ax = globax, bx = globbx, cx = globcx, dx = globdx;
+    push_button(1);
     const int count = globbx;
-    if (count > 0) {
-        *x = globcx;
-        *y = globdx;
-    }
+    globax = ax;
     globbx = bx;
     globcx = cx;
     globdx = dx;
@@ -30,25 +29,24 @@ int pressessince(int button, int* x, int* y) {
 } // namespace
 
 void beginwait(void) {
-    int x = 0, y = 0;
-    pressessince(0, &x, &y);
-    pressessince(1, &x, &y);
+    forgetclicks();
+    rightpresses();
 }
 
 int taskclick(int* x, int* y) {
     for (;;) {
         const int keya = bioskey(1);
-        monitor_mouse();
         if (keya == kEsc) {
-            bioskey(0); // left in the buffer, the menu would take it for its own Esc
+            bioskey(0);      // left in the buffer, the menu would take it for its own Esc
+            monitor_mouse(); // Esc with the pointer resting on the exit button is a click on it
             leavelesson(onexitbutton(globcx, globdx) ? 0 : 1);
         }
         if (keya != 0) bioskey(0);
-        if (pressessince(0, x, y) > 0) {
+        if (leftclick(x, y)) { // where the press was made, wherever the pointer is now
             if (onexitbutton(*x, *y)) leavelesson(0);
             return LEFT_PRESS;
         }
-        if (pressessince(1, x, y) > 0) return RIGHT_PRESS;
+        if (rightpresses() > 0) return RIGHT_PRESS;
     }
 }
 
@@ -58,5 +56,5 @@ int keyorclick(void) {
         return 1;
     }
     int x = 0, y = 0;
-    return pressessince(0, &x, &y) > 0 || pressessince(1, &x, &y) > 0;
+    return leftclick(&x, &y) || rightpresses() > 0;
 }

@@ -187,6 +187,22 @@ TEST(EndingTryAgain, AsksAgainWithTheAnswersInANewOrder) {
     HOLD(*s, "exit 0");
 }
 
+// A tap on an answer answers it, and a tap goes on.
+TEST(EndingTryAgain, AQuickTapIsAClick) {
+    RunDir run;
+    auto s = outside::start(run, "ending", {"-wmz", "-ns"});
+    ASSERT_TRUE(s);
+    const Font font(run.read("hzk16"));
+    HOLD(*s, "idle");
+    const int good = slot_of(0, 0, 0);
+    HOLD(*s, "tap " + std::to_string((kAnswerX + kAnswerMX) / 2) + " " + std::to_string(answertop(good) + 16));
+    HOLD(*s, "idle");
+    EXPECT_EQ(face_of(*s, good), kGreen);
+    HOLD(*s, "tap 150 450");
+    HOLD(*s, "idle");
+    EXPECT_TRUE(shows_text(*s, font, 85, questions[1].lines[0], 4));
+}
+
 TEST(EndingLaunch, RefusedWithoutTheToken) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-Wmz"}, {"-ns"}}) {
         RunDir run;

@@ -179,6 +179,22 @@ TEST(OpenRoad, TheRightClickTurnsTheOutlineGreen) {
     EXPECT_TRUE(lesson::wait_until([&] { return outline_colour(*s, screens[1].part) == kOutline; }));
 }
 
+// A tap (press and release both in the machine before the lesson looks) is a click: on the
+// part it goes on, beside it it brings the hint, at the press's place wherever the pointer is.
+TEST(OpenRoad, AQuickTapIsAClick) {
+    RunDir run;
+    auto s = outside::start(run, "open", {"-wmz", "-ns"});
+    ASSERT_TRUE(s);
+    const Font font(run.read("hzk16"));
+    HOLD(*s, "idle");
+    HOLD(*s, "tap 100 420");
+    HOLD(*s, "idle");
+    EXPECT_TRUE(shows_screen(*s, font, screens[0], screens[0].hint));
+    HOLD(*s, "tap 350 230");
+    HOLD(*s, "idle");
+    EXPECT_TRUE(shows_screen(*s, font, screens[1]));
+}
+
 // A press on the part goes on; the same press held into the next screen, and its release there,
 // are no click on that screen's part.
 TEST(OpenRoad, AButtonHeldFromTheScreenBeforeCountsOnce) {

@@ -106,7 +106,8 @@ TEST_P(PlaySkipped, ReturnsToTextModeBeforeTheTitles) {
 INSTANTIATE_TEST_SUITE_P(Cases, PlaySkipped,
                          testing::Values(SkipCase{"ByAKey", "key Space"}, SkipCase{"ByEsc", "key Esc"},
                                          SkipCase{"ByALeftPress", "press"},
-                                         SkipCase{"ByARightPress", "press right"}),
+                                         SkipCase{"ByARightPress", "press right"},
+                                         SkipCase{"ByATap", "tap 320 240"}),
                          testing::PrintToStringParamName());
 
 class PlaySkippedUnderTheLauncher : public testing::TestWithParam<SkipCase> {};
