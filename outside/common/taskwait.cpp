@@ -1,5 +1,5 @@
-// The lessons' own waits: the keyboard peeked and emptied, the clicks taken from the toolkit's
-// click helper, and the right button's presses from the driver's record of them.
+// The lessons' task wait: the keyboard peeked and emptied, the clicks taken from the toolkit's
+// click helper, the exit button and Esc left to the learner wait's way out.
 #include "taskwait.h"
 
 #include "bios.h"
@@ -13,25 +13,7 @@ constexpr int kEsc = 0x011B;
 
 bool onexitbutton(int x, int y) { return 540 < x && x < 600 && 380 < y && y < 445; }
 
-// Presses of the right button counted since the last look; the mouse globals keep what the
-// last monitor_mouse left in them.
-int rightpresses() {
-    const short ax = globax, bx = globbx, cx = globcx, dx = globdx;
-    push_button(1);
-    const int count = globbx;
-    globax = ax;
-    globbx = bx;
-    globcx = cx;
-    globdx = dx;
-    return count;
-}
-
 } // namespace
-
-void beginwait(void) {
-    forgetclicks();
-    rightpresses();
-}
 
 int taskclick(int* x, int* y) {
     for (;;) {
@@ -48,13 +30,4 @@ int taskclick(int* x, int* y) {
         }
         if (rightpresses() > 0) return RIGHT_PRESS;
     }
-}
-
-int keyorclick(void) {
-    if (bioskey(1) != 0) {
-        bioskey(0);
-        return 1;
-    }
-    int x = 0, y = 0;
-    return leftclick(&x, &y) || rightpresses() > 0;
 }

@@ -15,5 +15,8 @@ void beginwait(void);
 // buffer as they come, so that a stray key does not hide a later Esc.
 int taskclick(int* x, int* y);
 
+// Presses of the right button counted since the last look (the mouse globals stay as they are).
+int rightpresses(void);
+
 // Whether a key (taken out of the buffer) or a press of either button came since the wait began.
 int keyorclick(void);

@@ -116,10 +116,11 @@ void show() {
 } // namespace
 
 int main() {
+    beginwait(); // a press from before the opening skips nothing
+    if (keyorclick()) return 0; // a key already waiting: skipped before anything is drawn
     // the font opened without Openlib, which would say that it is missing
     fp = dos_fopen("hzk16", "rb");
     if (!fp || !readcolours(kPicture)) return 0;
-    beginwait(); // a press from before the opening skips nothing
     int driver = VGA, mode = VGAHI;
     registerbgidriver(EGAVGA_driver);
     initgraph(&driver, &mode, "");
