@@ -24,13 +24,15 @@ struct Program {
     std::vector<std::string> args;
 };
 
-// The four programs as a person, the launcher and the exercise start them, sound on.  The
-// stand-ins for the outside lessons are left out: they are not the package's.
+// The four programs and the package's own two lessons as a person, the launcher and the
+// exercise start them, sound on.
 const Program programs[] = {
     {"tutorix", {}},
     {"modtour", {"-wmz"}},
     {"handson", {"-wmz"}},
     {"animview", {}},
+    {"open", {"-wmz"}},
+    {"ending", {"-wmz"}},
 };
 
 std::optional<long> peak_kb_of(pid_t pid) {
