@@ -162,10 +162,10 @@ void results(int score) {
     for (;;) {
         beginwait();
         show_mouse();
-        int x = 0, px = 0;
-        const int pressed = taskclick(&x, &px);
+        int cx = 0, cy = 0;
+        const int pressed = taskclick(&cx, &cy);
         hide_mouse();
-        if (pressed == LEFT_PRESS && slotat(x, px) == 0) break;
+        if (pressed == LEFT_PRESS && slotat(cx, cy) == 0) break;
     }
     w95hzclickedbutton(kAnswerX, y, kAnswerMX, y + kAnswerHeight, 0, kTryAgain, 0);
     show_mouse();
