@@ -16,10 +16,10 @@
 
 namespace {
 
-const char kPictureTitle[] = "\xC8\xFD\xCE\xAC\xB1\xE0\xBC\xAD\xC6\xF7";                       // 三维编辑器
+const char kPictureTitle[] = "\xC8\xFD\xCE\xAC\xB1\xE0\xBC\xAD\xC6\xF7"; // 三维编辑器
 const char kRightButton[] = "\xD3\xD2\xBC\xFC\xCA\xC7\xC8\xA1\xCF\xFB\xA3\xAC\xC7\xEB\xD3\xC3\xD7\xF3"
-                            "\xBC\xFC\xA1\xA3";                                                 // 右键是取消，请用左键。
-const char kWellDone[] = "\xB6\xD4\xC1\xCB\xA3\xA1";                                           // 对了！
+                            "\xBC\xFC\xA1\xA3"; // 右键是取消，请用左键。
+const char kWellDone[] = "\xB6\xD4\xC1\xCB\xA3\xA1"; // 对了！
 const char kStep[] = "\xB5\xDA", kOf[] = "\xB2\xBD\xA3\xAC\xB9\xB2", kSteps[] = "\xB2\xBD"; // 第 步，共 步
 
 constexpr int kLineX = 40;

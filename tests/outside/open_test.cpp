@@ -18,7 +18,8 @@ namespace {
 
 constexpr int kFace = 7, kOutline = 13, kGreen = 10;
 constexpr lesson::Rect kPanel{32, 52, 283, 205};
-const char kRightButtonHint[] = "\xD3\xD2\xBC\xFC\xCA\xC7\xC8\xA1\xCF\xFB\xA3\xAC\xC7\xEB\xD3\xC3\xD7\xF3\xBC\xFC\xA1\xA3";
+const char kRightButtonHint[] = "\xD3\xD2\xBC\xFC\xCA\xC7\xC8\xA1\xCF\xFB\xA3\xAC\xC7\xEB\xD3\xC3\xD7\xF3"
+                                "\xBC\xFC\xA1\xA3"; // 右键是取消，请用左键。
 
 std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
