@@ -250,7 +250,9 @@ StepResult Session::idle(int quiet_ms) {
 StepResult Session::wait_seen(const std::atomic<std::uint32_t>& seen, std::uint32_t seq, const char* what) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(options_.timeout_ms);
     while (!newer_or_same(seen.load(), seq)) {
-        if (!anything_alive()) return StepResult::error(std::string(what) + ": no program is running to see it");
+        // the last program may have seen it and ended between the two looks
+        if (!anything_alive() && !newer_or_same(seen.load(), seq))
+            return StepResult::error(std::string(what) + ": no program is running to see it");
         if (Clock::now() >= deadline)
             return StepResult::error(std::string(what) + ": no program read it within " +
                                      std::to_string(options_.timeout_ms) + " ms");
