@@ -247,7 +247,7 @@ TEST_P(EndingLeave, EndsWithGraphicsClosedAndTheFarewell) {
         HOLD(*s, "press"); // the press ends the lesson: no release reaches it
     }
     HOLD(*s, "exit 0");
-    EXPECT_EQ(s->machine().video.mode, 0x03);
+    EXPECT_EQ(s->machine().hardware.video.mode, 0x03);
     const std::vector<std::string> log = run.log();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), c.by_esc ? "s water.dat face=raised" : "s water.dat face=pressed");

@@ -76,7 +76,7 @@ TEST_P(OpenRefused, SaysItRunsUnderTheLauncherAndDrawsNothing) {
     ASSERT_TRUE(s);
     HOLD(*s, "exit 1");
     EXPECT_EQ(s->output(), "This program should run under TUTORIX.");
-    EXPECT_EQ(s->machine().video.mode, 0x03);
+    EXPECT_EQ(s->machine().hardware.video.mode, 0x03);
     EXPECT_TRUE(run.log().empty());
 }
 
@@ -158,7 +158,7 @@ TEST(OpenRoad, EveryScreenAsksForItsPartAndHintsAtAWrongClick) {
     }
     HOLD(*s, "press");
     HOLD(*s, "exit 0");
-    EXPECT_EQ(s->machine().video.mode, 0x12) << "the launcher rebuilds its screen from the lesson's";
+    EXPECT_EQ(s->machine().hardware.video.mode, 0x12) << "the launcher rebuilds its screen from the lesson's";
 }
 
 // In real time the outline turns green at the right press and stays so a moment, before the next
@@ -242,8 +242,8 @@ TEST_P(OpenLeave, EndsWithGraphicsClosedAndTheFarewell) {
         HOLD(*s, "press"); // the press ends the lesson: no release reaches it
     }
     HOLD(*s, "exit 0");
-    EXPECT_EQ(s->machine().video.mode, 0x03);
-    const auto& kb = s->machine().keyboard;
+    EXPECT_EQ(s->machine().hardware.video.mode, 0x03);
+    const auto& kb = s->machine().hardware.keyboard;
     EXPECT_EQ(kb.head, kb.tail) << "the Esc is taken out of the buffer";
     const std::vector<std::string> log = run.log();
     ASSERT_FALSE(log.empty());

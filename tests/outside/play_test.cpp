@@ -22,7 +22,7 @@ zelvane::drive::Options real_time() {
     return o;
 }
 
-int white_level(const Session& s) { return s.machine().video.dac[15][0]; } // colour 15's red
+int white_level(const Session& s) { return s.machine().hardware.video.dac[15][0]; } // colour 15's red
 
 // Pixels of a colour in a band of rows: the title's gold in the sky above the scene, the
 // level's white below it.
@@ -40,7 +40,7 @@ TEST(PlayWatched, FadesInShowsTheTitlesFadesOutAndReturnsToTextMode) {
     auto s = outside::start(run, "play", {}, real_time());
     ASSERT_TRUE(s);
     // from the moment the colour registers are black (graphics start with the default colours)
-    ASSERT_TRUE(lesson::wait_until([&] { return s->machine().video.mode == 0x12 && white_level(*s) == 0; }));
+    ASSERT_TRUE(lesson::wait_until([&] { return s->machine().hardware.video.mode == 0x12 && white_level(*s) == 0; }));
     const auto begin = Clock::now();
     // One look every few milliseconds until text mode: the white register only rises until it
     // is full, the titles come once it is, then it only falls, to black.
@@ -48,7 +48,7 @@ TEST(PlayWatched, FadesInShowsTheTitlesFadesOutAndReturnsToTextMode) {
     bool rising = true, title_before_full = false, fell_to_black = false;
     bool title = false, level = false;
     for (;;) {
-        const auto& video = s->machine().video;
+        const auto& video = s->machine().hardware.video;
         if (video.mode != 0x12) break;
         const int now = white_level(*s);
         if (rising && now < last) rising = false;
@@ -66,7 +66,7 @@ TEST(PlayWatched, FadesInShowsTheTitlesFadesOutAndReturnsToTextMode) {
     }
     const auto shown = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
     HOLD(*s, "exit 0");
-    EXPECT_EQ(s->machine().video.mode, 0x03);
+    EXPECT_EQ(s->machine().hardware.video.mode, 0x03);
     EXPECT_EQ(peak, 63) << "the cover's white";
     EXPECT_TRUE(title && level);
     EXPECT_FALSE(title_before_full) << "the titles come once the picture is in";
@@ -90,16 +90,16 @@ TEST_P(PlaySkipped, ReturnsToTextModeBeforeTheTitles) {
     RunDir run;
     auto s = outside::start(run, "play", {}, real_time());
     ASSERT_TRUE(s);
-    ASSERT_TRUE(lesson::wait_until([&] { return s->machine().video.mode == 0x12 && white_level(*s) > 0; }));
+    ASSERT_TRUE(lesson::wait_until([&] { return s->machine().hardware.video.mode == 0x12 && white_level(*s) > 0; }));
     HOLD(*s, GetParam().step);
     bool title = false;
     ASSERT_TRUE(lesson::wait_until([&] {
         title = title || title_shown(*s);
-        return s->machine().video.mode == 0x03;
+        return s->machine().hardware.video.mode == 0x03;
     }));
     HOLD(*s, "exit 0");
     EXPECT_FALSE(title);
-    const auto& kb = s->machine().keyboard;
+    const auto& kb = s->machine().hardware.keyboard;
     EXPECT_EQ(kb.head, kb.tail);
 }
 
@@ -153,8 +153,8 @@ TEST_P(PlayWithout, ReturnsAtOnceWithoutAWord) {
     ASSERT_TRUE(s);
     HOLD(*s, "exit 0");
     EXPECT_EQ(s->output(), "");
-    EXPECT_EQ(s->machine().video.mode, 0x03);
-    EXPECT_EQ(s->machine().video.generation.load() > 0, c.draws) << "the screen changed";
+    EXPECT_EQ(s->machine().hardware.video.mode, 0x03);
+    EXPECT_EQ(s->machine().hardware.video.generation.load() > 0, c.draws) << "the screen changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlayWithout,
