@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -156,10 +157,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xBA\xDC\xBA\xC3\xA3\xAC\xC4\xE3\xD1\xA7\xB5\xC3\xBA\xDC\xC8\xCF\xD5\xE6\xA1\xA3"}),
     testing::PrintToStringParamName());
 
+// What the run directory holds: each entry's name, size and time of last change.
+std::vector<std::string> listing(const std::filesystem::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        std::error_code ec;
+        const auto size = e.is_regular_file(ec) ? e.file_size(ec) : 0;
+        out.push_back(e.path().filename().string() + " " + std::to_string(size) + " " +
+                      std::to_string(std::filesystem::last_write_time(e.path(), ec).time_since_epoch().count()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // The try-again button starts the ten questions again, their answers in the second round's order,
-// and the score counts the new round alone.
+// and the score counts the new round alone.  Nothing of it is written to disk.
 TEST(EndingTryAgain, AsksAgainWithTheAnswersInANewOrder) {
     RunDir run;
+    const std::vector<std::string> before = listing(run.path());
     auto s = outside::start(run, "ending", {"-wmz", "-ns"});
     ASSERT_TRUE(s);
     const Font font(run.read("hzk16"));
@@ -185,6 +200,7 @@ TEST(EndingTryAgain, AsksAgainWithTheAnswersInANewOrder) {
     EXPECT_TRUE(run.log().empty());
     HOLD(*s, "key Esc");
     HOLD(*s, "exit 0");
+    EXPECT_EQ(listing(run.path()), before);
 }
 
 // A tap on an answer answers it, and a tap goes on.
