@@ -12,7 +12,7 @@ set(ZELVANE_INSTALL_PROGRAMDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING
 set(install_build ${CMAKE_BINARY_DIR}/install)
 set(install_sources ${CMAKE_CURRENT_LIST_DIR}/install)
 
-# The four programs, the stand-ins for the outside programs, the window and the test driver.
+# The four programs, the outside programs, the window and the test driver.
 set(ZELVANE_INSTALLED_PROGRAMS)
 foreach(program tutorix modtour handson animview open ending play s zelvane-display zelvane-drive)
   if(TARGET ${program})

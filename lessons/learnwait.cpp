@@ -104,6 +104,11 @@ void learnerwait(unsigned opening_pause_ms) {
     if (snd != 1) run_command("s kyrl.dat >nul");
 }
 
+void leavelesson(int byesc) {
+    if (byesc) leaveforesc();
+    leaveforclick();
+}
+
 void waitleftup(void) {
     do {
         monitor_mouse();

@@ -15,6 +15,11 @@ void saveicon(void);
 // ends the program with status 0.
 void learnerwait(unsigned opening_pause_ms);
 
+// The exit button's press and the end of the lesson, as the wait plays them for a click on the
+// button (byesc 0: the splash while the button is down) or for Esc (1: the splash after it has
+// popped back); graphics close and the program ends with status 0.
+[[noreturn]] void leavelesson(int byesc);
+
 // Waits, polling, until the left button is up (a drawing step must not take the release of the
 // click that ended the last wait for its own end).
 void waitleftup(void);

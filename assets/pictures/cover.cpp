@@ -95,43 +95,60 @@ struct Title {
 
 } // namespace
 
+namespace {
+
+// The scene alone, without the titles, drawn once for the cover and the opening.
+const Canvas &cover_scene() {
+    static const Canvas scene = [] {
+        constexpr int w = 640, h = 480;
+        Scene s;
+        Material steel_box{{0.62, 0.68, 0.8}, 0.2, 0.85, 0.25, 14, {1, 1, 1}, false};
+        Material gold{{1.0, 0.74, 0.22}, 0.16, 0.78, 1.0, 30, {1.0, 0.93, 0.65}, true};
+        Material floor{{0.3, 0.4, 0.65}, 0.35, 0.6, 0.0, 1, {1, 1, 1}, false};
+        Material shade{{0.02, 0.03, 0.08}, 1, 0, 0, 1, {1, 1, 1}, false};
+        s.objects = {
+            {rotated_z(make_box({-330, -60, 0}, {-200, 70, 130}), -28, {-265, 5, 0}), steel_box},
+            {make_sphere({275, 0, 85}, 85, 64, 32), gold},
+            {make_floor(-2000, -600, 2000, 3000, 0), floor},
+            {scaled(make_sphere({-215, 50, 0.5}, 1, 32, 8), {105, 80, 0.001}, {-215, 50, 0.5}), shade},
+            {scaled(make_sphere({325, 55, 0.5}, 1, 32, 8), {95, 65, 0.001}, {325, 55, 0.5}), shade},
+        };
+        s.lights = {{{-900, -500, 700}, {1, 1, 1}}, {{600, -400, 200}, {0.15, 0.15, 0.2}}};
+        s.background_top = {0.03, 0.05, 0.14};
+        s.background_bottom = {0.25, 0.36, 0.6};
+        Camera cam;
+        cam.eye = {0, -900, 340};
+        cam.target = {0, 0, 80};
+        cam.fov_deg = 36;
+        Rendering shot = render_scene(s, cam, w, h, {2});
+
+        constexpr std::uint8_t sky[] = {sky_top, sky_deep, sky_mid, sky_low};
+        constexpr std::uint8_t box[] = {black, dark_grey, steel, steel_light, white};
+        constexpr std::uint8_t ball[] = {black, gold_dark, gold_mid, gold_bright, gold_shine, white};
+        constexpr std::uint8_t ground[] = {sky_top, sky_deep, sky_mid, sky_low};
+        constexpr std::uint8_t blob[] = {sky_top, sky_deep};
+        Canvas c = dither_parts(shot, cover_palette, {sky, box, ball, ground, blob, blob});
+        // the sky's top rows in colour 9 alone, matching the row above the picture
+        fill_rect(c, {0, 0}, {w - 1, 5}, sky_top);
+        return c;
+    }();
+    return scene;
+}
+
+} // namespace
+
 Picture make_cover(const Kit &kit) {
-    constexpr int w = 640, h = 480;
-    Scene s;
-    Material steel_box{{0.62, 0.68, 0.8}, 0.2, 0.85, 0.25, 14, {1, 1, 1}, false};
-    Material gold{{1.0, 0.74, 0.22}, 0.16, 0.78, 1.0, 30, {1.0, 0.93, 0.65}, true};
-    Material floor{{0.3, 0.4, 0.65}, 0.35, 0.6, 0.0, 1, {1, 1, 1}, false};
-    Material shade{{0.02, 0.03, 0.08}, 1, 0, 0, 1, {1, 1, 1}, false};
-    s.objects = {
-        {rotated_z(make_box({-330, -60, 0}, {-200, 70, 130}), -28, {-265, 5, 0}), steel_box},
-        {make_sphere({275, 0, 85}, 85, 64, 32), gold},
-        {make_floor(-2000, -600, 2000, 3000, 0), floor},
-        {scaled(make_sphere({-215, 50, 0.5}, 1, 32, 8), {105, 80, 0.001}, {-215, 50, 0.5}), shade},
-        {scaled(make_sphere({325, 55, 0.5}, 1, 32, 8), {95, 65, 0.001}, {325, 55, 0.5}), shade},
-    };
-    s.lights = {{{-900, -500, 700}, {1, 1, 1}}, {{600, -400, 200}, {0.15, 0.15, 0.2}}};
-    s.background_top = {0.03, 0.05, 0.14};
-    s.background_bottom = {0.25, 0.36, 0.6};
-    Camera cam;
-    cam.eye = {0, -900, 340};
-    cam.target = {0, 0, 80};
-    cam.fov_deg = 36;
-    Rendering shot = render_scene(s, cam, w, h, {2});
-
-    constexpr std::uint8_t sky[] = {sky_top, sky_deep, sky_mid, sky_low};
-    constexpr std::uint8_t box[] = {black, dark_grey, steel, steel_light, white};
-    constexpr std::uint8_t ball[] = {black, gold_dark, gold_mid, gold_bright, gold_shine, white};
-    constexpr std::uint8_t ground[] = {sky_top, sky_deep, sky_mid, sky_low};
-    constexpr std::uint8_t blob[] = {sky_top, sky_deep};
-    Canvas c = dither_parts(shot, cover_palette, {sky, box, ball, ground, blob, blob});
-    // the sky's top rows in colour 9 alone, matching the row above the picture
-    fill_rect(c, {0, 0}, {w - 1, 5}, sky_top);
-
+    constexpr int w = 640;
+    Canvas c = cover_scene();
     const Title title{kit, gb2312("Zelvane三维动画制作教学"), 2};
     const Title level{kit, gb2312("初级篇"), 2};
     title.draw(c, (w - title.width()) / 2, 28, gold_bright, gold_shine);
     level.draw(c, (w - level.width()) / 2, 84, white, light_grey);
     return {"cover.dat", Format::bmp, c, cover_palette};
 }
+
+// The opening's picture: the cover's scene in the cover's colours, without its titles, which the
+// opening writes over it once the scene has faded in.
+Picture make_opening(const Kit &) { return {"play.dat", Format::bmp, cover_scene(), cover_palette}; }
 
 } // namespace zelvane::pictures

@@ -83,33 +83,28 @@ void draw_pointer(Canvas &canvas, int x, int y) {
         }
 }
 
-void draw_command_column(Canvas &canvas, const Kit &kit, Rect area, int item_height,
-                         const std::vector<const char *> &menu, bool menu_target, Point *target_at) {
-    fill_rect(canvas, {area.x, area.y}, {area.right(), area.bottom()}, grey);
-    line(canvas, {area.x, area.y}, {area.x, area.bottom()}, dark);
-    line(canvas, {area.x + 1, area.y}, {area.x + 1, area.bottom()}, white);
+namespace {
+
+// One line of the command column: its bar, how it shows and where its text starts.
+struct ColumnItem {
+    const char *name;
+    Rect bar;
+    Style style;
+    int text_y;
+};
+
+struct ColumnLayout {
+    std::vector<ColumnItem> items;
+    int separator_y = -1; // the upper of the separator's two lines, when the column has one
+};
+
+ColumnLayout column_layout(Rect area, int item_height, const std::vector<const char *> &menu, bool menu_target) {
+    ColumnLayout out;
     int y = area.y + 2;
     auto item = [&](const char *name, Style style) {
-        Rect bar{area.x + 3, y, area.w - 5, item_height - 1};
-        std::uint8_t ink = black;
-        if (style != Style::plain) {
-            fill_rect(canvas, {bar.x, bar.y}, {bar.right(), bar.bottom()},
-                      style == Style::target ? red : blue);
-            ink = style == Style::target ? yellow : white;
-        }
-        int ty = y + (item_height - 8) / 2;
-        draw_text8(canvas, kit.latin, bar.x + 1, ty, name, ink);
-        if (style == Style::target && target_at)
-            *target_at = {bar.x + 1 + std::max(4, text8_width(name) - 6), ty + 5};
+        out.items.push_back({name, Rect{area.x + 3, y, area.w - 5, item_height - 1}, style, y + (item_height - 8) / 2});
         y += item_height;
     };
-    auto separator = [&] {
-        y += 1;
-        line(canvas, {area.x + 3, y}, {area.right() - 2, y}, dark);
-        line(canvas, {area.x + 3, y + 1}, {area.right() - 2, y + 1}, white);
-        y += 3;
-    };
-
     const std::size_t n = menu.size();
     // The top level always shows; below it the chosen commands between the top level and the
     // list in use stand as headings, then the list the learner picks from now.
@@ -119,18 +114,64 @@ void draw_command_column(Canvas &canvas, const Kit &kit, Rect area, int item_hei
             s = (n == 1 && menu_target) ? Style::target : Style::chosen;
         item(name, s);
     }
-    if (n < 2) return;
+    if (n < 2) return out;
     const std::size_t parent = n - 1; // the commands whose last one opened the list in use
-    separator();
+    out.separator_y = y + 1;
+    y += 4;
     for (std::size_t i = 1; i < parent; ++i)
         item(menu[i], Style::chosen);
     const auto *list = choices_of(path_of(menu, parent));
-    if (!list) return;
+    if (!list) return out;
     for (const char *name : *list) {
         Style s = Style::plain;
         if (std::string(name) == menu[parent]) s = menu_target ? Style::target : Style::chosen;
         item(name, s);
     }
+    return out;
+}
+
+} // namespace
+
+void draw_command_column(Canvas &canvas, const Kit &kit, Rect area, int item_height,
+                         const std::vector<const char *> &menu, bool menu_target, Point *target_at) {
+    fill_rect(canvas, {area.x, area.y}, {area.right(), area.bottom()}, grey);
+    line(canvas, {area.x, area.y}, {area.x, area.bottom()}, dark);
+    line(canvas, {area.x + 1, area.y}, {area.x + 1, area.bottom()}, white);
+    const ColumnLayout layout = column_layout(area, item_height, menu, menu_target);
+    if (layout.separator_y >= 0) {
+        line(canvas, {area.x + 3, layout.separator_y}, {area.right() - 2, layout.separator_y}, dark);
+        line(canvas, {area.x + 3, layout.separator_y + 1}, {area.right() - 2, layout.separator_y + 1}, white);
+    }
+    for (const ColumnItem &it : layout.items) {
+        const Rect &bar = it.bar;
+        std::uint8_t ink = black;
+        if (it.style != Style::plain) {
+            fill_rect(canvas, {bar.x, bar.y}, {bar.right(), bar.bottom()},
+                      it.style == Style::target ? red : blue);
+            ink = it.style == Style::target ? yellow : white;
+        }
+        draw_text8(canvas, kit.latin, bar.x + 1, it.text_y, it.name, ink);
+        if (it.style == Style::target && target_at)
+            *target_at = {bar.x + 1 + std::max(4, text8_width(it.name) - 6), it.text_y + 5};
+    }
+}
+
+Rect prompt_bar_rect() { return {0, 0, slide_width, bar_height}; }
+Rect views_rect() { return views_area; }
+Rect command_column_rect() { return column_area; }
+
+Rect view_rect(ViewName v) {
+    const int x = v == ViewName::top || v == ViewName::left ? views_area.x : 92;
+    const int y = v == ViewName::top || v == ViewName::front ? views_area.y : views_area.y + 104;
+    return {x, y, 92, 104};
+}
+
+Rect name_field_rect() { return {4 + 6, 84 + 28, 176 - 12, 12}; }
+
+std::optional<Rect> command_rect(const std::vector<const char *> &menu, std::string_view name) {
+    for (const ColumnItem &it : column_layout(column_area, 9, menu, false).items)
+        if (name == it.name) return it.bar;
+    return std::nullopt;
 }
 
 namespace {
@@ -370,7 +411,7 @@ Point name_dialog(Canvas &c, const Kit &kit, const char *name) {
     Rect r{4, 84, 176, 66};
     dialog_frame(c, kit, r, "Object Name");
     draw_text8(c, kit.latin, r.x + 6, r.y + 17, "Name for new object:", black);
-    Rect field{r.x + 6, r.y + 28, r.w - 12, 12};
+    Rect field = name_field_rect();
     fill_rect(c, {field.x, field.y}, {field.right(), field.bottom()}, white);
     rectangle(c, {field.x, field.y}, {field.right(), field.bottom()}, black);
     draw_text8(c, kit.latin, field.x + 3, field.y + 2, name, black);
@@ -440,8 +481,8 @@ Canvas draw_editor(const Shot &s, const Kit &kit) {
     draw_text8(c, kit.latin, 2, 1, "3D EDITOR", white);
     draw_text8(c, kit.latin, 2 + 10 * 8, 1, s.prompt, yellow);
 
-    const Rect top{views_area.x, views_area.y, 92, 104}, front{92, views_area.y, 92, 104},
-        left{views_area.x, views_area.y + 104, 92, 104}, user{92, views_area.y + 104, 92, 104};
+    const Rect top = view_rect(ViewName::top), front = view_rect(ViewName::front), left = view_rect(ViewName::left),
+               user = view_rect(ViewName::user);
     if (s.action == Action::camera_view) {
         draw_view(c, kit, views_area, ViewName::user, s, true, drawn);
     } else if (s.action == Action::render) {

@@ -7,6 +7,8 @@
 #include "pictures.h"
 
 #include <initializer_list>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace zelvane::pictures {
@@ -60,6 +62,16 @@ Canvas draw_editor(const Shot &shot, const Kit &kit);
 // of the given width (used by the exercise's side picture).
 void draw_command_column(Canvas &canvas, const Kit &kit, Rect area, int item_height,
                          const std::vector<const char *> &menu, bool menu_target, Point *target_at);
+
+// Where the parts of the editor stand in a slide, for a lesson that points at them: the prompt
+// bar, the four views together and each alone, the command column, the bar of a command in the
+// column drawn for menu (none when that column does not show it), the name dialog's field.
+Rect prompt_bar_rect();
+Rect views_rect();
+Rect view_rect(ViewName v);
+Rect command_column_rect();
+std::optional<Rect> command_rect(const std::vector<const char *> &menu, std::string_view name);
+Rect name_field_rect();
 
 // The mouse pointer with its tip at (x, y).
 void draw_pointer(Canvas &canvas, int x, int y);

@@ -21,6 +21,9 @@ std::vector<Picture> make_pictures(const Kit &kit) {
     all.push_back(make_top_view(kit));
     all.push_back(make_side_panel(kit));
     all.push_back(make_result(kit));
+    for (Picture &p : make_editor_tour(kit))
+        all.push_back(std::move(p));
+    all.push_back(make_opening(kit));
     return all;
 }
 

@@ -28,8 +28,8 @@ struct Picture {
     Palette16 palette;
 };
 
-// The pictures in a fixed order: the cover, the demonstration's slides, the exit icon, then
-// the PCX pictures.
+// The pictures in a fixed order: the cover, the demonstration's slides, the exit icon, the PCX
+// pictures, then the first lesson's pictures of the editor and the opening's scene.
 std::vector<Picture> make_pictures(const Kit &kit);
 
 // The bytes of a picture's file.
@@ -43,6 +43,8 @@ Picture make_top_view(const Kit &kit);
 Picture make_side_panel(const Kit &kit);
 Picture make_result(const Kit &kit);
 std::vector<Picture> make_slides(const Kit &kit);
+std::vector<Picture> make_editor_tour(const Kit &kit);
+Picture make_opening(const Kit &kit);
 
 } // namespace zelvane::pictures
 

@@ -1,13 +1,16 @@
 // The launcher's start, timed through the headless test driver: from starting tutorix to its
 // menu waiting for input (with and without music), beside the start and end of a program that
-// only attaches to the machine, measured in the same run.  Prints medians and ratios; judges
-// nothing.  The launcher is meant to reach its menu within 100 ms.
+// only attaches to the machine, measured in the same run.  Then in real time, with a key pressed
+// at once: the start through the opening that the key skips, beside the same start in a run
+// directory whose "play" is the empty program.  Prints medians and ratios; judges nothing.  The
+// launcher is meant to reach its menu within 100 ms, and a skipped opening should cost nothing.
 #include "zelvane/drive.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,9 +28,9 @@ double median(std::vector<double> ms) {
 }
 
 // Milliseconds from the start of the command to the moment `until` returns, over kRuns runs.
-template <class Until> std::vector<double> time_runs(const std::vector<std::string>& command, Until until) {
-    Options options;
-    options.dir = ZELVANE_RUN_DIR;
+template <class Until>
+std::vector<double> time_runs(const std::vector<std::string>& command, Until until, Options options = {}) {
+    if (options.dir.empty()) options.dir = ZELVANE_RUN_DIR;
     options.forward_output = false;
     std::vector<double> ms;
     for (int i = 0; i < kRuns; ++i) {
@@ -47,6 +50,31 @@ template <class Until> std::vector<double> time_runs(const std::vector<std::stri
     return ms;
 }
 
+// The run directory with the empty program in place of the opening.
+class WithoutOpening {
+public:
+    WithoutOpening() {
+        namespace fs = std::filesystem;
+        std::string pattern = (fs::temp_directory_path() / "launcher-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "launcher_bench: mkdtemp failed\n");
+            std::exit(1);
+        }
+        dir_ = pattern;
+        for (const fs::directory_entry& e : fs::directory_iterator(ZELVANE_RUN_DIR))
+            if (e.path().filename() != "play") fs::create_symlink(e.path(), dir_ / e.path().filename());
+        fs::create_symlink(EMPTY_PROGRAM, dir_ / "play");
+    }
+    ~WithoutOpening() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string path() const { return dir_.string(); }
+
+private:
+    std::filesystem::path dir_;
+};
+
 } // namespace
 
 int main() {
@@ -57,15 +85,32 @@ int main() {
     const double quiet = median(time_runs({"tutorix", "-nosound"}, at_menu));
     const double music = median(time_runs({"tutorix"}, at_menu));
 
+    // a key at once (seen by the first program that looks), then the menu
+    auto key_then_menu = [](Session& s) {
+        if (auto r = s.key(0x3920); !r) return r; // Space
+        return s.idle(1);
+    };
+    Options real_time;
+    real_time.time_scale = 1;
+    const double skipped = median(time_runs({"tutorix", "-nosound"}, key_then_menu, real_time));
+    WithoutOpening without;
+    real_time.dir = without.path();
+    const double no_opening = median(time_runs({"tutorix", "-nosound"}, key_then_menu, real_time));
+
     std::printf("empty program, start to end:        %7.2f ms\n", empty);
     std::printf("tutorix -nosound, start to menu:    %7.2f ms  (%.1f x the empty program)\n", quiet,
                 quiet / empty);
     std::printf("tutorix with music, start to menu:  %7.2f ms  (%.1f x the empty program)\n", music,
                 music / empty);
     std::printf("target: the menu within 100 ms (%.2f and %.2f of it)\n", quiet / 100.0, music / 100.0);
+    std::printf("real time, a key at once, the opening skipped:  %7.2f ms\n", skipped);
+    std::printf("real time, a key at once, no opening at all:    %7.2f ms  (skipped: %.2f x)\n", no_opening,
+                skipped / no_opening);
     std::printf("BENCH start_to_menu_quiet %.2f ms %.2f ms %.2f an empty program's start and end\n", quiet, empty,
                 quiet / empty);
     std::printf("BENCH start_to_menu_music %.2f ms %.2f ms %.2f an empty program's start and end\n", music, empty,
                 music / empty);
+    std::printf("BENCH start_to_menu_opening_skipped %.2f ms %.2f ms %.2f the start without an opening\n", skipped,
+                no_opening, skipped / no_opening);
     return 0;
 }

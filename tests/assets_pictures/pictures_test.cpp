@@ -66,12 +66,14 @@ std::vector<Placement> placements() {
         {"tu2.dat", Format::pcx, 128, 230, 400, 140, {400, 131, 140, 249}}, // below the hint window, left of
                                                                             // exit
         {"33dd.dat", Format::pcx, 256, 220, 68, 238, {68, 218, 265, 245}},  // the result window
+        {"play.dat", Format::bmp, 640, 480, 0, 0, {0, 0, 640, 481}},        // the opening, where the cover goes
     };
     for (const char *slide :
          {"1.dat",   "2.dat",   "3.dat",   "5.dat",   "7.dat",   "8.dat",   "9.dat",   "a1.dat",
           "a2.dat",  "a3.dat",  "a4.dat",  "a5.dat",  "a6.dat",  "a7.dat",  "a8.dat",  "a9.dat",
           "a11.dat", "a12.dat", "a13.dat", "a14.dat", "a15.dat", "a17.dat", "a18.dat", "a20.dat",
-          "a21.dat", "a22.dat", "a23.dat", "a24.dat", "a25.dat", "a26.dat", "a27.dat", "a28.dat"})
+          "a21.dat", "a22.dat", "a23.dat", "a24.dat", "a25.dat", "a26.dat", "a27.dat", "a28.dat",
+          "o1.dat",  "o2.dat",  "o3.dat",  "o4.dat",  "o5.dat",  "o6.dat",  "o7.dat",  "o8.dat",  "o9.dat"})
         all.push_back({slide, Format::bmp, 252, 218, 304, 172, picture_window_client});
     return all;
 }

@@ -705,9 +705,9 @@ TEST_P(LauncherJourney, PlaysThroughWithTheRealPrograms) {
 INSTANTIATE_TEST_SUITE_P(Sessions, LauncherJourney,
                          ::testing::Values(Journey{"launcher_lesson_and_back", {}, {}},
                                            Journey{"launcher_lesson_and_back", {}, {"-nosound"}},
-                                           Journey{"launcher_without_vga", {"--no-vga"}, {}},
-                                           Journey{"launcher_open_standin", {"--speed", "real", "--timeout", "2000"},
-                                                   {"-nosound"}}),
+                                           Journey{"launcher_open_and_ending", {}, {}},
+                                           Journey{"launcher_open_and_ending", {}, {"-nosound"}},
+                                           Journey{"launcher_without_vga", {"--no-vga"}, {}}),
                          [](const ::testing::TestParamInfo<Journey>& info) {
                              std::string name = info.param.script;
                              if (!info.param.args.empty()) name += "_quiet";

@@ -1,7 +1,9 @@
 // Every data file in turn replaced by garbage, by an empty file and by a truncated copy: each
 // program that reads it is driven through its screens and goes on to its ordinary end, with
 // its messages, and none of them dies of a signal (nor, in a sanitizer build, of a finding).
+#include "questions.h"
 #include "run_dir.h"
+#include "screens.h"
 
 #include <gtest/gtest.h>
 
@@ -60,20 +62,50 @@ Journey exercise(bool sound) {
 // the quit button then closes.
 Journey player() { return {{"animview"}, {"idle", "click 300 160", "sleep 200", "key Esc", "sleep 100"}}; }
 
+// The first lesson: each screen's part clicked, the last screen's click ending it.
+Journey editor_tour() {
+    std::vector<std::string> steps = {"idle"};
+    for (int i = 0; i + 1 < kScreens; ++i) {
+        const Part& p = screens[i].part;
+        steps.insert(steps.end(), {"click " + std::to_string((p.x + p.mx) / 2) + " " + std::to_string((p.y + p.my) / 2),
+                                   "idle 5"});
+    }
+    for (const std::string& s : last_press(100, 420)) steps.push_back(s);
+    return {{"open", "-wmz", "-ns"}, steps};
+}
+// The test: every question answered wrong, so that each shows its screenshot, then Esc.
+Journey quiz() {
+    std::vector<std::string> steps = {"idle"};
+    for (int q = 0; q < kQuestions; ++q) {
+        int order[4];
+        answerorder(0, q, order);
+        const int wrong = order[0] == 0 ? 1 : 0;
+        steps.insert(steps.end(), {"click 155 " + std::to_string(answertop(wrong) + 16), "idle 5", "click 150 450",
+                                   "idle 5"});
+    }
+    steps.push_back("key Esc");
+    return {{"ending", "-wmz", "-ns"}, steps};
+}
+// The opening, played through at the driver's speed.
+Journey opening() { return {{"play"}, {}}; }
+
 // Which journeys read each data file.
 const std::map<std::string, std::vector<Journey>>& readers() {
     static const std::map<std::string, std::vector<Journey>> table = [] {
         std::map<std::string, std::vector<Journey>> t;
-        t["hzk16"] = {menu(), demonstration(), exercise(false), player()};
+        t["hzk16"] = {menu(), demonstration(), exercise(false), player(), editor_tour(), quiz(), opening()};
         for (const char* name : {"cover.dat", "ch.dat"}) t[name] = {menu()};
         for (const char* name : {"xm.dat", "kyrl.dat", "water.dat"}) t[name] = {demonstration_with_sound()};
         t["at.dat"] = {exercise(true)};
         for (const char* name : {"top.dat", "tu2.dat", "33dd.dat"}) t[name] = {exercise(false)};
-        t["exit.tdn"] = {demonstration(), exercise(false)};
+        t["exit.tdn"] = {demonstration(), exercise(false), editor_tour(), quiz()};
         t["3d.FLI"] = {player()};
         for (const char* name : {"rabit.dat", "1.dat", "2.dat", "3.dat", "5.dat", "7.dat", "8.dat", "9.dat"})
             t[name] = {demonstration()};
         for (int n = 1; n <= 28; ++n) t["a" + std::to_string(n) + ".dat"] = {demonstration()};
+        for (const Question& q : questions) t[q.picture].push_back(quiz());
+        for (int n = 1; n <= 9; ++n) t["o" + std::to_string(n) + ".dat"] = {editor_tour()};
+        t["play.dat"] = {opening()};
         return t;
     }();
     return table;

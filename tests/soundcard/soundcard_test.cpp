@@ -6,6 +6,7 @@
 #include "song_bytes.h"
 #include "song_file.h"
 #include "zelvane/drive.h"
+#include "zelvane/test/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -62,34 +63,13 @@ std::size_t first_sound(const Pcm& pcm) {
 
 // A directory of the test's own with the run directory's programs and data linked into it;
 // `replace` puts other files under some of the names.
-class RunDir {
-  public:
-    explicit RunDir(const std::vector<std::pair<std::string, fs::path>>& replace = {}) {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        path_ = fs::temp_directory_path() / ("zelvane-sound-" + std::to_string(getpid()) + "-" + name);
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-        for (const auto& entry : fs::directory_iterator(ZELVANE_RUN_DIR)) {
-            const std::string file = entry.path().filename().string();
-            fs::path source = entry.path();
-            for (const auto &[as, with] : replace)
-                if (as == file) source = with;
-            fs::create_symlink(source, path_ / file);
-        }
+class RunDir : public zelvane::test::RunDir {
+public:
+    explicit RunDir(const std::vector<std::pair<std::string, fs::path>>& replace = {})
+        : zelvane::test::RunDir("sound") {
+        place_all(zelvane::test::Placed::Linked);
+        for (const auto& [as, with] : replace) place(with, as, zelvane::test::Placed::Copied); // known by that name
     }
-    ~RunDir() {
-        std::error_code ignored;
-        if (!std::getenv("ZELVANE_KEEP_TEST_DIRS")) fs::remove_all(path_, ignored);
-    }
-    RunDir(const RunDir&) = delete;
-    RunDir& operator=(const RunDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
 };
 
 // A session recorded from its first moment.  Moments are taken on the machine's sound clock, which
@@ -147,11 +127,10 @@ constexpr std::size_t seconds(double s) {
 // --- the launcher's song at the menu, around a lesson -----------------------------------------
 
 TEST(LauncherSong, IsHeardAtTheMenuStopsForALessonAndStartsAgainAfterIt) {
-    RunDir dir;
+    RunDir dir(std::vector<std::pair<std::string, fs::path>>{{"open", LAUNCHER_FAKE}}); // a lesson without music of its own, ended by a click
     Recorded recorded(dir.path(), {"tutorix"}, 1);
     ASSERT_TRUE(recorded.run({"idle", "sleep 1500"}));
     const std::size_t menu_end = recorded.now();
-    // the first entry runs "open", a lesson without music of its own
     ASSERT_TRUE(recorded.run({"click 325 175", "sleep 1500"}));
     const std::size_t lesson_end = recorded.now();
     ASSERT_TRUE(recorded.run({"running open", "click 325 240", "idle", "sleep 1500"}));

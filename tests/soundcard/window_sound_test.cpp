@@ -140,7 +140,8 @@ Heard launcher_in_a_window(const std::vector<std::string>& options, std::chrono:
 constexpr std::size_t kRate = 49716;
 
 TEST(TheWindow, PlaysTheLaunchersSongThroughItsSoundDevice) {
-    const Heard heard = launcher_in_a_window({}, 3s);
+    // the opening plays its four seconds first; the launcher's song starts at the menu after it
+    const Heard heard = launcher_in_a_window({}, 7500ms);
     ASSERT_GT(heard.samples.size(), 2 * kRate * 2) << "the device was given less than two seconds";
     EXPECT_GT(rms(heard.samples, heard.samples.size() - 2 * kRate, heard.samples.size()), 100.0);
     EXPECT_GT(heard.bytes_a_second_later, heard.bytes_at_end_of_wait) << "the song stopped";

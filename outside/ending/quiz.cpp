@@ -1,0 +1,199 @@
+// ending: the last lesson, ten questions on what the demonstration showed.  Four answers each as
+// buttons: a right one turns green with 答对了 and the click; a wrong one turns red, the right one
+// green, and the demonstration's screenshot that teaches it appears beside the question.  A click
+// goes on.  At the end the score, a word for the learner, a button to try again (the answers in
+// a new order) and the exit button; Esc or the exit button leave at any wait.  Nothing is saved.
+#include <cstring>
+
+#include "dos.h"
+#include "graphics.h"
+#include "hz.h"
+#include "lessonscreen.h"
+#include "lessonstart.h"
+#include "mouse.h"
+#include "bmp.h"
+#include "questions.h"
+#include "songs.h"
+#include "taskwait.h"
+#include "winx.h"
+
+namespace {
+
+const char kLook[] = "\xBF\xB4\xD2\xBB\xBF\xB4";                                     // 看一看
+const char kNumber[] = "\xB5\xDA";                                                 // 第
+const char kOfTen[] = "\xCC\xE2\xA3\xA8\xB9\xB2\xA3\xB1\xA3\xB0\xCC\xE2\xA3\xA9"; // 题（共１０题）
+const char kRight[] = "\xB4\xF0\xB6\xD4\xC1\xCB\xA3\xA1";                         // 答对了！
+const char kWrong[] = "\xB4\xF0\xB4\xED\xC1\xCB\xA3\xAC\xBF\xB4\xBF\xB4\xD3\xD2\xB1\xDF\xB5\xC4\xCD\xBC"
+                      "\xA1\xA3"; // 答错了，看看右边的图。
+const char kGoOn[] = "\xB5\xE3\xBB\xF7\xCA\xF3\xB1\xEA\xA3\xAC\xBC\xCC\xD0\xF8\xCF\xC2\xD2\xBB\xCC\xE2"
+                     "\xA1\xA3"; // 点击鼠标，继续下一题。
+// 点击鼠标，看看成绩。
+const char kToScore[] = "\xB5\xE3\xBB\xF7\xCA\xF3\xB1\xEA\xA3\xAC\xBF\xB4\xBF\xB4\xB3\xC9\xBC\xA8\xA1\xA3";
+const char kDone[] = "\xB2\xE2\xCA\xD4\xBD\xE1\xCA\xF8";                                                // 测试结束
+const char kScored[] = "\xB9\xB2\xA3\xB1\xA3\xB0\xCC\xE2\xA3\xAC\xC4\xE3\xB4\xF0\xB6\xD4\xC1\xCB"; // 共１０题，你答对了
+const char kQuestionsEnd[] = "\xCC\xE2\xA1\xA3";                                                     // 题。
+const char kTryAgain[] = "\xD4\xD9\xD7\xF6\xD2\xBB\xB4\xCE";                                         // 再做一次
+// 想离开，请点击退出。
+const char kToLeave[] = "\xCF\xEB\xC0\xEB\xBF\xAA\xA3\xAC\xC7\xEB\xB5\xE3\xBB\xF7\xCD\xCB\xB3\xF6\xA1\xA3";
+
+// A word for the learner by score, best band first.
+struct Band {
+    int least;
+    const char* word;
+};
+constexpr Band kBands[] = {
+    {10, "\xC8\xAB\xB2\xBF\xB4\xF0\xB6\xD4\xA3\xAC\xD5\xE6\xC1\xCB\xB2\xBB\xC6\xF0\xA3\xA1"}, // 全部答对，真了不起！
+    {8, "\xBA\xDC\xBA\xC3\xA3\xAC\xC4\xE3\xD1\xA7\xB5\xC3\xBA\xDC\xC8\xCF\xD5\xE6\xA1\xA3"},  // 很好，你学得很认真。
+    {5, "\xB2\xBB\xB4\xED\xA3\xAC\xD4\xD9\xBF\xB4\xBF\xB4\xCA\xBE\xB7\xB6\xBB\xE1\xB8\xFC"
+        "\xBA\xC3\xA1\xA3"}, // 不错，再看看示范会更好。
+    {0, "\xB1\xF0\xBB\xD2\xD0\xC4\xA3\xAC\xD4\xD9\xD1\xA7\xD2\xBB\xB1\xE9\xCA\xBE\xB7\xB6"
+        "\xB0\xC9\xA1\xA3"}, // 别灰心，再学一遍示范吧。
+};
+
+constexpr int kLineX = 40;
+constexpr int kHeaderY = 60;
+constexpr int kLineY[3] = {85, 110, 135};
+constexpr int kResultY = 365, kGoOnY = 395;
+constexpr int kFace = 7, kGreen = 10, kRed = 4;
+
+// The panel's face, the answers and the result lines cleared for what comes next.
+void clearquestion() {
+    setfillstyle(SOLID_FILL, kFace);
+    bar(32, 52, 283, 157);
+    bar(32, 175, 295, 420);
+}
+
+// One answer button: raised, its face in the given colour, its words centred as the controls
+// centre a caption.
+void answerbutton(int slot, const char* text, int face, int ink) {
+    const int y = answertop(slot);
+    w95hzbutton(kAnswerX, y, kAnswerMX, y + kAnswerHeight, 0, "", 0);
+    if (face != kFace) {
+        setfillstyle(SOLID_FILL, face);
+        bar(kAnswerX + 2, y + 2, kAnswerMX - 2, y + kAnswerHeight - 2);
+    }
+    const int tx = kAnswerX + ((kAnswerMX - kAnswerX - 8 * static_cast<int>(std::strlen(text))) >> 1);
+    disp_hz(tx, y + (kAnswerHeight - 16) / 2, text, static_cast<char>(ink));
+}
+
+int slotat(int x, int y) {
+    for (int slot = 0; slot < 4; ++slot)
+        if (kAnswerX <= x && x <= kAnswerMX && answertop(slot) <= y && y <= answertop(slot) + kAnswerHeight)
+            return slot;
+    return -1;
+}
+
+// Waits for a left click on one of the answers; clicks elsewhere do nothing.
+int chooseanswer() {
+    for (;;) {
+        beginwait();
+        show_mouse();
+        int x = 0, y = 0;
+        const int pressed = taskclick(&x, &y);
+        hide_mouse();
+        if (pressed != LEFT_PRESS) continue;
+        if (const int slot = slotat(x, y); slot >= 0) return slot;
+    }
+}
+
+// Waits for a left click anywhere (the exit button and Esc leave).
+void clicktogoon() {
+    for (;;) {
+        beginwait();
+        show_mouse();
+        int x = 0, y = 0;
+        const int pressed = taskclick(&x, &y);
+        hide_mouse();
+        if (pressed == LEFT_PRESS) return;
+    }
+}
+
+// One question; true when answered right.
+bool ask(int round, int q) {
+    const Question& question = questions[q];
+    int order[4];
+    answerorder(round, q, order);
+
+    clearquestion();
+    picturewindow(kLook);
+    char n[5];
+    fullwidthnumber(n, q + 1);
+    textpieces(kLineX, kHeaderY, {kNumber, n, kOfTen}, 1);
+    for (int i = 0; i < 3; ++i)
+        if (question.lines[i]) disp_hz(kLineX, kLineY[i], question.lines[i], 4);
+    int rightslot = 0;
+    for (int slot = 0; slot < 4; ++slot) {
+        answerbutton(slot, question.answers[order[slot]], kFace, 0);
+        if (order[slot] == 0) rightslot = slot;
+    }
+
+    const int chosen = chooseanswer();
+    const bool right = chosen == rightslot;
+    if (right) {
+        answerbutton(chosen, question.answers[0], kGreen, 0);
+        disp_hz(kLineX, kResultY, kRight, 2);
+        clicksound();
+    } else {
+        answerbutton(chosen, question.answers[order[chosen]], kRed, 15);
+        answerbutton(rightslot, question.answers[0], kGreen, 0);
+        disp_hz(kLineX, kResultY, kWrong, kRed);
+        showbmp(question.picture, 304, 172);
+    }
+    disp_hz(kLineX, kGoOnY, q + 1 < kQuestions ? kGoOn : kToScore, 1);
+    clicktogoon();
+    return right;
+}
+
+// The score and the word for it, until the learner asks to try again.
+void results(int score) {
+    clearquestion();
+    picturewindow(kLook);
+    showbmp("a28.dat", 304, 172);
+    disp_hz(kLineX, kHeaderY, kDone, 1);
+    char n[5];
+    fullwidthnumber(n, score);
+    textpieces(kLineX, kLineY[0], {kScored, n, kQuestionsEnd}, 4);
+    for (const Band& band : kBands)
+        if (score >= band.least) {
+            disp_hz(kLineX, kLineY[1], band.word, 4);
+            break;
+        }
+    const int y = answertop(0);
+    w95hzbutton(kAnswerX, y, kAnswerMX, y + kAnswerHeight, 0, kTryAgain, 0);
+    disp_hz(kLineX, answertop(1) + 8, kToLeave, 8);
+    for (;;) {
+        beginwait();
+        show_mouse();
+        int cx = 0, cy = 0;
+        const int pressed = taskclick(&cx, &cy);
+        hide_mouse();
+        if (pressed == LEFT_PRESS && slotat(cx, cy) == 0) break;
+    }
+    w95hzclickedbutton(kAnswerX, y, kAnswerMX, y + kAnswerHeight, 0, kTryAgain, 0);
+    show_mouse();
+    delay(200); // the button shows pressed a moment
+    hide_mouse();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    lessonargs(argc, argv);
+    if (!Openlib()) quit();
+    lessongraphics();
+
+    reset_mouse();
+    setcursor(0, 0, MouseCur4);
+    startsong("at.dat");
+
+    lessonframe();
+    captionpanel(160, 170);
+
+    // only the exit button or Esc ends this lesson
+    for (int round = 0;; ++round) {
+        int score = 0;
+        for (int q = 0; q < kQuestions; ++q)
+            if (ask(round, q)) ++score;
+        results(score);
+    }
+}
