@@ -248,8 +248,11 @@ StepResult Session::wait_seen(const std::atomic<std::uint32_t>& seen, std::uint3
     const auto deadline = Clock::now() + std::chrono::milliseconds(options_.timeout_ms);
     while (!newer_or_same(seen.load(), seq)) {
         // the last program may have seen it and ended between the two looks
-        if (!anything_alive() && !newer_or_same(seen.load(), seq))
-            return StepResult::error(std::string(what) + ": no program is running to see it");
+        if (!anything_alive() && !newer_or_same(seen.load(), seq)) {
+            const std::optional<int> status = exit_status();
+            return StepResult::error(std::string(what) + ": no program is running to see it" +
+                                     (status ? " (the program ended with status " + std::to_string(*status) + ")" : ""));
+        }
         if (Clock::now() >= deadline)
             return StepResult::error(std::string(what) + ": no program read it within " +
                                      std::to_string(options_.timeout_ms) + " ms");
