@@ -1,0 +1,230 @@
+// The browser tests' tools: Debian's chromium, headless, driven through its DevTools protocol
+// over a pipe, and zelvane-web started for each test on a free port.
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync, existsSync, readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+export const RUN_DIR = process.env.ZELVANE_RUN_DIR;
+export const BIN_DIR = process.env.ZELVANE_BIN_DIR;
+const CHROMIUM = process.env.ZELVANE_CHROMIUM || "/usr/bin/chromium";
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Waits until test() gives something other than a false value, or fails after ms.
+export async function until(what, test, ms = 10000, every = 20) {
+    const end = Date.now() + ms;
+    for (;;) {
+        const value = await test();
+        if (value) return value;
+        if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+        await sleep(every);
+    }
+}
+
+// zelvane-web on a free port; its log lines kept, one per session start and end.
+export class WebServer {
+    static async start(args = []) {
+        const server = new WebServer();
+        server.process = spawn(join(RUN_DIR, "zelvane-web"), ["--listen", "127.0.0.1:0", ...args], {
+            stdio: ["ignore", "pipe", "pipe"],
+        });
+        server.log = "";
+        server.process.stderr.on("data", (d) => { server.log += d; if (process.env.ZELVANE_WEB_LOG) process.stderr.write(d); });
+        let out = "";
+        server.process.stdout.on("data", (d) => { out += d; });
+        const match = await until("the server's address", () => out.match(/http:\/\/([0-9.]+:\d+)\//));
+        server.address = match[1];
+        server.url = `http://${server.address}/`;
+        return server;
+    }
+    // The sessions started so far, each {number, dir, launcher}.
+    sessions() {
+        return [...this.log.matchAll(/session (\d+) started in (\S+) \(launcher (\d+)\)/g)].map((m) => ({
+            number: Number(m[1]), dir: m[2], launcher: Number(m[3]),
+        }));
+    }
+    ended(number) {
+        const m = this.log.match(new RegExp(`session ${number} ended after [^\\n]*`));
+        return m ? m[0] : null;
+    }
+    async stop() {
+        if (this.process.exitCode !== null) return;
+        const done = new Promise((r) => this.process.once("exit", r));
+        this.process.kill("SIGTERM");
+        await done;
+    }
+}
+
+// A headless chromium of its own (fresh profile), spoken to over --remote-debugging-pipe.
+export class Browser {
+    static async start({ width = 1300, height = 1040 } = {}) {
+        const b = new Browser();
+        b.profile = mkdtempSync(join(tmpdir(), "zelvane-chromium-"));
+        const args = [
+            "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+            "--disable-component-update", "--disable-sync", `--user-data-dir=${b.profile}`,
+            "--remote-debugging-pipe", `--window-size=${width},${height}`, "--autoplay-policy=no-user-gesture-required",
+            "--disable-renderer-backgrounding", "--disable-background-timer-throttling",
+            "--disable-backgrounding-occluded-windows", "about:blank",
+        ];
+        if (process.getuid && process.getuid() === 0) args.unshift("--no-sandbox");
+        b.process = spawn(CHROMIUM, args, { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
+        b.process.stderr.on("data", (d) => { if (process.env.ZELVANE_CHROMIUM_LOG) process.stderr.write(d); });
+        b.writer = b.process.stdio[3];
+        b.reader = b.process.stdio[4];
+        b.nextId = 1;
+        b.pending = new Map();
+        b.listeners = [];
+        let buffered = Buffer.alloc(0);
+        b.reader.on("data", (chunk) => {
+            buffered = Buffer.concat([buffered, chunk]);
+            for (let end; (end = buffered.indexOf(0)) >= 0;) {
+                const message = JSON.parse(buffered.subarray(0, end).toString("utf8"));
+                buffered = buffered.subarray(end + 1);
+                b.dispatch(message);
+            }
+        });
+        b.exited = new Promise((r) => b.process.once("exit", r));
+        await b.send("Target.setDiscoverTargets", { discover: true });
+        return b;
+    }
+
+    dispatch(message) {
+        if (message.id !== undefined) {
+            const p = this.pending.get(message.id);
+            this.pending.delete(message.id);
+            if (!p) return;
+            if (message.error) p.reject(new Error(`${p.method}: ${message.error.message}`));
+            else p.resolve(message.result);
+            return;
+        }
+        for (const l of this.listeners) l(message);
+    }
+
+    send(method, params = {}, sessionId = undefined) {
+        const id = this.nextId++;
+        const message = { id, method, params };
+        if (sessionId) message.sessionId = sessionId;
+        return new Promise((resolve, reject) => {
+            this.pending.set(id, { resolve, reject, method });
+            this.writer.write(JSON.stringify(message) + "\0");
+        });
+    }
+
+    on(listener) { this.listeners.push(listener); }
+
+    async open(url) {
+        const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
+        const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
+        const tab = new Tab(this, targetId, sessionId);
+        await tab.send("Page.enable");
+        await tab.send("Runtime.enable");
+        await tab.send("Page.navigate", { url });
+        return tab;
+    }
+
+    async close() {
+        try { await Promise.race([this.send("Browser.close"), sleep(2000)]); } catch { /* gone already */ }
+        await Promise.race([this.exited, sleep(3000)]);
+        if (this.process.exitCode === null) this.process.kill("SIGKILL");
+        rmSync(this.profile, { recursive: true, force: true });
+    }
+}
+
+export class Tab {
+    constructor(browser, targetId, sessionId) {
+        this.browser = browser;
+        this.targetId = targetId;
+        this.sessionId = sessionId;
+    }
+    send(method, params = {}) { return this.browser.send(method, params, this.sessionId); }
+
+    async eval(expression) {
+        const r = await this.send("Runtime.evaluate", { expression, awaitPromise: true, returnByValue: true });
+        if (r.exceptionDetails) throw new Error(`${expression}: ${JSON.stringify(r.exceptionDetails)}`);
+        return r.result.value;
+    }
+
+    // Waits until the page has drawn a frame after the last n.
+    async framesDrawn() { return this.eval("window.zelvane ? window.zelvane.framesDrawn() : 0"); }
+
+    // The page point at the centre of screen pixel (x, y) of the picture.
+    async pagePoint(x, y) {
+        const box = await this.eval(`(() => { const r = document.getElementById("screen").getBoundingClientRect();
+            return [r.left, r.top, r.width, r.height]; })()`);
+        return [box[0] + (x + 0.5) * box[2] / 640, box[1] + (y + 0.5) * box[3] / 480];
+    }
+    async mouse(type, x, y, button = "left") {
+        const [px, py] = await this.pagePoint(x, y);
+        await this.send("Input.dispatchMouseEvent", {
+            type, x: px, y: py, button: type === "mouseMoved" ? "none" : button, buttons: type === "mousePressed" ? 1 : 0,
+            clickCount: 1, pointerType: "mouse",
+        });
+    }
+    async click(x, y) {
+        await this.mouse("mouseMoved", x, y);
+        await this.mouse("mousePressed", x, y);
+        await this.mouse("mouseReleased", x, y);
+    }
+    // A key by its browser code (with the text it types, for printable keys).
+    async key(code, key, text = undefined, modifiers = 0) {
+        const base = { code, key, modifiers, windowsVirtualKeyCode: KEY_CODES[code] ?? (key.length === 1 ? key.toUpperCase().charCodeAt(0) : 0) };
+        await this.send("Input.dispatchKeyEvent", { type: text ? "keyDown" : "rawKeyDown", text, ...base });
+        await this.send("Input.dispatchKeyEvent", { type: "keyUp", ...base });
+    }
+    async type(text) {
+        for (const c of text) {
+            const code = /[a-z]/i.test(c) ? `Key${c.toUpperCase()}` : /[0-9]/.test(c) ? `Digit${c}` : c === "." ? "Period" : null;
+            if (!code) throw new Error(`no key for ${c}`);
+            const shift = /[A-Z]/.test(c) ? 8 : 0;
+            await this.key(code, c, c, shift);
+        }
+    }
+    // The screenshot the page would save (no pointer), as {width, height, rgba: Buffer}.
+    async screenPixels() {
+        const v = await this.eval(`(async () => {
+            const s = window.zelvane;
+            const blob = await s.screenshot();
+            const bitmap = await createImageBitmap(blob);
+            const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+            const g = c.getContext("2d");
+            g.drawImage(bitmap, 0, 0);
+            const d = g.getImageData(0, 0, bitmap.width, bitmap.height).data;
+            let s2 = ""; for (let i = 0; i < d.length; i += 0x8000) s2 += String.fromCharCode(...d.subarray(i, i + 0x8000));
+            return { width: bitmap.width, height: bitmap.height, data: btoa(s2) };
+        })()`);
+        return { width: v.width, height: v.height, rgba: Buffer.from(v.data, "base64") };
+    }
+    // What the canvas shows now (the pointer included).
+    async canvasPixels() {
+        const v = await this.eval(`(() => {
+            const c = document.getElementById("screen");
+            const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+            let s = ""; for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode(...d.subarray(i, i + 0x8000));
+            return { width: c.width, height: c.height, data: btoa(s) };
+        })()`);
+        return { width: v.width, height: v.height, rgba: Buffer.from(v.data, "base64") };
+    }
+    async close() { await this.browser.send("Target.closeTarget", { targetId: this.targetId }); }
+}
+
+const KEY_CODES = { Escape: 27, Enter: 13, Backspace: 8, Tab: 9, F12: 123, Period: 190 };
+
+// zelvane-drive's snapshot of a screen, as {width, height, rgba} through ImageMagick's reading of the PNG.
+export function readPng(file) {
+    const { execFileSync } = require_("node:child_process");
+    const info = execFileSync("/usr/bin/identify", ["-format", "%w %h", file]).toString().split(" ").map(Number);
+    const rgba = execFileSync("/usr/bin/convert", [file, "-depth", "8", "rgba:-"], { maxBuffer: 1 << 26 });
+    return { width: info[0], height: info[1], rgba };
+}
+import { createRequire } from "node:module";
+const require_ = createRequire(import.meta.url);
+
+export function processAlive(pid) {
+    try { process.kill(pid, 0); return true; } catch (e) { return e.code === "EPERM"; }
+}
+export function groupAlive(pgid) {
+    try { process.kill(-pgid, 0); return true; } catch (e) { return e.code === "EPERM"; }
+}
+export { existsSync, readFileSync };
