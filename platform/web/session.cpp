@@ -43,7 +43,7 @@ bool link_data(const fs::path& data, const fs::path& dir, std::string* error) {
         fs::create_symlink(entry.path(), dir / entry.path().filename(), ec);
         if (ec) break;
     }
-    if (ec && error) *error = "cannot link the courseware into " + dir.string() + ": " + ec.message();
+    if (ec && error) *error = "cannot link " + data.string() + " into " + dir.string() + ": " + ec.message();
     return !ec;
 }
 

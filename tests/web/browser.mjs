@@ -228,3 +228,57 @@ export function groupAlive(pgid) {
     try { process.kill(-pgid, 0); return true; } catch (e) { return e.code === "EPERM"; }
 }
 export { existsSync, readFileSync };
+
+// One learner: a server, a browser and a tab on the page, with the session's launcher known.
+export class Learner {
+    static async start({ query = "", width, height, server } = {}) {
+        const l = new Learner();
+        l.ownServer = !server;
+        l.server = server || (await WebServer.start());
+        l.browser = await Browser.start({ width, height });
+        const before = l.server.sessions().length;
+        l.tab = await l.browser.open(l.server.url + query);
+        const sessions = await until("the session", () => l.server.sessions().length > before && l.server.sessions());
+        l.session = sessions[sessions.length - 1];
+        await l.settle();
+        return l;
+    }
+    // The programs wait for input with the screen still, and the page shows that screen.
+    async settle(quietMs = 40) {
+        probe(this.session.launcher, "idle", String(quietMs));
+        let last = -1, stableSince = Date.now();
+        await until("the page's last frame", async () => {
+            const n = await this.tab.framesDrawn();
+            if (n !== last) { last = n; stableSince = Date.now(); }
+            return n > 0 && Date.now() - stableSince >= 80;
+        });
+    }
+    running(name) { return probe(this.session.launcher, "running", name, { check: false }) === 0; }
+    mode() { return probe(this.session.launcher, "mode").trim(); }
+    async click(x, y) { await this.tab.click(x, y); await this.settle(); }
+    async close() {
+        await this.browser.close();
+        if (this.ownServer) await this.server.stop();
+    }
+}
+
+// Runs web_probe on a session's machine; its output, or with check false its exit status.
+export function probe(pid, ...args) {
+    let options = {};
+    if (typeof args[args.length - 1] === "object") options = args.pop();
+    const { spawnSync } = require_("node:child_process");
+    const r = spawnSync(join(BIN_DIR, "web_probe"), [String(pid), ...args], { encoding: "utf8" });
+    if (options.check === false) return r.status;
+    if (r.status !== 0) throw new Error(`web_probe ${args.join(" ")}: ${r.stderr}`);
+    return r.stdout;
+}
+
+// Pixels of two pictures that differ, as [x, y] (at most `limit` of them).
+export function differences(a, b, limit = 20) {
+    const out = [];
+    if (a.width !== b.width || a.height !== b.height) return [["size", `${a.width}x${a.height} ${b.width}x${b.height}`]];
+    for (let p = 0; p < a.width * a.height && out.length < limit; ++p)
+        for (let c = 0; c < 3; ++c)
+            if (a.rgba[p * 4 + c] !== b.rgba[p * 4 + c]) { out.push([p % a.width, Math.floor(p / a.width)]); break; }
+    return out;
+}

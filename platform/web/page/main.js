@@ -24,12 +24,13 @@ const TEXT = {
 let socket = null;
 let ended = false;
 let drawPending = false;
+let drawn = 0;
 let lastPoint = [-1, -1];
 let soundOn = true;
 
 // Test and tool hooks: the number of frames drawn and the screenshot's bytes.
 window.zelvane = {
-    framesDrawn: () => screen.frames,
+    framesDrawn: () => drawn,
     screenshot: () => screen.screenshot(),
     connected: () => socket !== null && socket.readyState === WebSocket.OPEN,
 };
@@ -66,6 +67,7 @@ function sendKey(code) {
 function drawFrame() {
     drawPending = false;
     screen.draw();
+    drawn++;
     send(new Uint8Array([0x41]).buffer); // 'A': drawn, the next frame may come
 }
 

@@ -1,0 +1,53 @@
+// The page after load: its canvas is the machine's screen pixel for pixel, placed at a whole
+// scale with black borders and the machine's own pointer drawn in it.
+import { test, after, before } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { Learner, RUN_DIR, readPng, differences } from "./browser.mjs";
+
+let learner;
+before(async () => { learner = await Learner.start({ width: 1400, height: 1100 }); });
+after(async () => { await learner?.close(); });
+
+test("the screenshot equals zelvane-drive's snapshot of the menu, pixel for pixel", async () => {
+    const dir = mkdtempSync(join(tmpdir(), "zelvane-web-test-"));
+    try {
+        const png = join(dir, "menu.png");
+        execFileSync(join(RUN_DIR, "zelvane-drive"), ["-C", RUN_DIR, "--speed", "real", "-e", "idle", "-e",
+            `snapshot ${png}`, "-e", "key Esc", "-e", "exit 0", "--", "./tutorix"], { stdio: "ignore" });
+        const expected = readPng(png);
+        const shown = await learner.tab.screenPixels();
+        assert.deepEqual(differences(shown, expected), []);
+    } finally {
+        rmSync(dir, { recursive: true, force: true });
+    }
+});
+
+test("the canvas draws the machine's pointer over that picture, and nowhere else differs", async () => {
+    await learner.tab.mouse("mouseMoved", 100, 100);
+    await learner.settle();
+    const canvas = await learner.tab.canvasPixels();
+    const screen = await learner.tab.screenPixels();
+    const changed = differences(canvas, screen, 1000);
+    assert.ok(changed.length > 10, "the pointer is drawn");
+    for (const [x, y] of changed) assert.ok(x >= 100 && x < 116 && y >= 100 && y < 116, `(${x}, ${y}) differs`);
+});
+
+test("the picture sits at the largest whole scale, sharp, with the browser's cursor hidden", async () => {
+    const look = await learner.tab.eval(`(() => {
+        const c = document.getElementById("screen"), s = document.getElementById("stage");
+        const r = c.getBoundingClientRect(), st = getComputedStyle(c);
+        return { w: r.width, h: r.height, left: r.left, top: r.top, stageW: s.clientWidth, stageH: s.clientHeight,
+                 rendering: st.imageRendering, cursor: st.cursor, dpr: devicePixelRatio };
+    })()`);
+    const scale = Math.min(Math.floor(look.stageW * look.dpr / 640), Math.floor(look.stageH * look.dpr / 480));
+    assert.equal(scale, 2, JSON.stringify(look));
+    assert.equal(look.w * look.dpr, 640 * scale);
+    assert.equal(look.h * look.dpr, 480 * scale);
+    assert.ok(Math.abs(look.left - (look.stageW - look.w) / 2) <= 1, "centred across");
+    assert.ok(look.rendering === "pixelated" || look.rendering === "crisp-edges", look.rendering);
+    assert.equal(look.cursor, "none");
+});

@@ -1,0 +1,104 @@
+// The browser tests' eye on a session's machine, reached through its launcher's descriptor:
+//   web_probe PID idle [QUIET_MS]     waits until every program waits for input and the screen is still
+//   web_probe PID running NAME        status 0 when a program of that name is attached now
+//   web_probe PID mode                prints the video mode (03, 12, 13)
+//   web_probe PID snapshot FILE       the screen as shown, pointer not drawn, as PNG
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "zelvane/drive.h"
+#include "zelvane/machine.h"
+#include "zelvane/screen.h"
+
+namespace {
+
+using namespace zelvane;
+using Clock = std::chrono::steady_clock;
+
+bool alive(std::int32_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
+
+bool newer_or_same(std::uint32_t seen, std::uint32_t seq) { return static_cast<std::int32_t>(seen - seq) >= 0; }
+
+// As the test driver's idle: every attached program asleep in a poll, or waiting for a child
+// that is itself attached, and every input seen.
+bool settled(const Machine& m) {
+    std::vector<const ProgramSlot*> live;
+    for (const ProgramSlot& slot : m.programs)
+        if (alive(slot.pid.load())) live.push_back(&slot);
+    auto attached = [&](std::int32_t pid) {
+        return std::any_of(live.begin(), live.end(), [&](const ProgramSlot* s) { return s->pid.load() == pid; });
+    };
+    if (live.empty()) return false;
+    for (const ProgramSlot* slot : live) {
+        const ProgramState state = slot->state.load();
+        if (state == ProgramState::WaitingChild && attached(slot->child_pid.load())) continue;
+        if (state != ProgramState::WaitingInput) return false;
+    }
+    return newer_or_same(m.input_seen.load(), m.input_seq.load());
+}
+
+int idle(const Machine& m, int quiet_ms) {
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    std::uint32_t generation = m.video.generation.load();
+    auto quiet_since = Clock::now();
+    while (Clock::now() < deadline) {
+        const std::uint32_t g = m.video.generation.load();
+        if (!settled(m) || g != generation) {
+            generation = g;
+            quiet_since = Clock::now();
+        } else if (Clock::now() - quiet_since >= std::chrono::milliseconds(quiet_ms)) {
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::fprintf(stderr, "web_probe: the session did not settle in 20 s\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: web_probe PID idle [QUIET_MS] | running NAME | mode | snapshot FILE\n");
+        return 2;
+    }
+    const std::string fd_path = std::string("/proc/") + argv[1] + "/fd/3";
+    const int fd = open(fd_path.c_str(), O_RDWR | O_CLOEXEC);
+    std::string error;
+    auto mapping = fd >= 0 ? attach_machine(fd, &error) : std::nullopt;
+    if (!mapping) {
+        std::fprintf(stderr, "web_probe: %s: no machine %s\n", fd_path.c_str(), error.c_str());
+        return 2;
+    }
+    const Machine& m = *mapping->get();
+    const std::string what = argv[2];
+    if (what == "idle") return idle(m, argc > 3 ? std::atoi(argv[3]) : 40);
+    if (what == "mode") {
+        std::printf("%02X\n", m.video.mode);
+        return 0;
+    }
+    if (what == "running" && argc > 3) {
+        for (const ProgramSlot& slot : m.programs)
+            if (alive(slot.pid.load()) && std::strcmp(slot.name, argv[3]) == 0) return 0;
+        return 1;
+    }
+    if (what == "snapshot" && argc > 3) {
+        const ScreenSize size = screen_size(m.video);
+        if (!drive::write_png(argv[3], size, render_screen(m.video), &error)) {
+            std::fprintf(stderr, "web_probe: %s\n", error.c_str());
+            return 2;
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "web_probe: unknown request %s\n", what.c_str());
+    return 2;
+}
