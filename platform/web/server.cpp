@@ -12,10 +12,12 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include "frames.h"
 #include "messages.h"
@@ -99,6 +101,8 @@ public:
         session_->kill_processes();
         session_->remove_dir();
     }
+
+    bool processes_gone() const { return session_->processes_gone(); }
 
     // The launcher has ended: the session is over.
     void launcher_ended(int status) {
@@ -356,8 +360,17 @@ void Server::reap() {
 void Server::end_all() {
     std::fprintf(stderr, "zelvane-web: stopping: every session ends\n");
     acceptor_.close();
+    std::vector<std::shared_ptr<Live>> lives;
     for (auto& [pid, weak] : launchers_)
-        if (auto live = weak.lock()) live->abandon();
+        if (auto live = weak.lock()) lives.push_back(live);
+    for (auto& live : lives) live->abandon();
+    // Reaped before we go, so that nothing of a session outlives the server even as a zombie.
+    const auto until = Clock::now() + 1s;
+    while (Clock::now() < until) {
+        reap_children([](pid_t, int) {});
+        if (std::all_of(lives.begin(), lives.end(), [](auto& live) { return live->processes_gone(); })) break;
+        std::this_thread::sleep_for(2ms);
+    }
     io_.stop();
 }
 

@@ -49,7 +49,7 @@ export class WebServer {
         return m ? m[0] : null;
     }
     async stop() {
-        if (this.process.exitCode !== null) return;
+        if (this.process.exitCode !== null || this.process.signalCode !== null) return;
         const done = new Promise((r) => this.process.once("exit", r));
         this.process.kill("SIGTERM");
         await done;
@@ -127,7 +127,7 @@ export class Browser {
     async close() {
         try { await Promise.race([this.send("Browser.close"), sleep(2000)]); } catch { /* gone already */ }
         await Promise.race([this.exited, sleep(3000)]);
-        if (this.process.exitCode === null) this.process.kill("SIGKILL");
+        if (this.process.exitCode === null && this.process.signalCode === null) this.process.kill("SIGKILL");
         rmSync(this.profile, { recursive: true, force: true });
     }
 }
@@ -227,6 +227,19 @@ export function processAlive(pid) {
 export function groupAlive(pgid) {
     try { process.kill(-pgid, 0); return true; } catch (e) { return e.code === "EPERM"; }
 }
+// The processes of a group that still run (zombies waiting to be reaped by init do not).
+export function livingInGroup(pgid) {
+    const { readdirSync } = require_("node:fs");
+    const living = [];
+    for (const name of readdirSync("/proc")) {
+        if (!/^\d+$/.test(name)) continue;
+        let stat;
+        try { stat = readFileSync(`/proc/${name}/stat`, "utf8"); } catch { continue; }
+        const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+        if (Number(fields[2]) === pgid && fields[0] !== "Z") living.push(Number(name));
+    }
+    return living;
+}
 export { existsSync, readFileSync };
 
 // One learner: a server, a browser and a tab on the page, with the session's launcher known.
@@ -243,9 +256,11 @@ export class Learner {
         await l.settle();
         return l;
     }
-    // The programs wait for input with the screen still, and the page shows that screen.
-    async settle(quietMs = 40) {
-        probe(this.session.launcher, "idle", String(quietMs));
+    // The programs wait for input with the screen still, and the page shows that screen.  With
+    // inputs, first waits until that many inputs since the last settle reached the machine.
+    async settle(inputs = 0, quietMs = 40) {
+        probe(this.session.launcher, "idle", String(quietMs), String(this.seq ?? 0), String(inputs));
+        this.seq = Number(probe(this.session.launcher, "seq"));
         let last = -1, stableSince = Date.now();
         await until("the page's last frame", async () => {
             const n = await this.tab.framesDrawn();
@@ -255,7 +270,11 @@ export class Learner {
     }
     running(name) { return probe(this.session.launcher, "running", name, { check: false }) === 0; }
     mode() { return probe(this.session.launcher, "mode").trim(); }
-    async click(x, y) { await this.tab.click(x, y); await this.settle(); }
+    // A click (a move, a press, a release), once the programs have taken it.
+    async click(x, y) { await this.tab.click(x, y); await this.settle(3); }
+    async key(code, key, text) { await this.tab.key(code, key, text); await this.settle(1); }
+    async type(text) { await this.tab.type(text); await this.settle(text.length); }
+    async mouse(type, x, y) { await this.tab.mouse(type, x, y); await this.settle(1); }
     async close() {
         await this.browser.close();
         if (this.ownServer) await this.server.stop();

@@ -24,8 +24,7 @@ test("a click on the second menu button starts the demonstration and 35 clicks r
 test("Esc ends a lesson and the menu comes back", async () => {
     await learner.click(325, 255);
     assert.ok(learner.running("modtour"));
-    await learner.click(100, 100);
-    await learner.tab.key("Escape", "Escape");
+    await learner.key("Escape", "Escape");
     await until("the lesson's end", () => !learner.running("modtour"));
     await learner.settle();
     assert.ok(learner.running("tutorix"));
@@ -37,13 +36,11 @@ test("the hands-on road reaches the player, whose field takes the text typed in 
     assert.ok(learner.running("handson"));
     for (let n = 0; n < 7; ++n) await learner.click(320, 300);
     const drag = async (x0, y0, x1, y1) => {
-        await tab.mouse("mouseMoved", x0, y0);
-        await learner.settle();
+        await learner.mouse("mouseMoved", x0, y0);
         await tab.mouse("mousePressed", x0, y0);
         await tab.mouse("mouseMoved", x1, y1);
-        await learner.settle();
-        await tab.mouse("mouseReleased", x1, y1);
-        await learner.settle();
+        await learner.settle(2);
+        await learner.mouse("mouseReleased", x1, y1);
     };
     await drag(100, 250, 200, 350); // the box in the TOP view
     await drag(200, 300, 200, 250); // its thickness
@@ -54,12 +51,10 @@ test("the hands-on road reaches the player, whose field takes the text typed in 
     const field = async () => (await tab.screenPixels());
     const before = await field();
     await learner.click(300, 210); // into the field
-    await tab.key("End", "End");
-    for (let n = 0; n < 6; ++n) await tab.key("Backspace", "Backspace");
-    await learner.settle();
+    await learner.key("End", "End");
+    for (let n = 0; n < 6; ++n) await learner.key("Backspace", "Backspace");
     const emptied = await field();
-    await tab.type("nofile.fli");
-    await learner.settle();
+    await learner.type("nofile.fli");
     const typed = await field();
     const changedBetween = (a, b) => {
         let n = 0;
@@ -68,17 +63,16 @@ test("the hands-on road reaches the player, whose field takes the text typed in 
     };
     assert.ok(changedBetween(before, emptied) > 0, "Backspace reached the field");
     assert.ok(changedBetween(emptied, typed) > 100, "the typed name is drawn in the field");
-    await tab.key("Enter", "Enter", "\r");
+    await learner.key("Enter", "Enter", "\r");
     await learner.click(300, 160); // play: the name is not there, so the status bar says so
     assert.ok(learner.running("animview"), "the window stays for a name that will not play");
 
     // the default name again, and play: 320x200 at 4:3
     await learner.click(300, 210);
-    await tab.key("End", "End");
-    for (let n = 0; n < 12; ++n) await tab.key("Backspace", "Backspace");
-    await tab.type("3d.FLI");
-    await tab.key("Enter", "Enter", "\r");
-    await learner.settle();
+    await learner.key("End", "End");
+    for (let n = 0; n < 12; ++n) await learner.key("Backspace", "Backspace");
+    await learner.type("3d.FLI");
+    await learner.key("Enter", "Enter", "\r");
     await tab.click(300, 160);
     await until("the animation", () => learner.mode() === "13");
     await until("the animation's first frames in the page", async () =>

@@ -27,8 +27,7 @@ test("the screenshot equals zelvane-drive's snapshot of the menu, pixel for pixe
 });
 
 test("the canvas draws the machine's pointer over that picture, and nowhere else differs", async () => {
-    await learner.tab.mouse("mouseMoved", 100, 100);
-    await learner.settle();
+    await learner.mouse("mouseMoved", 100, 100);
     const canvas = await learner.tab.canvasPixels();
     const screen = await learner.tab.screenPixels();
     const changed = differences(canvas, screen, 1000);

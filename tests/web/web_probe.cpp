@@ -1,5 +1,7 @@
 // The browser tests' eye on a session's machine, reached through its launcher's descriptor:
-//   web_probe PID idle [QUIET_MS]     waits until every program waits for input and the screen is still
+//   web_probe PID idle [QUIET_MS] [SEQ N] waits until the machine has had N inputs since its input
+//                                     number was SEQ, every program waits for input and the screen is still
+//   web_probe PID seq                 prints the machine's input number
 //   web_probe PID running NAME        status 0 when a program of that name is attached now
 //   web_probe PID mode                prints the video mode (03, 12, 13)
 //   web_probe PID snapshot FILE       the screen as shown, pointer not drawn, as PNG
@@ -46,8 +48,15 @@ bool settled(const Machine& m) {
     return newer_or_same(m.input_seen.load(), m.input_seq.load());
 }
 
-int idle(const Machine& m, int quiet_ms) {
+int idle(const Machine& m, int quiet_ms, std::uint32_t since, std::uint32_t inputs) {
     const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (m.input_seq.load() - since < inputs) {
+        if (Clock::now() >= deadline) {
+            std::fprintf(stderr, "web_probe: %u inputs did not arrive in 20 s\n", inputs);
+            return 2;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     std::uint32_t generation = m.video.generation.load();
     auto quiet_since = Clock::now();
     while (Clock::now() < deadline) {
@@ -81,7 +90,16 @@ int main(int argc, char** argv) {
     }
     const Machine& m = *mapping->get();
     const std::string what = argv[2];
-    if (what == "idle") return idle(m, argc > 3 ? std::atoi(argv[3]) : 40);
+    if (what == "idle") {
+        const int quiet = argc > 3 ? std::atoi(argv[3]) : 40;
+        const auto since = argc > 5 ? static_cast<std::uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 0u;
+        const auto inputs = argc > 5 ? static_cast<std::uint32_t>(std::strtoul(argv[5], nullptr, 10)) : 0u;
+        return idle(m, quiet, since, inputs);
+    }
+    if (what == "seq") {
+        std::printf("%u\n", m.input_seq.load());
+        return 0;
+    }
     if (what == "mode") {
         std::printf("%02X\n", m.video.mode);
         return 0;
