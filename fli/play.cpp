@@ -66,7 +66,7 @@ void show(const Picture& picture) {
         int86x(0x10, &regs, &regs, &segs);
     }
     zelvane::Machine& m = zelvane::machine();
-    std::memcpy(m.video.memory.data(), picture.pixels.data(), picture.pixels.size());
+    std::memcpy(m.hardware.video.memory.data(), picture.pixels.data(), picture.pixels.size());
     zelvane::video_changed(m);
 }
 

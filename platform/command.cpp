@@ -3,15 +3,20 @@
 // attaches to the same screen, mouse and keyboard.
 #include "dos.h"
 #include "program_lookup.h"
+#include "session.h"
 #include "zelvane/machine.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -20,7 +25,9 @@ namespace zelvane {
 
 namespace {
 
-// While a child runs, Ctrl-C and Ctrl-\ are the child's business, as under system().
+// While a child runs, Ctrl-C and Ctrl-\ are the child's business, as under system(): a terminal
+// sends them to the whole foreground group, so the child gets them too, and a program of ours
+// powers the machine off on SIGINT; the parent ends once its child has.
 class SignalsForChild {
 public:
     SignalsForChild() {
@@ -76,6 +83,42 @@ int wait_status(int status) {
     return -1;
 }
 
+constexpr int kLookEveryMs = 20;
+constexpr auto kTermAfter = std::chrono::milliseconds(100); // a program of ours ends sooner at its poll
+constexpr auto kKillAfter = std::chrono::milliseconds(500);
+
+// Waits for the child and keeps watch on the session meanwhile.  Once the machine is off (or its
+// creator or window gone), a child that does not end at its next poll (one that never polls, or
+// hangs) is ended: asked with SIGTERM, then killed.
+pid_t wait_child(pid_t pid, int& status) {
+    using Clock = std::chrono::steady_clock;
+    const int end_fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    Clock::time_point off_since{};
+    bool asked = false, killed = false;
+    pid_t done;
+    for (;;) {
+        done = waitpid(pid, &status, WNOHANG);
+        if (done != 0 && !(done < 0 && errno == EINTR)) break;
+        pollfd p{end_fd, POLLIN, 0};
+        poll(&p, end_fd >= 0 ? 1 : 0, kLookEveryMs); // without a pidfd: a short nap
+        Machine& m = machine();
+        watch_session(m);
+        if (m.hardware.power.load() != 0) continue;
+        const auto now = Clock::now();
+        if (off_since == Clock::time_point{}) off_since = now;
+        if (!asked && now - off_since >= kTermAfter) {
+            kill(pid, SIGTERM);
+            asked = true;
+        }
+        if (!killed && now - off_since >= kKillAfter) {
+            kill(pid, SIGKILL);
+            killed = true;
+        }
+    }
+    if (end_fd >= 0) close(end_fd);
+    return done;
+}
+
 } // namespace
 
 } // namespace zelvane
@@ -114,10 +157,7 @@ int run_command(const char* command) {
         return bad_command();
     set_program_state(ProgramState::WaitingChild, pid);
     int status = 0;
-    pid_t done;
-    do {
-        done = waitpid(pid, &status, 0);
-    } while (done < 0 && errno == EINTR);
+    const pid_t done = wait_child(pid, status);
     program_busy();
     check_power();
     return done == pid ? wait_status(status) : -1;

@@ -63,7 +63,7 @@ void start_display(Machine& m, int fd) {
     argv.push_back(nullptr);
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0)
-        m.display_pid.store(pid);
+        m.session.display_pid.store(pid);
 }
 
 } // namespace zelvane

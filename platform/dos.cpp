@@ -2,6 +2,7 @@
 // through int86, far pointers, the millisecond delay on the machine clock, data files opened by
 // DOS names (letter case does not matter) and the 15-bit pseudo-random generator.
 #include "dos.h"
+#include "process.h"
 #include "services.h"
 #include "session.h"
 #include "zelvane/machine.h"
@@ -23,11 +24,9 @@ namespace zelvane {
 
 namespace {
 
-// Far pointers: a segment names one slot of this table; offsets count bytes from its pointer.
-// A full table reuses its oldest slot.  Segment 0 is the null pointer.
+// Far pointers: a segment names one slot of the program's table; offsets count bytes from its
+// pointer.  Segment 0 is the null pointer.
 constexpr unsigned short kFirstSegment = 0x1000;
-std::array<const void*, 64> far_pointers{};
-std::size_t next_far_slot = 0;
 
 int interrupt(int intno, REGS* inregs, REGS* outregs, SREGS* segregs) {
     // As on the processor: the registers go in, the service changes some, all come back.
@@ -70,6 +69,7 @@ int int86x(int intno, REGS* inregs, REGS* outregs, SREGS* segregs) {
 unsigned short FP_SEG(const void* p) {
     using namespace zelvane;
     if (!p) return 0;
+    auto& [far_pointers, next_far_slot] = process().far_pointers;
     for (std::size_t i = 0; i < far_pointers.size(); ++i)
         if (far_pointers[i] == p) return static_cast<unsigned short>(kFirstSegment + i);
     std::size_t slot = next_far_slot;
@@ -82,6 +82,7 @@ unsigned short FP_OFF(const void*) { return 0; }
 
 void* MK_FP(unsigned short segment, unsigned short offset) {
     using namespace zelvane;
+    const auto& far_pointers = process().far_pointers.table;
     if (segment < kFirstSegment || segment >= kFirstSegment + far_pointers.size()) return nullptr;
     const void* base = far_pointers[segment - kFirstSegment];
     if (!base) return nullptr;
@@ -94,14 +95,14 @@ void delay(unsigned milliseconds) {
     Machine& m = machine();
     check_power();
     program_busy();
-    const int scale = m.time_scale.load();
+    const int scale = m.hardware.time_scale.load();
     if (scale <= 0 || milliseconds == 0) return;
     const auto end = Clock::now() + std::chrono::milliseconds(static_cast<long long>(milliseconds) * scale);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
         if (left <= 0) break;
         // asleep on the input word: power off wakes us; input only shortens one nap
-        futex_wait(m.input_seq, m.input_seq.load(), static_cast<int>(std::min<long long>(left, 100)));
+        futex_wait(m.session.input_seq, m.session.input_seq.load(), static_cast<int>(std::min<long long>(left, 100)));
         check_power();
     }
 }
@@ -126,23 +127,18 @@ FILE* dos_fopen(const char* name, const char* mode) {
 }
 
 namespace zelvane {
-namespace {
 
-std::uint32_t rand_state = 1;
-std::function<int()> rand_source;
-
-} // namespace
-
-void set_rand_source(std::function<int()> source) { rand_source = std::move(source); }
+void set_rand_source(std::function<int()> source) { process().random.source = std::move(source); }
 
 } // namespace zelvane
 
 int dos_rand(void) {
     using namespace zelvane;
-    if (rand_source) return ((rand_source() % 32768) + 32768) % 32768;
+    auto& [state, source] = process().random;
+    if (source) return ((source() % 32768) + 32768) % 32768;
     // a linear congruential generator; the high bits of the state are the better ones
-    rand_state = rand_state * 1103515245u + 12345u;
-    return static_cast<int>((rand_state >> 16) & 0x7FFF);
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) & 0x7FFF);
 }
 
-void dos_srand(unsigned seed) { zelvane::rand_state = seed; }
+void dos_srand(unsigned seed) { zelvane::process().random.state = seed; }

@@ -12,12 +12,12 @@
 namespace {
 
 bool machine_takes_keys(const zelvane::Machine& m) {
-    const std::int32_t display = m.display_pid.load();
+    const std::int32_t display = m.session.display_pid.load();
     if (display > 0 && kill(display, 0) == 0) return true;
     // The test driver is no program of the session, so it holds no program slot.
-    const std::int32_t creator = m.creator_pid.load();
+    const std::int32_t creator = m.session.creator_pid.load();
     if (creator <= 0 || creator == getpid()) return false;
-    for (const auto& slot : m.programs)
+    for (const auto& slot : m.session.programs)
         if (slot.pid.load() == creator) return false;
     return kill(creator, 0) == 0;
 }

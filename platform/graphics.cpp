@@ -3,15 +3,13 @@
 // state (colour, fill, write mode) that the drawing routines read.
 #include "graphics.h"
 #include "graphics_state.h"
+#include "process.h"
 #include "services.h"
 #include "vga.h"
 
 namespace zelvane::bgi {
 
-State& state() {
-    static State s;
-    return s;
-}
+State& state() { return process().graphics; }
 
 void reset_drawing_state() {
     State& s = state();
@@ -60,7 +58,7 @@ void initgraph(int* graphdriver, int* graphmode, const char* /*pathtodriver: no 
         s.result = code;
         if (graphdriver) *graphdriver = code;
     };
-    if (!machine().has_vga) return refuse(grNotDetected);
+    if (!machine().hardware.has_vga) return refuse(grNotDetected);
     if (driver == DETECT) {
         driver = VGA;
         mode = VGAHI;

@@ -113,20 +113,20 @@ void putpixel(int x, int y, int color) {
     if (!on_screen(x, y)) return;
     Machine* m = screen();
     if (!m) return;
-    pixel_at(m->video, x, y) = colour_index(color);
+    pixel_at(m->hardware.video, x, y) = colour_index(color);
     video_changed(*m);
 }
 
 unsigned getpixel(int x, int y) {
     Machine* m = screen();
     if (!m || !on_screen(x, y)) return 0;
-    return pixel_at(m->video, x, y);
+    return pixel_at(m->hardware.video, x, y);
 }
 
 void line(int x1, int y1, int x2, int y2) {
     Machine* m = screen();
     if (!m) return;
-    draw_line(current_pen(m->video), x1, y1, x2, y2);
+    draw_line(current_pen(m->hardware.video), x1, y1, x2, y2);
     video_changed(*m);
 }
 
@@ -137,7 +137,7 @@ void rectangle(int left, int top, int right, int bottom) {
     if (!m) return;
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
-    Pen pen = current_pen(m->video);
+    Pen pen = current_pen(m->hardware.video);
     horizontal(pen, top, left, right);
     if (bottom != top) horizontal(pen, bottom, left, right);
     if (bottom - top >= 2) {
@@ -161,7 +161,7 @@ void bar(int left, int top, int right, int bottom) {
     const std::uint8_t ink = colour_index(s.fill_color);
     for (int y = top; y <= bottom; ++y) {
         const std::uint8_t row = pattern[y & 7];
-        std::uint8_t* p = &pixel_at(m->video, 0, y);
+        std::uint8_t* p = &pixel_at(m->hardware.video, 0, y);
         for (int x = left; x <= right; ++x) p[x] = (row & (0x80 >> (x & 7))) ? ink : 0;
     }
     video_changed(*m);

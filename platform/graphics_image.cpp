@@ -62,7 +62,8 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
                 for (int i = 0; i < 8; ++i) {
                     long long x = left + static_cast<long long>(k) * 8 + i;
                     if (x > right || !m || !on_screen(static_cast<int>(x), static_cast<int>(y))) continue;
-                    if ((pixel_at(m->video, static_cast<int>(x), static_cast<int>(y)) >> plane) & 1) byte |= 0x80 >> i;
+                    const std::uint8_t colour = pixel_at(m->hardware.video, static_cast<int>(x), static_cast<int>(y));
+                    if ((colour >> plane) & 1) byte |= 0x80 >> i;
                 }
                 *out++ = byte;
             }
@@ -89,7 +90,7 @@ void putimage(int left, int top, const void* bitmap, int op) {
             std::uint8_t colour = 0;
             for (int p = 0; p < kPlanes; ++p) // plane 3 is stored first
                 if (row[p * row_bytes + byte] & bit) colour |= static_cast<std::uint8_t>(8 >> p);
-            std::uint8_t& pixel = pixel_at(m->video, static_cast<int>(x), static_cast<int>(y));
+            std::uint8_t& pixel = pixel_at(m->hardware.video, static_cast<int>(x), static_cast<int>(y));
             pixel = combine(pixel, colour, op);
         }
     }

@@ -38,7 +38,7 @@ void setallpalette(const struct palettetype* palette) {
 
 void getpalette(struct palettetype* palette) {
     if (!palette) return;
-    const Video& video = machine().video;
+    const Video& video = machine().hardware.video;
     palette->size = MAXCOLORS + 1;
     for (int i = 0; i <= MAXCOLORS; ++i) palette->colors[i] = static_cast<signed char>(video.palette[i]);
 }

@@ -47,7 +47,7 @@ void outtextxy(int x, int y, const char* textstring) {
     const long long left = x - static_cast<long long>(lead(s.text_horiz, 8 * size * length, LEFT_TEXT, RIGHT_TEXT));
     const long long top = y - static_cast<long long>(lead(s.text_vert, 8 * size, TOP_TEXT, BOTTOM_TEXT));
     const std::uint8_t ink = colour_index(s.color);
-    Video& video = m->video;
+    Video& video = m->hardware.video;
     for (int k = 0; k < length; ++k) {
         const Glyph8x8& glyph = kFont8x8[static_cast<unsigned char>(textstring[k])];
         const long long cell = left + 8LL * size * k;

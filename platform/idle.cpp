@@ -5,6 +5,7 @@
 // arrives.  Loops that count passes (a text cursor's blink) therefore keep a steady, human pace
 // while the program uses next to nothing of a processor.
 #include "zelvane/machine.h"
+#include "process.h"
 #include "session.h"
 
 #include <chrono>
@@ -24,11 +25,6 @@ using namespace std::chrono_literals;
 constexpr int kIdleRunBeforePacing = 8;      // idle polls at full speed before pacing starts
 constexpr auto kIdlePollShare = 2500us;      // each paced idle poll's share of time: 400 a second
 constexpr auto kNapAtLeast = 15ms;           // nap once this much time is owed
-
-std::uint32_t last_input_seq = 0;
-std::uint32_t last_generation = 0;
-int idle_run = 0;
-Clock::time_point paced_until{};
 
 std::uint32_t* futex_word(std::atomic<std::uint32_t>& word) {
     static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
@@ -56,41 +52,42 @@ void futex_wake_all(std::atomic<std::uint32_t>& word) {
 }
 
 void wake_display(Machine& m) {
-    if (m.display_waiting.exchange(0) != 0) futex_wake_all(m.video.generation);
+    if (m.session.display_waiting.exchange(0) != 0) futex_wake_all(m.hardware.video.generation);
 }
 
 std::uint32_t wait_video_change(Machine& m, std::uint32_t seen, int timeout_ms) {
-    m.display_waiting.store(1);
-    const std::uint32_t now = m.video.generation.load();
-    if (now == seen) futex_wait(m.video.generation, seen, timeout_ms);
-    m.display_waiting.store(0);
-    return m.video.generation.load();
+    m.session.display_waiting.store(1);
+    const std::uint32_t now = m.hardware.video.generation.load();
+    if (now == seen) futex_wait(m.hardware.video.generation, seen, timeout_ms);
+    m.session.display_waiting.store(0);
+    return m.hardware.video.generation.load();
 }
 
 std::uint32_t input_poll() {
     Machine& m = machine();
+    ProcessContext::Pacing& p = process().pacing;
     check_power();
-    std::uint32_t seq = m.input_seq.load(std::memory_order_acquire);
-    std::uint32_t generation = m.video.generation.load(std::memory_order_acquire);
-    if (seq == last_input_seq && generation == last_generation && ++idle_run >= kIdleRunBeforePacing) {
+    std::uint32_t seq = m.session.input_seq.load(std::memory_order_acquire);
+    std::uint32_t generation = m.hardware.video.generation.load(std::memory_order_acquire);
+    if (seq == p.last_input_seq && generation == p.last_generation && ++p.idle_run >= kIdleRunBeforePacing) {
         const auto now = Clock::now();
-        if (paced_until < now) paced_until = now; // time spent busy is not owed back
-        paced_until += kIdlePollShare;
-        if (paced_until - now >= kNapAtLeast) {
+        if (p.paced_until < now) p.paced_until = now; // time spent busy is not owed back
+        p.paced_until += kIdlePollShare;
+        if (p.paced_until - now >= kNapAtLeast) {
             set_program_state(ProgramState::WaitingInput);
-            const auto nap = std::chrono::duration_cast<std::chrono::milliseconds>(paced_until - now);
-            futex_wait(m.input_seq, seq, static_cast<int>(nap.count()));
+            const auto nap = std::chrono::duration_cast<std::chrono::milliseconds>(p.paced_until - now);
+            futex_wait(m.session.input_seq, seq, static_cast<int>(nap.count()));
             check_power();
-            seq = m.input_seq.load(std::memory_order_acquire);
+            seq = m.session.input_seq.load(std::memory_order_acquire);
         }
     }
-    if (seq != last_input_seq || generation != last_generation) {
-        idle_run = 0;
-        paced_until = Clock::now();
+    if (seq != p.last_input_seq || generation != p.last_generation) {
+        p.idle_run = 0;
+        p.paced_until = Clock::now();
         set_program_state(ProgramState::Running);
     }
-    last_input_seq = seq;
-    last_generation = generation;
+    p.last_input_seq = seq;
+    p.last_generation = generation;
     return seq;
 }
 
@@ -98,23 +95,24 @@ void input_read(PollKind kind, std::uint32_t seq) {
     // after the state was read and after the state became Running: whoever sees the input as
     // seen also sees us busy with it, and cannot change the state before we have read it
     Machine& m = machine();
-    raise_seen(m.input_seen, seq);
-    if (kind == PollKind::Mouse) raise_seen(m.mouse_seen, seq);
+    raise_seen(m.session.input_seen, seq);
+    if (kind == PollKind::Mouse) raise_seen(m.session.mouse_seen, seq);
 }
 
 void wait_for_input(std::uint32_t seen_seq, int timeout_ms) {
     Machine& m = machine();
     check_power();
-    if (m.input_seq.load(std::memory_order_acquire) == seen_seq) {
+    if (m.session.input_seq.load(std::memory_order_acquire) == seen_seq) {
         set_program_state(ProgramState::WaitingInput);
-        futex_wait(m.input_seq, seen_seq, timeout_ms);
+        futex_wait(m.session.input_seq, seen_seq, timeout_ms);
         check_power();
     }
 }
 
 void program_busy() {
-    idle_run = 0;
-    paced_until = Clock::now();
+    ProcessContext::Pacing& p = process().pacing;
+    p.idle_run = 0;
+    p.paced_until = Clock::now();
     set_program_state(ProgramState::Running);
 }
 

@@ -22,7 +22,7 @@ void record(ButtonRecord& r, const MouseDriver& mouse) {
 void move_pointer(Machine& m, int x, int y) {
     {
         MachineLock lock(m);
-        MouseDriver& mouse = m.mouse;
+        MouseDriver& mouse = m.hardware.mouse;
         mouse.x = static_cast<std::int16_t>(std::clamp<int>(x, mouse.min_x, mouse.max_x));
         mouse.y = static_cast<std::int16_t>(std::clamp<int>(y, mouse.min_y, mouse.max_y));
     }
@@ -32,7 +32,7 @@ void move_pointer(Machine& m, int x, int y) {
 void press_mouse_button(Machine& m, MouseButton button) {
     {
         MachineLock lock(m);
-        MouseDriver& mouse = m.mouse;
+        MouseDriver& mouse = m.hardware.mouse;
         if (mouse.buttons & button_bit(button)) return;
         mouse.buttons = static_cast<std::uint16_t>(mouse.buttons | button_bit(button));
         record(mouse.press[static_cast<int>(button)], mouse);
@@ -43,7 +43,7 @@ void press_mouse_button(Machine& m, MouseButton button) {
 void release_mouse_button(Machine& m, MouseButton button) {
     {
         MachineLock lock(m);
-        MouseDriver& mouse = m.mouse;
+        MouseDriver& mouse = m.hardware.mouse;
         if (!(mouse.buttons & button_bit(button))) return;
         mouse.buttons = static_cast<std::uint16_t>(mouse.buttons & ~button_bit(button));
         record(mouse.release[static_cast<int>(button)], mouse);
@@ -54,7 +54,7 @@ void release_mouse_button(Machine& m, MouseButton button) {
 bool push_key(Machine& m, std::uint16_t code) {
     {
         MachineLock lock(m);
-        Keyboard& k = m.keyboard;
+        Keyboard& k = m.hardware.keyboard;
         const auto next = static_cast<std::uint8_t>((k.tail + 1) % kKeyRingWords);
         if (next == k.head) return false; // full: the BIOS beeps and forgets the key
         k.ring[k.tail] = code;
@@ -67,7 +67,7 @@ bool push_key(Machine& m, std::uint16_t code) {
 void set_shift_flags(Machine& m, std::uint8_t flags) {
     {
         MachineLock lock(m);
-        m.keyboard.shift_flags = flags;
+        m.hardware.keyboard.shift_flags = flags;
     }
     wake_programs(m);
 }

@@ -16,7 +16,7 @@ constexpr int kReadSleepMs = 50; // a waiting read wakes now and then to look at
 
 std::optional<std::uint16_t> head_key(Machine& m, bool take) {
     MachineLock lock(m);
-    Keyboard& k = m.keyboard;
+    Keyboard& k = m.hardware.keyboard;
     if (k.head == k.tail) return std::nullopt;
     std::uint16_t code = k.ring[k.head % kKeyRingWords];
     if (take) k.head = static_cast<std::uint8_t>((k.head + 1) % kKeyRingWords);
@@ -38,6 +38,11 @@ std::uint16_t read_key(Machine& m) {
 
 } // namespace
 
+void repair_keyboard_state(Keyboard& k) {
+    if (k.head < kKeyRingWords && k.tail < kKeyRingWords) return; // a key more or less, but whole
+    k.head = k.tail = 0;
+}
+
 void keyboard_bios(REGS& in, REGS& out) {
     Machine& m = machine();
     switch (in.h.ah) {
@@ -56,7 +61,7 @@ void keyboard_bios(REGS& in, REGS& out) {
     }
     case 0x02:
     case 0x12:
-        out.h.al = m.keyboard.shift_flags;
+        out.h.al = m.hardware.keyboard.shift_flags;
         break;
     default:
         break;

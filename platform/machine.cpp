@@ -2,6 +2,7 @@
 // mapped by every program that attaches to it through the inherited descriptor; the power
 // switch and the short lock that mouse and keyboard updates take.
 #include "zelvane/machine.h"
+#include "process.h"
 #include "services.h"
 #include "session.h"
 
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <new>
 #include <utility>
-#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -45,6 +45,18 @@ void set_error(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
+// Shared by every process that maps the machine, and robust: a holder that dies leaves the lock
+// to the next taker instead of to nobody.
+int init_lock(pthread_mutex_t& lock) {
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    int rc = pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
+    if (rc == 0) rc = pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
+    if (rc == 0) rc = pthread_mutex_init(&lock, &attr);
+    pthread_mutexattr_destroy(&attr);
+    return rc;
+}
+
 } // namespace
 
 std::optional<MachineMapping> create_machine(const MachineOptions& options, std::string* error) {
@@ -65,16 +77,22 @@ std::optional<MachineMapping> create_machine(const MachineOptions& options, std:
         return std::nullopt;
     }
     auto* m = new (p) Machine{}; // the block is zero-filled; construct over it
+    if (int rc = init_lock(m->lock); rc != 0) {
+        set_error(error, std::string("the machine's lock: ") + std::strerror(rc));
+        munmap(p, sizeof(Machine));
+        close(fd);
+        return std::nullopt;
+    }
     m->magic = kMachineMagic;
     m->size = sizeof(Machine);
-    m->has_vga = options.vga ? 1 : 0;
-    m->power.store(1);
-    m->time_scale.store(options.time_scale);
-    m->creator_pid.store(getpid());
-    m->video.mode = static_cast<std::uint8_t>(VideoMode::Text);
-    reset_video_state(m->video);
-    reset_mouse_state(m->mouse);
-    m->mouse.present = options.mouse ? 1 : 0;
+    m->hardware.has_vga = options.vga ? 1 : 0;
+    m->hardware.power.store(1);
+    m->hardware.time_scale.store(options.time_scale);
+    m->session.creator_pid.store(getpid());
+    m->hardware.video.mode = static_cast<std::uint8_t>(VideoMode::Text);
+    reset_video_state(m->hardware.video);
+    reset_mouse_state(m->hardware.mouse);
+    m->hardware.mouse.present = options.mouse ? 1 : 0;
     if (options.start_display) start_display(*m, fd);
     return MachineMapping(fd, m);
 }
@@ -98,17 +116,12 @@ std::optional<MachineMapping> attach_machine(int fd, std::string* error) {
     return MachineMapping(-1, m); // the descriptor stays open for our own children
 }
 
-namespace {
+Machine* machine_if_any() { return process().machine; }
 
-Machine* current = nullptr;
-
-} // namespace
-
-Machine* machine_if_any() { return current; }
-
-void use_machine(Machine* m) { current = m; }
+void use_machine(Machine* m) { process().machine = m; }
 
 Machine& machine() {
+    Machine*& current = process().machine;
     if (current) return *current;
     std::string error;
     std::optional<MachineMapping> mapping;
@@ -131,33 +144,43 @@ Machine& machine() {
     // reaches the machine, and children inherit the descriptor.
     current = mapping->release();
     register_program(*current, executable_name());
+    prepare_session_ending();
     return *current;
 }
 
 MachineLock::MachineLock(Machine& m) : m_(m) {
-    // Held for a few dozen instructions; a holder that lost its processor gets it back by yielding.
-    for (int spins = 0; m_.lock.exchange(1, std::memory_order_acquire) != 0; ++spins) {
-        while (m_.lock.load(std::memory_order_relaxed) != 0) {
-            if (++spins > 100) sched_yield();
-        }
+    const int rc = pthread_mutex_lock(&m_.lock);
+    if (rc == 0) return;
+    if (rc == EOWNERDEAD) {
+        // its holder died in the middle of an update: make what it left whole, then go on
+        repair_mouse_state(m_.hardware.mouse);
+        repair_keyboard_state(m_.hardware.keyboard);
+        pthread_mutex_consistent(&m_.lock);
+        return;
     }
+    // Not recoverable (only if a taker died while repairing): the session cannot go on safely.
+    std::fprintf(stderr, "zelvane: the machine's lock is lost: %s\n", std::strerror(rc));
+    power_off(m_);
+    std::_Exit(1);
 }
 
-MachineLock::~MachineLock() { m_.lock.store(0, std::memory_order_release); }
+MachineLock::~MachineLock() { pthread_mutex_unlock(&m_.lock); }
 
 void wake_programs(Machine& m) {
-    m.input_seq.fetch_add(1, std::memory_order_acq_rel);
-    futex_wake_all(m.input_seq);
+    m.session.input_seq.fetch_add(1, std::memory_order_acq_rel);
+    futex_wake_all(m.session.input_seq);
 }
 
 void power_off(Machine& m) {
-    m.power.store(0);
+    m.hardware.power.store(0);
     wake_programs(m);
 }
 
 void check_power() {
-    Machine* m = current;
-    if (m && m->power.load(std::memory_order_acquire) == 0) std::exit(0);
+    Machine* m = process().machine;
+    if (!m) return;
+    watch_session(*m);
+    if (m->hardware.power.load(std::memory_order_acquire) == 0) end_program();
 }
 
 } // namespace zelvane

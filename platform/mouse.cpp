@@ -109,7 +109,14 @@ void reset_mouse_state(MouseDriver& mouse) {
     mouse.min_y = 0;
     mouse.max_y = kScreenHeight - 1;
     mouse.shape = default_mouse_shape();
-    mouse.moved_by_program++;
+}
+
+void repair_mouse_state(MouseDriver& mouse) {
+    set_limits(mouse.min_x, mouse.max_x, mouse.min_x, mouse.max_x, kScreenWidth);
+    set_limits(mouse.min_y, mouse.max_y, mouse.min_y, mouse.max_y, kScreenHeight);
+    clamp_pointer(mouse);
+    mouse.buttons &= (1u << kButtons) - 1;
+    mouse.visible = clamp16(mouse.visible, -32767, 0);
 }
 
 namespace {
@@ -120,10 +127,11 @@ void answer(MouseDriver& mouse, unsigned function, const REGS& in, REGS& out, SR
     MachineLock lock(m);
     const bool was_shown = mouse.visible >= 0;
     const std::int16_t was_x = mouse.x, was_y = mouse.y;
-    const std::uint32_t was_moved = mouse.moved_by_program;
+    bool moved = false; // the program put the pointer somewhere: the window shows it there
     switch (function) {
     case 0x00:
         reset_mouse_state(mouse);
+        moved = true;
         out.x.ax = 0xFFFF;
         out.x.bx = kButtons;
         break;
@@ -142,7 +150,7 @@ void answer(MouseDriver& mouse, unsigned function, const REGS& in, REGS& out, SR
         mouse.x = static_cast<std::int16_t>(in.x.cx);
         mouse.y = static_cast<std::int16_t>(in.x.dx);
         clamp_pointer(mouse);
-        mouse.moved_by_program++;
+        moved = true;
         break;
     case 0x05:
         report_record(mouse, mouse.press, in.x.bx, out);
@@ -159,7 +167,7 @@ void answer(MouseDriver& mouse, unsigned function, const REGS& in, REGS& out, SR
             set_limits(mouse.min_y, mouse.max_y, a, b, kScreenHeight);
         const std::int16_t x = mouse.x, y = mouse.y;
         clamp_pointer(mouse);
-        if (x != mouse.x || y != mouse.y) mouse.moved_by_program++;
+        moved = x != mouse.x || y != mouse.y;
         break;
     }
     case 0x09:
@@ -175,7 +183,7 @@ void answer(MouseDriver& mouse, unsigned function, const REGS& in, REGS& out, SR
     }
     // The window draws the pointer: a change of its look is a change of the screen.
     if (was_shown != (mouse.visible >= 0) || (mouse.visible >= 0 && (was_x != mouse.x || was_y != mouse.y)) ||
-        was_moved != mouse.moved_by_program || function == 0x09)
+        moved || function == 0x09)
         video_changed(m);
 }
 
@@ -183,7 +191,7 @@ void answer(MouseDriver& mouse, unsigned function, const REGS& in, REGS& out, SR
 
 void mouse_driver(REGS& in, REGS& out, SREGS* seg) {
     Machine& m = machine();
-    MouseDriver& mouse = m.mouse;
+    MouseDriver& mouse = m.hardware.mouse;
     const unsigned function = in.x.ax;
     const bool query = function == 3 || function == 5 || function == 6;
     const std::uint32_t seq = query ? input_poll() : 0;

@@ -2,6 +2,7 @@
 // each is busy, asleep waiting for input or waiting for a child.  The test driver reads it to
 // know when a session has settled.
 #include "zelvane/machine.h"
+#include "process.h"
 #include "session.h"
 
 #include <cerrno>
@@ -17,18 +18,6 @@ namespace zelvane {
 
 namespace {
 
-ProgramSlot* own_slot = nullptr;
-pid_t own_pid = 0;
-
-void release_slot() {
-    // Only the process that took the slot gives it back (a fork copies this handler).
-    if (!own_slot || getpid() != own_pid) return;
-    own_slot->child_pid.store(0);
-    own_slot->state.store(ProgramState::Free);
-    own_slot->pid.store(0);
-    own_slot = nullptr;
-}
-
 std::string read_link(const char* path) {
     char buffer[PATH_MAX];
     ssize_t n = readlink(path, buffer, sizeof buffer - 1);
@@ -37,6 +26,16 @@ std::string read_link(const char* path) {
 }
 
 } // namespace
+
+void release_program_slot() {
+    // Only the process that took the slot gives it back (a fork copies the exit handler).
+    ProcessContext::Slot& own = process().slot;
+    if (!own.slot || getpid() != own.pid) return;
+    own.slot->child_pid.store(0);
+    own.slot->state.store(ProgramState::Free);
+    own.slot->pid.store(0);
+    own.slot = nullptr;
+}
 
 bool process_alive(std::int32_t pid) {
     if (pid <= 0) return false;
@@ -60,9 +59,10 @@ std::string executable_directory() {
 }
 
 void register_program(Machine& m, const std::string& name) {
-    if (own_slot) return;
+    ProcessContext::Slot& own = process().slot;
+    if (own.slot) return;
     const std::int32_t me = getpid();
-    for (ProgramSlot& slot : m.programs) {
+    for (ProgramSlot& slot : m.session.programs) {
         std::int32_t holder = slot.pid.load();
         if (holder != 0 && process_alive(holder)) continue;
         // a slot left behind by a process that died without exiting is free again
@@ -72,11 +72,11 @@ void register_program(Machine& m, const std::string& name) {
         slot.name[n] = '\0';
         slot.child_pid.store(0);
         slot.state.store(ProgramState::Running);
-        own_slot = &slot;
-        own_pid = me;
-        static bool handler_installed = false;
+        own.slot = &slot;
+        own.pid = me;
+        static bool handler_installed = false; // once per process, whatever a test resets
         if (!handler_installed) {
-            std::atexit(release_slot);
+            std::atexit(release_program_slot);
             handler_installed = true;
         }
         return;
@@ -84,7 +84,10 @@ void register_program(Machine& m, const std::string& name) {
     // Every slot taken: the program still runs, only the driver cannot see it settle.
 }
 
-ProgramSlot* program_slot() { return getpid() == own_pid ? own_slot : nullptr; }
+ProgramSlot* program_slot() {
+    const ProcessContext::Slot& own = process().slot;
+    return getpid() == own.pid ? own.slot : nullptr;
+}
 
 void set_program_state(ProgramState state, std::int32_t child_pid) {
     ProgramSlot* slot = program_slot();

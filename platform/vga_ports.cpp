@@ -51,7 +51,7 @@ void write_planar(Video& video, long offset, std::uint8_t value) {
 using namespace zelvane;
 
 void outportb(int port, unsigned char value) {
-    Video& video = machine().video;
+    Video& video = machine().hardware.video;
     if (port == kGcIndexPort) {
         video.gc_index = value & 0x0F;
     } else if (port == kGcDataPort) {
@@ -66,7 +66,7 @@ void outport(int port, int value) {
 }
 
 unsigned char peekb(unsigned segment, unsigned offset) {
-    Video& video = machine().video;
+    Video& video = machine().hardware.video;
     long at = window_offset(segment, offset);
     if (at < 0) return 0;
     if (video.mode == 0x12 && at < kPlaneBytes) {
@@ -84,7 +84,7 @@ unsigned char peekb(unsigned segment, unsigned offset) {
 
 void pokeb(unsigned segment, unsigned offset, unsigned char value) {
     Machine& m = machine();
-    Video& video = m.video;
+    Video& video = m.hardware.video;
     long at = window_offset(segment, offset);
     if (at < 0) return;
     if (video.mode == 0x12 && at < kPlaneBytes) {

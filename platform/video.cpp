@@ -117,7 +117,7 @@ bool set_video_mode(Video& video, std::uint8_t mode, bool keep_memory) {
 void video_bios(REGS& in, REGS& out, SREGS* seg) {
     REGS r = in; // in and out may be the same record
     Machine& m = machine();
-    Video& video = m.video;
+    Video& video = m.hardware.video;
     auto far_bytes = [&]() -> const std::uint8_t* {
         if (!seg) return nullptr;
         return static_cast<const std::uint8_t*>(MK_FP(seg->es, r.x.dx));

@@ -95,7 +95,8 @@ int main() {
     const pid_t display = spawn({std::string(ZELVANE_RUN_DIR) + "/zelvane-display", "--fd",
                                  std::to_string(machine->fd()), "--creator", std::to_string(getpid())},
                                 devnull);
-    while (m.presented_generation.load() != m.video.generation.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (m.probes.presented_generation.load() != m.hardware.video.generation.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::seconds(1));
 
     auto rest = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
@@ -114,8 +115,8 @@ int main() {
         setfillstyle(SOLID_FILL, i & 15);
         const auto start = Clock::now();
         bar(0, 0, 7, 7);
-        const std::uint32_t wanted = m.video.generation.load();
-        while (static_cast<std::int32_t>(m.presented_generation.load() - wanted) < 0 &&
+        const std::uint32_t wanted = m.hardware.video.generation.load();
+        while (static_cast<std::int32_t>(m.probes.presented_generation.load() - wanted) < 0 &&
                Clock::now() - start < std::chrono::seconds(1))
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         latency_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());

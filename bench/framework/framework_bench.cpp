@@ -33,7 +33,7 @@ constexpr double kSeconds = 6.0;
 constexpr int kCursorX = 321, kCursorY = 214;
 constexpr int kFieldX = 300, kFieldY = 210;
 
-int pixel(const zelvane::Machine& m, int x, int y) { return m.video.memory[y * zelvane::kScreenWidth + x]; }
+int pixel(const zelvane::Machine& m, int x, int y) { return m.hardware.video.memory[y * zelvane::kScreenWidth + x]; }
 
 // The CPU time the process has used, from the scheduler's own count in nanoseconds.
 double cpu_seconds(pid_t pid) {

@@ -25,7 +25,7 @@ void draw_by_putpixel(int x, int y) {
 }
 
 void draw_by_store(int x, int y) {
-    auto& memory = the_machine->video.memory;
+    auto& memory = the_machine->hardware.video.memory;
     for (int r = 0; r < 16; ++r)
         for (int i = 0; i < 16; ++i)
             if (kGlyph[r] & (0x8000 >> i)) memory[(y + r) * zelvane::kScreenWidth + x + i] = 14;

@@ -88,7 +88,7 @@ double processor_share(void (*body)(), std::chrono::seconds run, bool spin) {
         if (!spin) return body();
         // the same loop without the machine's waits: what polling would cost on a bare loop
         volatile unsigned sink = 0;
-        while (Clock::now() - start < run) sink = sink + m->input_seq.load();
+        while (Clock::now() - start < run) sink = sink + m->session.input_seq.load();
     });
     std::this_thread::sleep_for(run);
     power_off(*m.get());
@@ -109,8 +109,8 @@ void latency() {
         const auto t0 = Clock::now();
         if (i % 2) move_pointer(*m.get(), i % 640, i % 480);
         else press_mouse_button(*m.get(), MouseButton::Right), release_mouse_button(*m.get(), MouseButton::Right);
-        const std::uint32_t seq = m->input_seq.load();
-        while (static_cast<std::int32_t>(m->input_seen.load() - seq) < 0) {
+        const std::uint32_t seq = m->session.input_seq.load();
+        while (static_cast<std::int32_t>(m->session.input_seen.load() - seq) < 0) {
         }
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
@@ -133,14 +133,14 @@ void blink_pace() {
         unsigned steps = 0;
         for (;;) {
             for (int object = 0; object < 5; ++object) query_mouse();
-            if (bioskey(1) == 0 && ++steps % 32 == 0) machine().mouse.mickeys_x++; // a toggle, counted
+            if (bioskey(1) == 0 && ++steps % 32 == 0) machine().hardware.mouse.mickeys_x++; // a toggle, counted
         }
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const int before = m->mouse.mickeys_x;
+    const int before = m->hardware.mouse.mickeys_x;
     const auto t0 = Clock::now();
     std::this_thread::sleep_for(kBlinkRun);
-    const int toggles = m->mouse.mickeys_x - before;
+    const int toggles = m->hardware.mouse.mickeys_x - before;
     const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
     power_off(*m.get());
     cpu_of(pid);

@@ -88,7 +88,7 @@ std::optional<std::string> start_x(pid_t& xvfb, int quiet) {
 }
 
 bool waiting_still(const zelvane::Machine& m, pid_t pid) {
-    for (const auto& slot : m.programs)
+    for (const auto& slot : m.session.programs)
         if (slot.pid.load() == pid) return slot.state.load() == zelvane::ProgramState::WaitingInput;
     return false;
 }
@@ -113,16 +113,16 @@ double menu_share(const std::string& display, bool music, int quiet) {
     // at the menu: asleep in its poll, with the screen unchanged for half a second
     bool ready = false;
     const auto give_up = Clock::now() + std::chrono::seconds(20);
-    std::uint32_t generation = m.video.generation.load();
+    std::uint32_t generation = m.hardware.video.generation.load();
     auto still_since = Clock::now();
     while (!ready && Clock::now() < give_up) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (m.video.generation.load() != generation || !waiting_still(m, tutorix)) {
-            generation = m.video.generation.load();
+        if (m.hardware.video.generation.load() != generation || !waiting_still(m, tutorix)) {
+            generation = m.hardware.video.generation.load();
             still_since = Clock::now();
         }
         ready = Clock::now() - still_since > std::chrono::milliseconds(500) &&
-                m.presented_generation.load() == m.video.generation.load();
+                m.probes.presented_generation.load() == m.hardware.video.generation.load();
     }
     double share = -1;
     if (ready) {

@@ -165,12 +165,12 @@ private:
     }
 
     bool screen_moved() const {
-        return machine_.video.generation.load(std::memory_order_acquire) != generation_ ||
+        return machine_.hardware.video.generation.load(std::memory_order_acquire) != generation_ ||
                !(pointer_look(machine_) == look_);
     }
 
     void present() {
-        generation_ = machine_.video.generation.load(std::memory_order_acquire);
+        generation_ = machine_.hardware.video.generation.load(std::memory_order_acquire);
         look_ = pointer_look(machine_);
         dirty_ = false;
         pending_ = false;
@@ -185,7 +185,7 @@ private:
         SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
         SDL_RenderPresent(renderer_);
         presented_at_ = SDL_GetTicks();
-        machine_.presented_generation.store(generation_, std::memory_order_release);
+        machine_.probes.presented_generation.store(generation_, std::memory_order_release);
     }
 
     // 640x480 goes up sharp (nearest); 320x200 is first scaled up by whole pixels, then smoothed once
@@ -255,7 +255,7 @@ public:
 
 private:
     void run(Machine& machine, Uint32 event_type, pid_t creator) {
-        std::uint32_t seen = machine.video.generation.load();
+        std::uint32_t seen = machine.hardware.video.generation.load();
         while (!stop_) {
             const std::uint32_t now = wait_video_change(machine, seen, 200);
             if (now != seen) {
@@ -309,18 +309,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zelvane-display: %s\n", SDL_GetError());
             status = 1;
         } else {
-            machine.display_pid.store(getpid());
+            machine.session.display_pid.store(getpid());
             display::Watcher watcher(machine, window.watch_event_, options.creator);
             while (window.turn()) {
             }
             if (!window.creator_gone()) {
                 // Closing the window is switching the machine off: every program ends.
-                machine.power.store(0);
+                machine.hardware.power.store(0);
                 wake_programs(machine);
             }
         }
     }
-    machine.display_pid.store(0);
+    machine.session.display_pid.store(0);
     SDL_Quit();
     return status;
 }

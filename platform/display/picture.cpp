@@ -5,12 +5,12 @@
 namespace zelvane::display {
 
 void compose(const Machine& machine, bool with_pointer, Frame& frame) {
-    frame.size = screen_size(machine.video);
-    frame.rgb = render_screen(machine.video, with_pointer ? &machine.mouse : nullptr);
+    frame.size = screen_size(machine.hardware.video);
+    frame.rgb = render_screen(machine.hardware.video, with_pointer ? &machine.hardware.mouse : nullptr);
 }
 
 PointerLook pointer_look(const Machine& machine) {
-    const MouseDriver& mouse = machine.mouse;
+    const MouseDriver& mouse = machine.hardware.mouse;
     PointerLook look;
     look.visible = mouse.present && mouse.visible >= 0;
     look.x = mouse.x;

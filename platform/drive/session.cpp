@@ -192,7 +192,7 @@ std::optional<int> Session::exit_status() {
 
 bool Session::anything_alive() {
     if (!exit_status()) return true;
-    for (const ProgramSlot& slot : machine().programs)
+    for (const ProgramSlot& slot : machine().session.programs)
         if (slot.pid.load() != 0 && process_alive(slot.pid.load())) return true;
     return false;
 }
@@ -202,7 +202,7 @@ bool Session::anything_alive() {
 bool Session::settled() {
     Machine& m = machine();
     std::vector<const ProgramSlot*> live;
-    for (const ProgramSlot& slot : m.programs)
+    for (const ProgramSlot& slot : m.session.programs)
         if (slot.pid.load() != 0 && process_alive(slot.pid.load())) live.push_back(&slot);
     auto attached = [&](std::int32_t pid) {
         return std::any_of(live.begin(), live.end(), [&](const ProgramSlot* s) { return s->pid.load() == pid; });
@@ -217,17 +217,17 @@ bool Session::settled() {
         default: return false;
         }
     }
-    return live.empty() || newer_or_same(m.input_seen.load(), m.input_seq.load());
+    return live.empty() || newer_or_same(m.session.input_seen.load(), m.session.input_seq.load());
 }
 
 StepResult Session::idle(int quiet_ms) {
     Machine& m = machine();
     const auto deadline = Clock::now() + std::chrono::milliseconds(options_.timeout_ms);
-    std::uint32_t generation = m.video.generation.load();
+    std::uint32_t generation = m.hardware.video.generation.load();
     auto quiet_since = Clock::now();
     for (;;) {
         const auto now = Clock::now();
-        const std::uint32_t g = m.video.generation.load();
+        const std::uint32_t g = m.hardware.video.generation.load();
         if (!settled() || g != generation) {
             generation = g;
             quiet_since = now;
@@ -236,7 +236,7 @@ StepResult Session::idle(int quiet_ms) {
         }
         if (now >= deadline) {
             std::string states;
-            for (const ProgramSlot& slot : m.programs)
+            for (const ProgramSlot& slot : m.session.programs)
                 if (slot.pid.load() != 0 && process_alive(slot.pid.load()))
                     states += std::string(" ") + slot.name + " (" + std::to_string(slot.pid.load()) + ") " +
                               state_name(slot.state.load()) + ";";
@@ -266,12 +266,12 @@ StepResult Session::move(int x, int y) {
 
 StepResult Session::press(MouseButton button) {
     press_mouse_button(machine(), button);
-    return wait_seen(machine().mouse_seen, machine().input_seq.load(), "press");
+    return wait_seen(machine().session.mouse_seen, machine().session.input_seq.load(), "press");
 }
 
 StepResult Session::release(MouseButton button) {
     release_mouse_button(machine(), button);
-    return wait_seen(machine().mouse_seen, machine().input_seq.load(), "release");
+    return wait_seen(machine().session.mouse_seen, machine().session.input_seq.load(), "release");
 }
 
 StepResult Session::click(int x, int y, MouseButton button) {
@@ -282,7 +282,7 @@ StepResult Session::click(int x, int y, MouseButton button) {
 
 StepResult Session::key(std::uint16_t code) {
     if (!push_key(machine(), code)) return StepResult::failed("key: the keyboard buffer is full (15 keys wait)");
-    return wait_seen(machine().input_seen, machine().input_seq.load(), "key");
+    return wait_seen(machine().session.input_seen, machine().session.input_seq.load(), "key");
 }
 
 StepResult Session::type(std::string_view text) {
@@ -304,14 +304,14 @@ StepResult Session::sleep(int ms) {
 }
 
 StepResult Session::snapshot(const std::string& png_path) {
-    const Video& video = machine().video;
+    const Video& video = machine().hardware.video;
     std::string error;
     if (!write_png(png_path, screen_size(video), render_screen(video), &error)) return StepResult::error("snapshot: " + error);
     return StepResult::held();
 }
 
 StepResult Session::expect_pixel(int x, int y, int index) {
-    const Video& video = machine().video;
+    const Video& video = machine().hardware.video;
     const ScreenSize size = screen_size(video);
     if (x < 0 || y < 0 || x >= size.width || y >= size.height)
         return StepResult::failed("pixel: (" + std::to_string(x) + ", " + std::to_string(y) + ") is off the " +
@@ -322,7 +322,7 @@ StepResult Session::expect_pixel(int x, int y, int index) {
 }
 
 StepResult Session::expect_rgb(int x, int y, Rgb colour) {
-    const Rgb seen = screen_pixel(machine().video, x, y);
+    const Rgb seen = screen_pixel(machine().hardware.video, x, y);
     if (seen != colour) {
         char text[8];
         std::snprintf(text, sizeof text, "%02X%02X%02X", seen[0], seen[1], seen[2]);
@@ -332,7 +332,7 @@ StepResult Session::expect_rgb(int x, int y, Rgb colour) {
 }
 
 StepResult Session::expect_mode(int mode) {
-    const int seen = machine().video.mode;
+    const int seen = machine().hardware.video.mode;
     if (seen != mode) {
         char text[16];
         std::snprintf(text, sizeof text, "mode %02X", seen);
@@ -346,7 +346,7 @@ StepResult Session::expect_running(std::string_view name) {
     for (const char* ext : {".exe", ".com"})
         if (want.size() > 4 && strcasecmp(want.c_str() + want.size() - 4, ext) == 0) want.resize(want.size() - 4);
     std::string names;
-    for (const ProgramSlot& slot : machine().programs) {
+    for (const ProgramSlot& slot : machine().session.programs) {
         if (slot.pid.load() == 0 || !process_alive(slot.pid.load())) continue;
         if (strcasecmp(slot.name, want.c_str()) == 0) return StepResult::held();
         names += std::string(" ") + slot.name;

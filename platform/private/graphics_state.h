@@ -31,7 +31,7 @@ inline void fail(int code) { state().result = code; }
 // only into that mode's memory and leaves a text or 256-colour screen alone.
 inline Machine* screen() {
     Machine& m = machine();
-    return m.video.mode == static_cast<std::uint8_t>(VideoMode::Vga16) ? &m : nullptr;
+    return m.hardware.video.mode == static_cast<std::uint8_t>(VideoMode::Vga16) ? &m : nullptr;
 }
 
 inline bool on_screen(int x, int y) {

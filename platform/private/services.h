@@ -15,4 +15,10 @@ void reset_video_state(struct Video& video);
 void reset_mouse_state(struct MouseDriver& mouse);
 const struct MouseShape& default_mouse_shape();
 
+// After a process died while it changed the state: the limits in order and on the screen, the
+// pointer inside them, only real buttons down, a show counter the driver could have set; a
+// keyboard ring whose ends lie outside it is emptied.
+void repair_mouse_state(struct MouseDriver& mouse);
+void repair_keyboard_state(struct Keyboard& keyboard);
+
 } // namespace zelvane

@@ -14,6 +14,8 @@ namespace zelvane {
 void futex_wait(std::atomic<std::uint32_t>& word, std::uint32_t expected, int timeout_ms);
 void futex_wake_all(std::atomic<std::uint32_t>& word);
 
+// Gives this program's slot back (at exit, or when a test resets the process).
+void release_program_slot();
 // Takes a free slot (or one whose process has gone) for this process under the given name and
 // frees it again when the process exits.
 void register_program(Machine& m, const std::string& name);
@@ -25,6 +27,18 @@ std::string executable_directory();
 // Starts zelvane-display for a machine this process has just created, when a display is
 // available and the program is found next to the running executable or on PATH.
 void start_display(Machine& m, int fd);
+
+// Looks (at most every few milliseconds) whether the machine's creator or its window has ended;
+// if so, powers the machine off and returns true.  The creator also reaps a window that died.
+bool watch_session(Machine& m);
+// Ends this program once the power is off: status 0, or 128 + the termination signal that
+// switched the machine off.
+[[noreturn]] void end_program();
+// SIGTERM, SIGINT and SIGHUP power the machine off (a second one ends the program at once);
+// SIGXFSZ is ignored, so a write past the file size limit fails instead of killing the program.
+void prepare_session_ending();
+// Closes the descriptors of the watch (a test that resets the process).
+void close_session_watch();
 
 // True when the process still exists (signal 0 reaches it or is refused only by permission).
 bool process_alive(std::int32_t pid);

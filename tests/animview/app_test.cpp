@@ -104,7 +104,7 @@ TEST_F(TextWidths, DisplayMemoryWriterClipsAtTheRightAndBottomEdges) {
 
 TEST_F(TextWidths, DisplayMemoryWriterLeavesTheGraphicsControllerInWriteModeZero) {
     Write(reinterpret_cast<const unsigned char*>("\xB0\xA2"), 0, 0, 4);
-    const auto& video = zelvane::machine().video;
+    const auto& video = zelvane::machine().hardware.video;
     EXPECT_EQ(video.gc_mode & 3, 0);
     EXPECT_EQ(video.gc_bitmask, 0xFF);
 }

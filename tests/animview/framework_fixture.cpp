@@ -71,7 +71,7 @@ const std::filesystem::path& font_dir() {
     return dir;
 }
 
-int pixel(int x, int y) { return m().video.memory[y * zelvane::kScreenWidth + x]; }
+int pixel(int x, int y) { return m().hardware.video.memory[y * zelvane::kScreenWidth + x]; }
 
 int record_at(int x, int y, int color) {
     auto row = [&](int r) {
@@ -102,18 +102,18 @@ void key(std::uint16_t code) { zelvane::push_key(m(), code); }
 
 int keys_waiting() {
     zelvane::MachineLock lock(m());
-    const auto& kb = m().keyboard;
+    const auto& kb = m().hardware.keyboard;
     return (kb.tail - kb.head + zelvane::kKeyRingWords) % zelvane::kKeyRingWords;
 }
 
-int hidden_depth() { return -m().mouse.visible; }
+int hidden_depth() { return -m().hardware.mouse.visible; }
 
 void AppTest::SetUp() {
     release();
     move(0, 0);
     { // an empty keyboard buffer for every test
         zelvane::MachineLock lock(m());
-        m().keyboard.head = m().keyboard.tail = 0;
+        m().hardware.keyboard.head = m().hardware.keyboard.tail = 0;
     }
     app = std::make_unique<MApp>(0);
 }

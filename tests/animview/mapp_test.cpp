@@ -23,7 +23,7 @@ TEST_F(Painting, StatusBarIsObjectZeroAndThePointerShows) {
 }
 
 TEST_F(Painting, ColourSevenIsTheLighterGrey) {
-    const auto& video = zelvane::machine().video;
+    const auto& video = zelvane::machine().hardware.video;
     EXPECT_EQ(video.dac[video.palette[7]], (std::array<std::uint8_t, 3>{49, 49, 49}));
 }
 
@@ -144,7 +144,7 @@ TEST_F(EventLoop, EmptyListEndsAtOnce) { EXPECT_EQ(app->Process(), 0); }
 TEST_F(EventLoop, GraphicsCloseOnlyAfterEveryObjectIsGone) {
     struct ModeWitness : Probe {
         ModeWitness(const char* name) : Probe(name, {}) {}
-        ~ModeWitness() override { loop_log += zelvane::machine().video.mode == 0x12 ? "+" : "-"; }
+        ~ModeWitness() override { loop_log += zelvane::machine().hardware.video.mode == 0x12 ? "+" : "-"; }
     };
     app->Paint(nullptr);
     app->Add(*new ModeWitness("A"));
@@ -152,7 +152,7 @@ TEST_F(EventLoop, GraphicsCloseOnlyAfterEveryObjectIsGone) {
     loop_log.clear();
     app.reset();
     EXPECT_EQ(loop_log, "+ ~A+ ~B");
-    EXPECT_NE(zelvane::machine().video.mode, 0x12);
+    EXPECT_NE(zelvane::machine().hardware.video.mode, 0x12);
 }
 
 // The death test's child runs on the machine this binary made, as a program runs under the

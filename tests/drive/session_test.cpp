@@ -22,7 +22,7 @@ std::unique_ptr<Session> start_parent(Options options = {}) {
 void expect_held(const StepResult& r, const char* step) { EXPECT_TRUE(r) << step << ": " << r.message; }
 
 std::int32_t child_pid(Session& s) {
-    for (const ProgramSlot& slot : s.machine().programs)
+    for (const ProgramSlot& slot : s.machine().session.programs)
         if (std::string_view(slot.name) == "drive_child" && process_alive(slot.pid.load())) return slot.pid.load();
     return 0;
 }
@@ -94,12 +94,12 @@ TEST(DriveSession, NoMouseAndNoVgaReachThePrograms) {
     ASSERT_TRUE(s);
     expect_held(s->run("exit 1"), "exit");
     expect_held(s->run("stdout Graphics error:"), "stdout");
-    EXPECT_EQ(s->machine().mouse.present, 1);
+    EXPECT_EQ(s->machine().hardware.mouse.present, 1);
     Options no_mouse;
     no_mouse.mouse = false;
     auto t = start_parent(no_mouse);
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->machine().mouse.present, 0);
+    EXPECT_EQ(t->machine().hardware.mouse.present, 0);
 }
 
 TEST(DriveSession, MissingProgramDoesNotStart) {

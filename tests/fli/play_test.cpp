@@ -61,20 +61,21 @@ protected:
 
     void push_key(std::uint16_t code) { ASSERT_TRUE(zelvane::push_key(m(), code)); }
 
-    bool keys_waiting() { return m().keyboard.head != m().keyboard.tail; }
+    bool keys_waiting() { return m().hardware.keyboard.head != m().hardware.keyboard.tail; }
 
     // Marks every pixel of video memory and every DAC register so that any write shows.
     void paint_sentinel() {
-        m().video.memory.fill(0xA5);
-        for (auto& rgb : m().video.dac) rgb = {1, 2, 3};
+        m().hardware.video.memory.fill(0xA5);
+        for (auto& rgb : m().hardware.video.dac) rgb = {1, 2, 3};
     }
 
     ::testing::AssertionResult untouched() {
-        for (std::size_t i = 0; i < m().video.memory.size(); ++i) {
-            if (m().video.memory[i] != 0xA5) return ::testing::AssertionFailure() << "video memory " << i << " written";
+        const auto& memory = m().hardware.video.memory;
+        for (std::size_t i = 0; i < memory.size(); ++i) {
+            if (memory[i] != 0xA5) return ::testing::AssertionFailure() << "video memory " << i << " written";
         }
         for (int i = 0; i < 256; ++i) {
-            if (m().video.dac[i] != std::array<std::uint8_t, 3>{1, 2, 3}) {
+            if (m().hardware.video.dac[i] != std::array<std::uint8_t, 3>{1, 2, 3}) {
                 return ::testing::AssertionFailure() << "DAC register " << i << " written";
             }
         }
@@ -196,9 +197,9 @@ TEST_F(FliPlay, LoopsUntilAKeyThenReadsIt) {
     // the key comes once the loop has been round several times
     std::atomic<bool> timed_out{false};
     std::thread presser([&] {
-        const auto start = m().video.generation.load();
+        const auto start = m().hardware.video.generation.load();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (m().video.generation.load() - start < 40) {
+        while (m().hardware.video.generation.load() - start < 40) {
             if (std::chrono::steady_clock::now() > deadline) {
                 timed_out = true;
                 break;
@@ -213,10 +214,11 @@ TEST_F(FliPlay, LoopsUntilAKeyThenReadsIt) {
     EXPECT_EQ(result, FLI_OK);
     EXPECT_FALSE(keys_waiting()) << "the key is read";
 
-    std::vector<std::uint8_t> shown(m().video.memory.begin(), m().video.memory.begin() + zelvane::fli::kPixels);
-    for (const auto& rgb : m().video.dac) shown.insert(shown.end(), rgb.begin(), rgb.end());
+    const auto& memory = m().hardware.video.memory;
+    std::vector<std::uint8_t> shown(memory.begin(), memory.begin() + zelvane::fli::kPixels);
+    for (const auto& rgb : m().hardware.video.dac) shown.insert(shown.end(), rgb.begin(), rgb.end());
     EXPECT_TRUE(screens.count(shown)) << "the screen and its colours show no picture of the animation";
-    EXPECT_EQ(m().video.memory[zelvane::fli::kPixels], 0xA5) << "wrote past the 320x200 screen";
+    EXPECT_EQ(m().hardware.video.memory[zelvane::fli::kPixels], 0xA5) << "wrote past the 320x200 screen";
 }
 
 } // namespace

@@ -25,7 +25,7 @@ protected:
 
 TEST_P(VideoMode, SetModeIsReadBack) {
     dos_set_vmode(GetParam());
-    EXPECT_EQ(mapping_->video.mode, GetParam());
+    EXPECT_EQ(mapping_->hardware.video.mode, GetParam());
     EXPECT_EQ(dos_get_vmode(), GetParam());
 }
 

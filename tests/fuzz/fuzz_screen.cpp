@@ -67,7 +67,7 @@ std::string write_input(const char* name, std::span<const std::uint8_t> bytes) {
 
 void fill_screen(std::uint8_t value) {
     zelvane::Machine& m = screen();
-    m.video.memory.fill(value);
+    m.hardware.video.memory.fill(value);
     zelvane::video_changed(m);
 }
 
@@ -77,7 +77,7 @@ void expect_drawn_within(const char* what, Box box) {
         row.fill(kUntouched);
         return row;
     }();
-    const auto& memory = screen().video.memory;
+    const auto& memory = screen().hardware.video.memory;
     const int left = std::clamp(box.left, 0, zelvane::kScreenWidth);
     const int right = std::clamp(box.right + 1, left, zelvane::kScreenWidth); // one past the box
     for (int y = 0; y < zelvane::kScreenHeight; ++y) {
@@ -101,7 +101,7 @@ void expect_drawn_within(const char* what, Box box) {
 }
 
 void expect_one_colour_within(const char* what, Box box, int colour) {
-    const auto& memory = screen().video.memory;
+    const auto& memory = screen().hardware.video.memory;
     for (int y = std::max(box.top, 0); y <= std::min(box.bottom, zelvane::kScreenHeight - 1); ++y)
         for (int x = std::max(box.left, 0); x <= std::min(box.right, zelvane::kScreenWidth - 1); ++x) {
             const std::uint8_t p = memory[static_cast<std::size_t>(y) * zelvane::kScreenWidth + x];
@@ -111,7 +111,7 @@ void expect_one_colour_within(const char* what, Box box, int colour) {
 }
 
 void expect_sane_colour_registers(const char* what) {
-    const zelvane::Video& video = screen().video;
+    const zelvane::Video& video = screen().hardware.video;
     for (int i = 0; i < 16; ++i) {
         if (video.palette[i] > 63) fault(what, "palette register %d holds %u", i, video.palette[i]);
         for (int c = 0; c < 3; ++c)

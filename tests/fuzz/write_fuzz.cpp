@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int left = through_latches ? input->x - 7 : input->x;
     fuzz::expect_drawn_within("Write", {left, input->y, end - 1, input->y + 15});
 
-    const zelvane::Video& video = fuzz::screen().video;
+    const zelvane::Video& video = fuzz::screen().hardware.video;
     if ((video.gc_mode & 3) != 0 || video.gc_bitmask != 0xFF)
         fuzz::fault("Write", "graphics controller left in write mode %d with bit mask %02X", video.gc_mode & 3,
                     video.gc_bitmask);

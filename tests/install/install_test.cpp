@@ -181,9 +181,9 @@ struct Screen {
 
 Screen screen_of(const zelvane::Machine& m) {
     Screen s;
-    s.memory.assign(m.video.memory.begin(), m.video.memory.end());
-    s.palette = m.video.palette;
-    for (int i = 0; i < 16; ++i) s.dac[i] = m.video.dac[m.video.palette[i]];
+    s.memory.assign(m.hardware.video.memory.begin(), m.hardware.video.memory.end());
+    s.palette = m.hardware.video.palette;
+    for (int i = 0; i < 16; ++i) s.dac[i] = m.hardware.video.dac[m.hardware.video.palette[i]];
     return s;
 }
 

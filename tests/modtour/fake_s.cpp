@@ -9,14 +9,14 @@
 
 namespace {
 
-int at(const zelvane::Machine& m, int x, int y) { return m.video.memory[y * zelvane::kScreenWidth + x]; }
+int at(const zelvane::Machine& m, int x, int y) { return m.hardware.video.memory[y * zelvane::kScreenWidth + x]; }
 
 // Row 381 is the pressed look's black outline and the raised look's white highlight; row 382 is
 // the pressed look's dark inner outline and the raised look's face.  Column 570 lies right of the
 // corner that the picture window paints over.
 std::string face(const zelvane::Machine& m) {
     const int top = at(m, 570, 381), below = at(m, 570, 382);
-    if (m.video.mode != 0x12) return "closed";
+    if (m.hardware.video.mode != 0x12) return "closed";
     if (top == 0 && below == 8) return "pressed";
     if (top == 15 && below == 7) return "raised";
     return std::to_string(top) + "/" + std::to_string(below);

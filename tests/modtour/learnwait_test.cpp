@@ -234,7 +234,7 @@ TEST(LearnerWait, EscAfterStrayKeysStillLeaves) {
     HOLD(*s, "running modtour");
     HOLD(*s, "key Esc");
     HOLD(*s, "exit 0");
-    EXPECT_EQ(s->machine().keyboard.head, s->machine().keyboard.tail); // nothing left for the menu
+    EXPECT_EQ(s->machine().hardware.keyboard.head, s->machine().hardware.keyboard.tail); // nothing left for the menu
 }
 
 } // namespace

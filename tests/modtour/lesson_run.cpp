@@ -162,7 +162,7 @@ std::unique_ptr<zelvane::drive::Session> RunDir::start(const std::vector<std::st
 }
 
 int pixel(const zelvane::drive::Session& s, int x, int y) {
-    return s.machine().video.memory[static_cast<std::size_t>(y * zelvane::kScreenWidth + x)];
+    return s.machine().hardware.video.memory[static_cast<std::size_t>(y * zelvane::kScreenWidth + x)];
 }
 
 bool Font::dot(unsigned char lead, unsigned char trail, int row, int col) const {

@@ -1,10 +1,13 @@
 // The shared machine: attaching, the table of programs, idle waits and the power switch.
 #include "bios.h"
+#include "graphics.h"
 #include "machine_fixture.h"
 #include "session.h"
 #include "zelvane/input.h"
+#include "zelvane/random.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -49,7 +52,7 @@ int exit_status(pid_t pid) {
 }
 
 const ProgramSlot* slot_of(const Machine& m, pid_t pid) {
-    for (const ProgramSlot& s : m.programs)
+    for (const ProgramSlot& s : m.session.programs)
         if (s.pid.load() == pid) return &s;
     return nullptr;
 }
@@ -59,10 +62,10 @@ TEST(MachineAttach, SecondMappingSharesTheState) {
     std::string error;
     auto attached = attach_machine(created.fd(), &error);
     ASSERT_TRUE(attached) << error;
-    EXPECT_EQ((*attached)->has_vga, 0);
-    EXPECT_EQ((*attached)->mouse.present, 0);
-    created->video.memory[1234] = 9;
-    EXPECT_EQ((*attached)->video.memory[1234], 9);
+    EXPECT_EQ((*attached)->hardware.has_vga, 0);
+    EXPECT_EQ((*attached)->hardware.mouse.present, 0);
+    created->hardware.video.memory[1234] = 9;
+    EXPECT_EQ((*attached)->hardware.video.memory[1234], 9);
 }
 
 struct NotAMachine {
@@ -110,7 +113,7 @@ TEST(MachineAttach, SlotOfAProcessThatDiedIsTakenAgain) {
     pid_t dead = fork();
     if (dead == 0) _exit(0);
     exit_status(dead);
-    for (ProgramSlot& s : m->programs) {
+    for (ProgramSlot& s : m->session.programs) {
         s.pid.store(dead);
         s.state.store(ProgramState::Running);
     }
@@ -137,11 +140,11 @@ TEST(MachineIdle, PollingProgramFallsAsleepAndSeesInjectedInput) {
         return s && s->state.load() == ProgramState::WaitingInput;
     }));
     press_mouse_button(*m.get(), MouseButton::Left);
-    const std::uint32_t pressed = m->input_seq.load();
-    EXPECT_TRUE(eventually([&] { return m->mouse_seen.load() == pressed; }));
+    const std::uint32_t pressed = m->session.input_seq.load();
+    EXPECT_TRUE(eventually([&] { return m->session.mouse_seen.load() == pressed; }));
     push_key(*m.get(), 0x1E61);
-    const std::uint32_t typed = m->input_seq.load();
-    EXPECT_TRUE(eventually([&] { return m->input_seen.load() == typed; }));
+    const std::uint32_t typed = m->session.input_seq.load();
+    EXPECT_TRUE(eventually([&] { return m->session.input_seen.load() == typed; }));
     // and it settles again once nothing more happens
     EXPECT_TRUE(eventually([&] { return slot_of(*m.get(), pid)->state.load() == ProgramState::WaitingInput; }));
     power_off(*m.get());
@@ -153,7 +156,7 @@ TEST(MachineIdle, DrawingKeepsAPollingProgramBusy) {
     pid_t pid = start_program(m.fd(), [] {
         for (;;) {
             bioskey(1);
-            machine().video.memory[0] ^= 1;
+            machine().hardware.video.memory[0] ^= 1;
             video_changed(machine());
         }
     });
@@ -195,7 +198,7 @@ TEST_P(MachineDisplay, StartsOnlyWithAScreen) {
     std::string error;
     auto m = create_machine({.time_scale = 0, .start_display = true}, &error);
     ASSERT_TRUE(m) << error;
-    const pid_t display = (*m)->display_pid.load();
+    const pid_t display = (*m)->session.display_pid.load();
     if (display > 0) exit_status(display);
 
     setenv("PATH", old_path.c_str(), 1);
@@ -261,6 +264,83 @@ TEST(MachinePower, OffBeforeADelayEndsItAtOnce) {
         std::exit(3); // not reached
     });
     EXPECT_EQ(exit_status(pid), 0);
+}
+
+// A process killed while it holds the machine's lock, in the middle of an update that left the
+// keyboard ring and the mouse limits broken: a program waiting for the lock goes on once the holder
+// is gone, and finds the mouse and the keyboard whole again.
+TEST(MachineLock, OutlivesAHolderKilledInsideIt) {
+    MachineMapping m = testing::make_machine({.time_scale = 0});
+    Machine& machine = *m.get();
+    int inside[2];
+    ASSERT_EQ(pipe(inside), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        MachineLock lock(machine);
+        machine.hardware.keyboard.tail = 200;
+        machine.hardware.mouse.min_x = 600;
+        machine.hardware.mouse.max_x = 20;
+        machine.hardware.mouse.x = 900;
+        machine.hardware.mouse.buttons = 0xFF;
+        (void)!write(inside[1], "i", 1);
+        for (;;) pause();
+    }
+    char c = 0;
+    ASSERT_EQ(read(inside[0], &c, 1), 1);
+    close(inside[0]);
+    close(inside[1]);
+    const pid_t waiter = fork();
+    if (waiter == 0) _exit(push_key(machine, 0x1C0D) ? 0 : 1);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(waitpid(waiter, nullptr, WNOHANG), 0) << "the waiter went past a lock that was held";
+
+    kill(holder, SIGKILL);
+    EXPECT_EQ(exit_status(holder), 128 + SIGKILL);
+    int status = -1;
+    const bool went_on = eventually([&] { return waitpid(waiter, &status, WNOHANG) == waiter; });
+    if (!went_on) {
+        kill(waiter, SIGKILL);
+        exit_status(waiter);
+    }
+    ASSERT_TRUE(went_on) << "the waiter is still stuck at the lock";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    {
+        MachineLock lock(machine); // taken again at once: it is consistent now
+        const Keyboard& k = machine.hardware.keyboard;
+        EXPECT_EQ((k.tail - k.head + kKeyRingWords) % kKeyRingWords, 1) << "the emptied ring holds the new key";
+        EXPECT_EQ(k.ring[k.head], 0x1C0D);
+        const MouseDriver& mouse = machine.hardware.mouse;
+        EXPECT_EQ(mouse.min_x, 20);
+        EXPECT_EQ(mouse.max_x, 600);
+        EXPECT_EQ(mouse.x, 600);
+        EXPECT_EQ(mouse.buttons, 7);
+    }
+    move_pointer(machine, 10, 10);
+    EXPECT_EQ(machine.hardware.mouse.x, 20);
+}
+
+// Everything a program keeps for itself goes with one reset, so a test starts as a fresh program.
+TEST(ProcessContext, ResetForgetsWhatTheProgramKeptForItself) {
+    MachineMapping m = testing::make_machine({.time_scale = 0});
+    reset_process_context();
+    const int first_random = dos_rand();
+    use_machine(m.get());
+    register_program(*m.get(), "context-test");
+    ASSERT_NE(program_slot(), nullptr);
+    int a = 0, b = 0;
+    const unsigned short segment_a = FP_SEG(&a);
+    EXPECT_NE(FP_SEG(&b), segment_a);
+    dos_srand(77);
+    set_rand_source([] { return 5; });
+    setcolor(3);
+
+    reset_process_context();
+    EXPECT_EQ(machine_if_any(), nullptr);
+    EXPECT_EQ(program_slot(), nullptr);
+    EXPECT_EQ(slot_of(*m.get(), getpid()), nullptr) << "the slot is given back";
+    EXPECT_EQ(FP_SEG(&b), segment_a) << "the far pointers start again";
+    EXPECT_EQ(dos_rand(), first_random) << "the generator starts from its first seed, without the test's source";
+    EXPECT_EQ(getcolor(), WHITE);
 }
 
 } // namespace

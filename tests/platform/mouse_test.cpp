@@ -39,7 +39,7 @@ TEST_F(MouseTest, ResetAnswersPresentAndRestoresDefaults) {
     REGS r = mouse(0x00);
     EXPECT_EQ(r.x.ax, 0xFFFF);
     EXPECT_EQ(r.x.bx, 3);
-    const MouseDriver& d = m().mouse;
+    const MouseDriver& d = m().hardware.mouse;
     EXPECT_EQ(d.visible, -1);
     EXPECT_EQ(d.x, 320);
     EXPECT_EQ(d.y, 240);
@@ -96,7 +96,7 @@ class MouseVisibilityTest : public MouseTest, public ::testing::WithParamInterfa
 TEST_P(MouseVisibilityTest, ShowAndHideNest) {
     mouse(0x00);
     for (unsigned f : GetParam().calls) mouse(f);
-    EXPECT_EQ(m().mouse.visible, GetParam().counter);
+    EXPECT_EQ(m().hardware.mouse.visible, GetParam().counter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,13 +191,14 @@ TEST_P(MouseLimitTest, PointerStaysInsideLimits) {
     const LimitCase& c = GetParam();
     mouse(0x00);
     move_pointer(m(), c.start_x, c.start_y);
-    const auto moves = m().mouse.moved_by_program;
+    const auto shown = m().hardware.video.generation.load();
     mouse(0x07, 0, static_cast<unsigned>(c.min_x), static_cast<unsigned>(c.max_x));
     mouse(0x08, 0, static_cast<unsigned>(c.min_y), static_cast<unsigned>(c.max_y));
     REGS r = mouse(0x03);
     EXPECT_EQ(static_cast<short>(r.x.cx), c.want_x);
     EXPECT_EQ(static_cast<short>(r.x.dx), c.want_y);
-    EXPECT_EQ(m().mouse.moved_by_program != moves, c.want_x != c.start_x || c.want_y != c.start_y);
+    // the window redraws the pointer where the limits put it, and only then
+    EXPECT_EQ(m().hardware.video.generation.load() != shown, c.want_x != c.start_x || c.want_y != c.start_y);
     move_pointer(m(), c.move_x, c.move_y);
     r = mouse(0x03);
     EXPECT_EQ(static_cast<short>(r.x.cx), c.moved_x);
@@ -215,12 +216,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MouseTest, SetPositionIsClampedAndTellsTheDisplay) {
     mouse(0x00);
-    const auto moves = m().mouse.moved_by_program;
+    const auto shown = m().hardware.video.generation.load();
     mouse(0x04, 0, 100, 50);
     REGS r = mouse(0x03);
     EXPECT_EQ(r.x.cx, 100);
     EXPECT_EQ(r.x.dx, 50);
-    EXPECT_NE(m().mouse.moved_by_program, moves);
+    EXPECT_NE(m().hardware.video.generation.load(), shown);
     mouse(0x07, 0, 30, 290);
     mouse(0x04, 0, 0, 50);
     EXPECT_EQ(mouse(0x03).x.cx, 30);
@@ -238,7 +239,7 @@ TEST_F(MouseTest, GraphicsCursorTakesTheTableThroughEsDx) {
     in.x.dx = FP_OFF(table.data());
     seg.es = FP_SEG(table.data());
     int86x(0x33, &in, &in, &seg);
-    const MouseShape& s = m().mouse.shape;
+    const MouseShape& s = m().hardware.mouse.shape;
     EXPECT_EQ(s.hot_x, 3);
     EXPECT_EQ(s.hot_y, -2);
     EXPECT_EQ(s.screen_mask[0], 0x0000);
@@ -251,8 +252,8 @@ TEST_F(MouseTest, RatioIsStoredAndHiddenAreaChangesNothing) {
     mouse(0x00);
     move_pointer(m(), 200, 100);
     mouse(0x0F, 0, 4, 4);
-    EXPECT_EQ(m().mouse.mickeys_x, 4);
-    EXPECT_EQ(m().mouse.mickeys_y, 4);
+    EXPECT_EQ(m().hardware.mouse.mickeys_x, 4);
+    EXPECT_EQ(m().hardware.mouse.mickeys_y, 4);
     REGS in{};
     in.x.ax = 0x10;
     in.x.cx = 0;
@@ -260,7 +261,7 @@ TEST_F(MouseTest, RatioIsStoredAndHiddenAreaChangesNothing) {
     in.x.si = 639;
     in.x.di = 479;
     int86(0x33, &in, &in);
-    EXPECT_EQ(m().mouse.visible, -1);
+    EXPECT_EQ(m().hardware.mouse.visible, -1);
     REGS r = mouse(0x03);
     EXPECT_EQ(r.x.cx, 200);
     EXPECT_EQ(r.x.dx, 100);

@@ -28,7 +28,7 @@ protected:
         bgi::state() = bgi::State{}; // a program that has not yet touched the library
     }
 
-    Video& video() { return mapping_->video; }
+    Video& video() { return mapping_->hardware.video; }
     int at(int x, int y) { return video().memory[y * kScreenWidth + x]; }
 
     // Every pixel that is not colour 0.

@@ -9,7 +9,7 @@ namespace {
 
 class ScreenTest : public testing::MachineTest {
 protected:
-    Video& video() { return m().video; }
+    Video& video() { return m().hardware.video; }
     Rgb at(const std::vector<std::uint8_t>& rgb, int width, int x, int y) {
         std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
         return {rgb[i], rgb[i + 1], rgb[i + 2]};
@@ -78,7 +78,7 @@ TEST_F(ScreenTest, TextModeIsABlack640By480Screen) {
 TEST_F(ScreenTest, ShownPointerIsAndedThenXoredOntoTheColourIndex) {
     video().mode = 0x12;
     video().memory.fill(6);
-    MouseDriver& mouse = m().mouse;
+    MouseDriver& mouse = m().hardware.mouse;
     reset_mouse_state(mouse);
     mouse.shape.screen_mask.fill(0xFFFF);
     mouse.shape.cursor_mask.fill(0);

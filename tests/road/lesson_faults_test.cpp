@@ -36,7 +36,7 @@ protected:
     }
 
     std::uint8_t& pixel(int x, int y) const {
-        return session->machine().video.memory[static_cast<std::size_t>(y) * zelvane::kScreenWidth + x];
+        return session->machine().hardware.video.memory[static_cast<std::size_t>(y) * zelvane::kScreenWidth + x];
     }
 
     // Waits until the hanging lesson has painted the screen, then kills it.

@@ -115,7 +115,7 @@ int descriptor_count(pid_t pid) {
 }
 
 const zelvane::ProgramSlot* slot_of(zelvane::Machine& machine, const std::string& name) {
-    for (const zelvane::ProgramSlot& slot : machine.programs)
+    for (const zelvane::ProgramSlot& slot : machine.session.programs)
         if (slot.pid.load() != 0 && name == slot.name) return &slot;
     return nullptr;
 }

@@ -37,12 +37,12 @@ class MouseReset : public MouseTest, public ::testing::WithParamInterface<ResetC
 
 TEST_P(MouseReset, OnlyGlobaxTellsWhetherADriverAnswered) {
     const ResetCase& c = GetParam();
-    m().mouse.present = c.present ? 1 : 0;
+    m().hardware.mouse.present = c.present ? 1 : 0;
     globbx = 11;
     globcx = 22;
     globdx = 33;
     reset_mouse();
-    m().mouse.present = 1;
+    m().hardware.mouse.present = 1;
     EXPECT_EQ(globax != 0, c.answered);
     EXPECT_EQ(globbx, 11);
     EXPECT_EQ(globcx, 22);
@@ -178,13 +178,13 @@ TEST_F(MouseTest, PutMousePlacesThePointer) {
 }
 
 TEST_F(MouseTest, ShowAndHideNestAfterTheResetHidesThePointer) {
-    EXPECT_EQ(m().mouse.visible, -1);
+    EXPECT_EQ(m().hardware.mouse.visible, -1);
     show_mouse();
-    EXPECT_EQ(m().mouse.visible, 0);
+    EXPECT_EQ(m().hardware.mouse.visible, 0);
     hide_mouse();
     hide_mouse();
     show_mouse();
-    EXPECT_EQ(m().mouse.visible, -1);
+    EXPECT_EQ(m().hardware.mouse.visible, -1);
 }
 
 struct ShapeCase {
@@ -198,7 +198,7 @@ class MouseShape : public MouseTest, public ::testing::WithParamInterface<ShapeC
 TEST_P(MouseShape, SetcursorHandsTheDriverTheWholeTable) {
     const ShapeCase& c = GetParam();
     setcursor(c.hot_x, c.hot_y, c.table);
-    const zelvane::MouseShape& shape = m().mouse.shape;
+    const zelvane::MouseShape& shape = m().hardware.mouse.shape;
     for (int row = 0; row < 16; row++) {
         EXPECT_EQ(shape.screen_mask[row], c.table[row]) << "row " << row;
         EXPECT_EQ(shape.cursor_mask[row], c.table[16 + row]) << "row " << row;

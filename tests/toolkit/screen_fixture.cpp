@@ -37,15 +37,15 @@ zelvane::Machine& test_machine() {
 } // namespace
 
 std::uint8_t pixel(int x, int y) {
-    return test_machine().video.memory[static_cast<std::size_t>(y) * zelvane::kScreenWidth + x];
+    return test_machine().hardware.video.memory[static_cast<std::size_t>(y) * zelvane::kScreenWidth + x];
 }
 
 int palette_register(int i) {
-    return test_machine().video.palette[static_cast<std::size_t>(i)];
+    return test_machine().hardware.video.palette[static_cast<std::size_t>(i)];
 }
 
 std::array<int, 3> dac_register(int i) {
-    const auto& dac = test_machine().video.dac[static_cast<std::size_t>(i)];
+    const auto& dac = test_machine().hardware.video.dac[static_cast<std::size_t>(i)];
     return {dac[0], dac[1], dac[2]};
 }
 

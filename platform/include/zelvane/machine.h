@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <pthread.h>
 #include <string>
 
 namespace zelvane {
@@ -53,7 +54,6 @@ struct MouseDriver {
     std::int16_t visible;          // show/hide counter: the pointer shows at 0, hidden below
     std::int16_t min_x, max_x, min_y, max_y;
     MouseShape shape;
-    std::uint32_t moved_by_program; // bumped by reset and function 4: the display re-syncs
     std::int16_t mickeys_x, mickeys_y; // function 0Fh's ratio: kept, never applied
 };
 
@@ -77,24 +77,41 @@ struct ProgramSlot {
     char name[32];
 };
 
-struct Machine {
-    std::uint32_t magic;
-    std::uint32_t size;
+// The PC itself: what a program of the time found in the machine and left there for the next
+// one (sound devices belong here too).
+struct Hardware {
     std::uint8_t has_vga;                 // 0: initgraph fails as with no VGA card
     std::atomic<std::uint32_t> power;     // 1 on; 0 off: every program ends at its next poll
     std::atomic<std::int32_t> time_scale; // 1 real time; 0 delays and pacing return at once
-    std::atomic<std::uint32_t> lock;      // spinlock for mouse and keyboard updates
-    std::atomic<std::uint32_t> input_seq; // futex word: bumped by every input and by power off
-    std::atomic<std::uint32_t> input_seen; // the newest input_seq a program's poll has seen
-    std::atomic<std::uint32_t> mouse_seen; // the same, for mouse queries only (3, 5 and 6)
-    std::atomic<std::int32_t> creator_pid;
-    std::atomic<std::int32_t> display_pid;
-    std::atomic<std::uint32_t> presented_generation; // the video generation the window last showed
-    std::atomic<std::uint32_t> display_waiting;      // 1 while the window sleeps until the screen changes
     Video video;
     MouseDriver mouse;
     Keyboard keyboard;
+};
+
+// The session's bookkeeping beside the hardware: which programs run and what they wait for,
+// the input they have been seen to read, and the processes the session lives and dies with.
+struct SessionState {
+    std::atomic<std::uint32_t> input_seq;  // futex word: bumped by every input and by power off
+    std::atomic<std::uint32_t> input_seen; // the newest input_seq a program's poll has seen
+    std::atomic<std::uint32_t> mouse_seen; // the same, for mouse queries only (3, 5 and 6)
+    std::atomic<std::int32_t> creator_pid; // the process that made the machine: the session ends with it
+    std::atomic<std::int32_t> display_pid; // the window, while it runs
+    std::atomic<std::uint32_t> display_waiting; // 1 while the window sleeps until the screen changes
     std::array<ProgramSlot, kMaxPrograms> programs;
+};
+
+// What only the benchmarks read.
+struct BenchProbes {
+    std::atomic<std::uint32_t> presented_generation; // the video generation the window last showed
+};
+
+struct Machine {
+    std::uint32_t magic;
+    std::uint32_t size;
+    pthread_mutex_t lock; // guards the mouse and the keyboard; robust: outlives a holder that dies
+    Hardware hardware;
+    SessionState session;
+    BenchProbes probes;
 };
 
 struct MachineOptions {
@@ -141,6 +158,10 @@ Machine& machine();
 Machine* machine_if_any();
 // Test hook: make this process use the given machine from now on (the mapping stays owned by the caller).
 void use_machine(Machine* machine);
+// Test hook: this process forgets what it keeps for itself (the machine in use, its slot, the
+// pacing of its polls, far pointers, the random generator, the graphics library's state) and
+// starts again as a freshly started program would.
+void reset_process_context();
 
 // Called by every poll of input (mouse query, keyboard peek) before it reads the state: ends
 // the program when the power is off and, after a run of polls that saw nothing new (no input
@@ -171,14 +192,16 @@ void set_program_state(ProgramState state, std::int32_t child_pid = 0);
 // display redraws; wakes the window when it sleeps waiting for such a change.
 void wake_display(Machine& m);
 inline void video_changed(Machine& m) {
-    m.video.generation.fetch_add(1, std::memory_order_seq_cst);
-    if (m.display_waiting.load(std::memory_order_seq_cst)) wake_display(m);
+    m.hardware.video.generation.fetch_add(1, std::memory_order_seq_cst);
+    if (m.session.display_waiting.load(std::memory_order_seq_cst)) wake_display(m);
 }
 // The window's side: sleeps until the video generation differs from `seen` or timeout_ms pass;
 // returns the generation then.
 std::uint32_t wait_video_change(Machine& m, std::uint32_t seen, int timeout_ms);
 
-// Short critical sections on the mouse and keyboard state, shared between processes.
+// Short critical sections on the mouse and keyboard state, shared between processes.  When the
+// holder died inside one, the next taker finds the state as it was left, puts the mouse and the
+// keyboard back into a state a program can read, and goes on.
 class MachineLock {
 public:
     explicit MachineLock(Machine& m);

@@ -8,7 +8,7 @@
 int main(int argc, char** argv) {
     (void)argv;
     char line[64];
-    std::snprintf(line, sizeof line, "animview args=%d mode=%02X", argc - 1, zelvane::machine().video.mode);
+    std::snprintf(line, sizeof line, "animview args=%d mode=%02X", argc - 1, zelvane::machine().hardware.video.mode);
     note_event(line);
     std::printf("animview ran\n");
     std::fflush(stdout);

@@ -52,9 +52,9 @@ int main(int argc, char** argv) {
     if (name == "play") return 0;
 
     const zelvane::Machine& m = zelvane::machine();
-    if (m.video.mode != static_cast<std::uint8_t>(zelvane::VideoMode::Vga16)) {
+    if (m.hardware.video.mode != static_cast<std::uint8_t>(zelvane::VideoMode::Vga16)) {
         char note[32];
-        std::snprintf(note, sizeof note, "%s found mode %02X", name.c_str(), m.video.mode);
+        std::snprintf(note, sizeof note, "%s found mode %02X", name.c_str(), m.hardware.video.mode);
         journal(note);
     }
     if (int waiting = bioskey(1); waiting != 0) {

@@ -131,7 +131,7 @@ using Picture = std::function<int(int x, int y)>;
 
 // Every pixel of the rectangle against the picture; the first few differences are named.
 testing::AssertionResult shows(const Session& s, Rect r, const Picture& want) {
-    const auto& memory = s.machine().video.memory;
+    const auto& memory = s.machine().hardware.video.memory;
     int bad = 0;
     std::ostringstream seen;
     for (int y = r.top; y <= r.bottom; ++y)
@@ -145,11 +145,11 @@ testing::AssertionResult shows(const Session& s, Rect r, const Picture& want) {
 }
 
 int pixel(const Session& s, int x, int y) {
-    return s.machine().video.memory[static_cast<std::size_t>(y) * kWidth + x];
+    return s.machine().hardware.video.memory[static_cast<std::size_t>(y) * kWidth + x];
 }
 
 std::vector<std::uint8_t> screen(const Session& s) {
-    const auto& memory = s.machine().video.memory;
+    const auto& memory = s.machine().hardware.video.memory;
     return {memory.begin(), memory.begin() + kWidth * 480};
 }
 
@@ -338,7 +338,7 @@ TEST_P(HandsonRefuses, WithItsMessageAndStatus) {
     ASSERT_TRUE(s);
     ASSERT_TRUE(s->run("exit " + std::to_string(c.status)));
     EXPECT_EQ(s->output(), c.said);
-    EXPECT_EQ(s->machine().video.mode, 0x03);
+    EXPECT_EQ(s->machine().hardware.video.mode, 0x03);
     EXPECT_TRUE(events().empty());
 }
 
@@ -387,9 +387,9 @@ TEST_F(Handson, FirstScreenShowsWindowsPicturesExitButtonAndFirstCaption) {
     EXPECT_GT(icon_pixels, 100);
 
     // The pointer shows at the wait and may go anywhere.
-    EXPECT_GE(s->machine().mouse.visible, 0);
+    EXPECT_GE(s->machine().hardware.mouse.visible, 0);
     ASSERT_TRUE(steps(*s, {"move 639 479"}));
-    EXPECT_EQ(s->machine().mouse.x, 639);
+    EXPECT_EQ(s->machine().hardware.mouse.x, 639);
     EXPECT_EQ(events(), kMusicStarts);
 }
 
@@ -471,8 +471,8 @@ TEST_P(HandsonBox, LeavesExactlyTheBoxInDarkGrey) {
     ASSERT_TRUE(steps(*s, {"press", "idle"}));
     for (Point p : c.path) ASSERT_TRUE(steps(*s, {"move " + str(p), "idle"}));
     const Point end = clamped(c.path.empty() ? c.press : c.path.back());
-    EXPECT_EQ(s->machine().mouse.x, end.x);
-    EXPECT_EQ(s->machine().mouse.y, end.y);
+    EXPECT_EQ(s->machine().hardware.mouse.x, end.x);
+    EXPECT_EQ(s->machine().hardware.mouse.y, end.y);
     // (when the pointer never moved no band was drawn)
     EXPECT_TRUE(shows(*s, kArea, [&](int x, int y) {
         return !c.path.empty() && on_outline(c.press, end, x, y) ? 8 : 7;
@@ -481,7 +481,7 @@ TEST_P(HandsonBox, LeavesExactlyTheBoxInDarkGrey) {
     // released: the box in colour 8, under the thickness step's first crosshair
     ASSERT_TRUE(steps(*s, {"release", "idle"}));
     EXPECT_TRUE(shows_caption(*s, 8));
-    const Point cross{s->machine().mouse.x, s->machine().mouse.y};
+    const Point cross{s->machine().hardware.mouse.x, s->machine().hardware.mouse.y};
     EXPECT_TRUE(shows(*s, kArea, [&](int x, int y) {
         const int box = on_outline(c.press, end, x, y) ? 8 : 7;
         return on_crosshair(cross, x, y) ? box ^ 7 : box;
@@ -521,7 +521,7 @@ TEST(HandsonInProcess, ClickBeforeTheFirstLookGivesThePointAndNoCrosshair) {
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const int want = x == 150 && y == 300 ? 8 : 7;
-            if (m.video.memory[static_cast<std::size_t>(y) * kWidth + x] != want) ++bad;
+            if (m.hardware.video.memory[static_cast<std::size_t>(y) * kWidth + x] != want) ++bad;
         }
     EXPECT_EQ(bad, 0) << "pixels other than the point at (150, 300) changed";
 }
@@ -604,13 +604,13 @@ TEST_P(HandsonLeaves, ClosesGraphicsWithTheFarewellSound) {
     }
     EXPECT_TRUE(shows_caption(*s, c.at_caption));
     // the pointer shows and can reach the exit button, after the drawing as before it
-    EXPECT_GE(s->machine().mouse.visible, 0);
+    EXPECT_GE(s->machine().hardware.mouse.visible, 0);
     ASSERT_TRUE(steps(*s, {"move 570 410"}));
-    EXPECT_EQ(s->machine().mouse.x, 570);
-    EXPECT_EQ(s->machine().mouse.y, 410);
+    EXPECT_EQ(s->machine().hardware.mouse.x, 570);
+    EXPECT_EQ(s->machine().hardware.mouse.y, 410);
 
     ASSERT_TRUE(steps(*s, joined({c.how, {"exit 0"}})));
-    EXPECT_EQ(s->machine().video.mode, 0x03);
+    EXPECT_EQ(s->machine().hardware.video.mode, 0x03);
     const std::vector<std::string> farewell{"stopsong", "quitsound", "s water.dat"};
     EXPECT_EQ(events(), joined({kMusicStarts, repeat({"s kyrl.dat"}, clicks), farewell}));
 }
@@ -659,7 +659,7 @@ TEST_F(Handson, TheClickThatEndsTheLastCaptionDoesNotEndTheBox) {
     ASSERT_TRUE(steps(*s, joined({{"idle"}, repeat(kAdvance, 6)})));
     ASSERT_TRUE(steps(*s, {"move 150 300", "press", "idle", "release", "idle"}));
     EXPECT_TRUE(shows_caption(*s, 7));
-    const Point cross{s->machine().mouse.x, s->machine().mouse.y}; // where the mouse reset put it
+    const Point cross{s->machine().hardware.mouse.x, s->machine().hardware.mouse.y}; // where the mouse reset put it
     EXPECT_TRUE(shows(*s, kArea, [&](int x, int y) { return on_crosshair(cross, x, y) ? 0 : 7; }));
 }
 

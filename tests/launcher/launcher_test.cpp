@@ -142,7 +142,7 @@ int at(const Video& v, int x, int y) {
 }
 
 std::vector<std::uint8_t> screen_of(const Session& s) {
-    const auto& memory = s.machine().video.memory;
+    const auto& memory = s.machine().hardware.video.memory;
     return {memory.begin(), memory.end()};
 }
 
@@ -347,7 +347,7 @@ TEST(LauncherMenu, ShowsTheCoverFromRowOneWithItsColoursOverColourNine) {
     auto s = start(dir, {"-nosound"});
     ASSERT_TRUE(s);
     STEP(*s, "idle");
-    const Video& v = s->machine().video;
+    const Video& v = s->machine().hardware.video;
     for (int x = 0; x < zelvane::kScreenWidth; ++x)
         ASSERT_EQ(at(v, x, 0), 9) << "row 0 keeps the fill, x = " << x;
     for (int y = 1; y <= kCoverHeight + 1; ++y)
@@ -374,10 +374,10 @@ TEST(LauncherMenu, DrawsFourRaisedButtonsWithCentredRedCaptionsAndTheHandPointer
     auto s = start(dir, {});
     ASSERT_TRUE(s);
     STEP(*s, "idle");
-    const Video& v = s->machine().video;
+    const Video& v = s->machine().hardware.video;
     for (const Button& b : kButtons)
         EXPECT_EQ(button_problem(v, b, 4), "") << b.command;
-    const zelvane::MouseDriver& mouse = s->machine().mouse;
+    const zelvane::MouseDriver& mouse = s->machine().hardware.mouse;
     EXPECT_EQ(mouse.visible, 0);
     EXPECT_EQ(mouse.x, 320);
     EXPECT_EQ(mouse.y, 240);
@@ -395,7 +395,7 @@ TEST(LauncherMenu, WithoutTheCoverReportsItAndDrawsTheMenuOnPlainLightBlue) {
     ASSERT_TRUE(s);
     STEP(*s, "idle");
     EXPECT_EQ(s->output(), "error in open file\n");
-    const Video& v = s->machine().video;
+    const Video& v = s->machine().hardware.video;
     for (const Button& b : kButtons)
         EXPECT_EQ(button_problem(v, b, 4), "") << b.command;
     for (auto [x, y] : {std::pair{0, 0}, {0, 1}, {639, 479}, {100, 300}, {kLeft - 1, 175}, {kRight + 1, 175}})
@@ -439,7 +439,7 @@ TEST_P(LauncherChoice, RunsTheLessonsCommandAndRebuildsTheMenuWhenItReturnsEvenB
     EXPECT_EQ(dir.journal(), started + off + Lines{command});
     // The lesson draws over the menu as it was left: the chosen button up again, its caption
     // in the feedback colour.
-    const Video& v = s->machine().video;
+    const Video& v = s->machine().hardware.video;
     EXPECT_EQ(at(v, kMarkX, kMarkY), 2) << "the lesson's mark";
     for (int e = 0; e < 4; ++e)
         EXPECT_EQ(button_problem(v, kButtons[e], e == c.entry && e == 3 ? 11 : 4), "") << kButtons[e].command;
@@ -520,8 +520,8 @@ TEST(LauncherMenu, AButtonStillHeldWhenTheMenuReturnsStartsNothingUntilPressedAg
     expected = expected + kMusicAgain;
     EXPECT_EQ(dir.journal(), expected);
     // the new pass put the pointer over the second button
-    EXPECT_EQ(s->machine().mouse.x, 320);
-    EXPECT_EQ(s->machine().mouse.y, 240);
+    EXPECT_EQ(s->machine().hardware.mouse.x, 320);
+    EXPECT_EQ(s->machine().hardware.mouse.y, 240);
     STEP(*s, "release left");
     STEP(*s, "idle");
     EXPECT_EQ(dir.journal(), expected);
@@ -548,7 +548,7 @@ TEST(LauncherMenu, DropsKeysOtherThanEscSoEscStillEndsItAndNoLessonGetsThem) {
     STEP(*s, "key Enter");
     STEP(*s, "key F1");
     STEP(*s, "idle");
-    const zelvane::Keyboard& keys = s->machine().keyboard;
+    const zelvane::Keyboard& keys = s->machine().hardware.keyboard;
     EXPECT_EQ(keys.head, keys.tail) << "the buffer is empty again";
 
     STEP(*s, "type q");

@@ -8,6 +8,7 @@
 #include "graphics.h"
 #include "hz.h"
 #include "learnwait.h"
+#include "lessonstart.h"
 #include "mouse.h"
 #include "pcx.h"
 #include "bmp.h"

@@ -169,7 +169,7 @@ protected:
     }
 
     int pixel(int x, int y) const {
-        return session->machine().video.memory[static_cast<std::size_t>(y) * zelvane::kScreenWidth + x];
+        return session->machine().hardware.video.memory[static_cast<std::size_t>(y) * zelvane::kScreenWidth + x];
     }
 
     ::testing::AssertionResult shows(std::string_view text, int x, int y, int colour) const {
@@ -198,11 +198,11 @@ protected:
                                                      << (seen ? " during" : " before") << " the playback";
             if (Clock::now() > deadline)
                 return ::testing::AssertionFailure() << (seen ? "the playback stopped" : "no picture of the file")
-                                                     << "; mode " << int{m.video.mode};
-            const std::uint32_t generation = m.video.generation.load();
-            screen.assign(m.video.memory.begin(), m.video.memory.begin() + zelvane::fli::kPixels);
-            for (const auto& rgb : m.video.dac) screen.insert(screen.end(), rgb.begin(), rgb.end());
-            if (m.video.mode == 0x13 && pictures.count(screen)) {
+                                                     << "; mode " << int{m.hardware.video.mode};
+            const std::uint32_t generation = m.hardware.video.generation.load();
+            screen.assign(m.hardware.video.memory.begin(), m.hardware.video.memory.begin() + zelvane::fli::kPixels);
+            for (const auto& rgb : m.hardware.video.dac) screen.insert(screen.end(), rgb.begin(), rgb.end());
+            if (m.hardware.video.mode == 0x13 && pictures.count(screen)) {
                 if (!seen) {
                     seen = true;
                     first_seen = generation;

@@ -2,9 +2,7 @@
 // goes on (with the advance click sound) or plays the exit button's press and leaves.
 #include "learnwait.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "bios.h"
 #include "dos.h"
@@ -116,24 +114,4 @@ void waitleftup(void) {
     do {
         monitor_mouse();
     } while (globbx & 1);
-}
-
-void lessonargs(int argc, char* argv[]) {
-    if (argc < 2 || (std::strcmp(argv[1], "-wmz") != 0 && std::strcmp(argv[1], "-WMZ") != 0)) {
-        std::printf("This program should run under TUTORIX.");
-        std::exit(1);
-    }
-    if (argc > 2 && (std::strcmp(argv[2], "-ns") == 0 || std::strcmp(argv[2], "-NS") == 0)) snd = 1;
-}
-
-void lessongraphics(void) {
-    int driver = VGA, mode = VGAHI;
-    registerbgidriver(EGAVGA_driver);
-    initgraph(&driver, &mode, "");
-    int errorcode = graphresult();
-    if (errorcode != grOk) {
-        std::printf("Graphics error:%s\n", grapherrormsg(errorcode));
-        std::printf("Check your VGA card.\n");
-        std::exit(1);
-    }
 }

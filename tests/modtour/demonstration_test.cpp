@@ -64,7 +64,7 @@ TEST_P(ModtourLaunch, EndsWithItsMessageBeforeDrawingOrPlaying) {
     HOLD(*s, "exit");
     EXPECT_EQ(s->exit_status(), c.status);
     EXPECT_EQ(s->output(), c.said);
-    EXPECT_EQ(s->machine().video.mode, 0x03);
+    EXPECT_EQ(s->machine().hardware.video.mode, 0x03);
     EXPECT_TRUE(run.log().empty()) << run.log().front();
 }
 
@@ -154,7 +154,7 @@ TEST(ModtourScreen, StartUpDrawsTheWindowsPanelDecorationAndExitButton) {
                                               "\xB5\xC4\xCA\xBE\xC0\xFD\xA1\xA3\xAC\xF2"}),
                                     kInk, kFace));
     // the learner waits with the pointing hand shown
-    const zelvane::MouseDriver& mouse = s->machine().mouse;
+    const zelvane::MouseDriver& mouse = s->machine().hardware.mouse;
     EXPECT_GE(mouse.visible, 0);
     EXPECT_TRUE(std::equal(mouse.shape.screen_mask.begin(), mouse.shape.screen_mask.end(), MouseCur4));
     EXPECT_TRUE(std::equal(mouse.shape.cursor_mask.begin(), mouse.shape.cursor_mask.end(), MouseCur4 + 16));
@@ -169,7 +169,7 @@ TEST(ModtourScreen, HourglassShowsThroughThePauseBeforeTheButtonAndPanel) {
     real_time.time_scale = 1;
     auto s = run.start({"-wmz", "-ns"}, real_time);
     ASSERT_TRUE(s);
-    const zelvane::MouseDriver& mouse = s->machine().mouse;
+    const zelvane::MouseDriver& mouse = s->machine().hardware.mouse;
     auto shows = [&mouse](const unsigned short* shape) {
         return mouse.visible >= 0 && std::equal(mouse.shape.screen_mask.begin(), mouse.shape.screen_mask.end(), shape);
     };
