@@ -29,7 +29,7 @@ void put_pointer(std::vector<std::uint8_t>& out, const PointerState& p) {
 } // namespace
 
 void capture(const Machine& machine, Picture& picture) {
-    const Video& video = machine.video;
+    const Video& video = machine.hardware.video;
     const bool vga16 = in_mode(video, VideoMode::Vga16), vga256 = in_mode(video, VideoMode::Vga256);
     picture.size = screen_size(video);
     const std::size_t pixels = static_cast<std::size_t>(picture.size.width) * picture.size.height;
@@ -49,7 +49,7 @@ void capture(const Machine& machine, Picture& picture) {
         else
             picture.colours[i] = Rgb{0, 0, 0};
     }
-    const MouseDriver& mouse = machine.mouse;
+    const MouseDriver& mouse = machine.hardware.mouse;
     PointerState& p = picture.pointer;
     p = PointerState{};
     if (mouse.present && mouse.visible >= 0 && (vga16 || vga256)) {
@@ -62,7 +62,7 @@ void capture(const Machine& machine, Picture& picture) {
 }
 
 std::vector<std::uint8_t> FrameEncoder::encode(const Machine& machine) {
-    generation_ = machine.video.generation.load(std::memory_order_acquire);
+    generation_ = machine.hardware.video.generation.load(std::memory_order_acquire);
     capture(machine, next_);
     return encode(next_);
 }

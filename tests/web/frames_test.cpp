@@ -64,9 +64,9 @@ protected:
         auto made = create_machine(options);
         ASSERT_TRUE(made);
         mapping = std::move(*made);
-        m().video.mode = static_cast<std::uint8_t>(VideoMode::Vga16);
-        for (int i = 0; i < kVideoBytes; ++i) m().video.memory[i] = static_cast<std::uint8_t>((i / 7) % 16);
-        m().mouse.visible = 0;
+        m().hardware.video.mode = static_cast<std::uint8_t>(VideoMode::Vga16);
+        for (int i = 0; i < kVideoBytes; ++i) m().hardware.video.memory[i] = static_cast<std::uint8_t>((i / 7) % 16);
+        m().hardware.mouse.visible = 0;
     }
     Machine& m() { return *mapping.get(); }
 
@@ -100,7 +100,7 @@ TEST_F(Frames, FirstFrameBringsTheWholeScreenThenAStillScreenSendsNothing) {
 
 TEST_F(Frames, OnePixelCostsOneShortSpan) {
     send();
-    m().video.memory[123 * 640 + 77] ^= 0x05;
+    m().hardware.video.memory[123 * 640 + 77] ^= 0x05;
     const auto frame = send();
     EXPECT_EQ(frame.size(), 6u + 2u + 6u + 1u); // header, span count, one span of one index
     expect_page_shows_machine();
@@ -135,37 +135,37 @@ TEST_P(FrameChanges, LeaveThePageShowingTheMachine) {
 
 void fill_rect(Machine& m, int x0, int y0, int x1, int y1, std::uint8_t c) {
     for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) m.video.memory[y * 640 + x] = c;
+        for (int x = x0; x <= x1; ++x) m.hardware.video.memory[y * 640 + x] = c;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, FrameChanges,
     testing::Values(
         Change{"ABarSendsItsRowsOnly", [](Machine& m) { fill_rect(m, 100, 200, 139, 209, 3); }, 8 + 10 * (6 + 40)},
-        Change{"APaletteRegister", [](Machine& m) { m.video.palette[3] = 0x3F; }, 8 + 768},
-        Change{"ADacColour", [](Machine& m) { m.video.dac[1] = {63, 0, 0}; }, 8 + 768},
+        Change{"APaletteRegister", [](Machine& m) { m.hardware.video.palette[3] = 0x3F; }, 8 + 768},
+        Change{"ADacColour", [](Machine& m) { m.hardware.video.dac[1] = {63, 0, 0}; }, 8 + 768},
         Change{"PointerMoved", [](Machine& m) { move_pointer(m, 10, 20); }, 8 + 69},
-        Change{"PointerHidden", [](Machine& m) { m.mouse.visible = -1; }, 8 + 69},
-        Change{"PointerShapeChanged", [](Machine& m) { m.mouse.shape.cursor_mask[3] = 0xFFFF; }, 8 + 69},
+        Change{"PointerHidden", [](Machine& m) { m.hardware.mouse.visible = -1; }, 8 + 69},
+        Change{"PointerShapeChanged", [](Machine& m) { m.hardware.mouse.shape.cursor_mask[3] = 0xFFFF; }, 8 + 69},
         Change{"ToMode13h",
                [](Machine& m) {
-                   m.video.mode = static_cast<std::uint8_t>(VideoMode::Vga256);
-                   m.video.memory[5] = 200;
+                   m.hardware.video.mode = static_cast<std::uint8_t>(VideoMode::Vga256);
+                   m.hardware.video.memory[5] = 200;
                },
                8 + 768 + 69 + 200 * (6 + 320)},
-        Change{"HighBitsOfMode12hMemoryAreNotShown", [](Machine& m) { m.video.memory[0] = 0x10 | 1; }, 20},
+        Change{"HighBitsOfMode12hMemoryAreNotShown", [](Machine& m) { m.hardware.video.memory[0] = 0x10 | 1; }, 20},
         Change{"ToTextModeABlackScreen",
-               [](Machine& m) { m.video.mode = static_cast<std::uint8_t>(VideoMode::Text); }, 8 + 768 + 69 + 480 * 646}),
+               [](Machine& m) { m.hardware.video.mode = static_cast<std::uint8_t>(VideoMode::Text); }, 8 + 768 + 69 + 480 * 646}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Frames, HighBitsOfMode12hMemoryChangeNothingShown) {
     send();
-    m().video.memory[0] = static_cast<std::uint8_t>((m().video.memory[0] & 0x0F) | 0x30);
+    m().hardware.video.memory[0] = static_cast<std::uint8_t>((m().hardware.video.memory[0] & 0x0F) | 0x30);
     EXPECT_TRUE(send().empty());
 }
 
 TEST_F(Frames, TheGenerationReadBeforeTheStateIsKept) {
-    m().video.generation.store(41);
+    m().hardware.video.generation.store(41);
     send();
     EXPECT_EQ(encoder.generation(), 41u);
 }

@@ -61,7 +61,7 @@ protected:
 TEST_F(Apply, APressCountsWhereItHappenedAndPointsOutsideAreClamped) {
     send({'D', 0, 100, 0, 50, 0});
     send({'U', 0, 0xFF, 0xFF, 0x00, 0x10}); // (-1, 4096)
-    const MouseDriver& mouse = m().mouse;
+    const MouseDriver& mouse = m().hardware.mouse;
     EXPECT_EQ(mouse.press[0].count, 1);
     EXPECT_EQ(mouse.press[0].x, 100);
     EXPECT_EQ(mouse.press[0].y, 50);
@@ -73,7 +73,7 @@ TEST_F(Apply, APressCountsWhereItHappenedAndPointsOutsideAreClamped) {
 
 TEST_F(Apply, KeysEnterTheBiosBufferUntilItIsFull) {
     for (int i = 0; i < 20; ++i) send({'K', 0x0D, 0x1C});
-    const Keyboard& k = m().keyboard;
+    const Keyboard& k = m().hardware.keyboard;
     EXPECT_EQ((k.tail - k.head + kKeyRingWords) % kKeyRingWords, kKeyRingWords - 1);
     EXPECT_EQ(k.ring[k.head], 0x1C0D);
 }

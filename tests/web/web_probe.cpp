@@ -34,7 +34,7 @@ bool newer_or_same(std::uint32_t seen, std::uint32_t seq) { return static_cast<s
 // that is itself attached, and every input seen.
 bool settled(const Machine& m) {
     std::vector<const ProgramSlot*> live;
-    for (const ProgramSlot& slot : m.programs)
+    for (const ProgramSlot& slot : m.session.programs)
         if (alive(slot.pid.load())) live.push_back(&slot);
     auto attached = [&](std::int32_t pid) {
         return std::any_of(live.begin(), live.end(), [&](const ProgramSlot* s) { return s->pid.load() == pid; });
@@ -45,22 +45,22 @@ bool settled(const Machine& m) {
         if (state == ProgramState::WaitingChild && attached(slot->child_pid.load())) continue;
         if (state != ProgramState::WaitingInput) return false;
     }
-    return newer_or_same(m.input_seen.load(), m.input_seq.load());
+    return newer_or_same(m.session.input_seen.load(), m.session.input_seq.load());
 }
 
 int idle(const Machine& m, int quiet_ms, std::uint32_t since, std::uint32_t inputs) {
     const auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (m.input_seq.load() - since < inputs) {
+    while (m.session.input_seq.load() - since < inputs) {
         if (Clock::now() >= deadline) {
             std::fprintf(stderr, "web_probe: %u inputs did not arrive in 20 s\n", inputs);
             return 2;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    std::uint32_t generation = m.video.generation.load();
+    std::uint32_t generation = m.hardware.video.generation.load();
     auto quiet_since = Clock::now();
     while (Clock::now() < deadline) {
-        const std::uint32_t g = m.video.generation.load();
+        const std::uint32_t g = m.hardware.video.generation.load();
         if (!settled(m) || g != generation) {
             generation = g;
             quiet_since = Clock::now();
@@ -97,21 +97,21 @@ int main(int argc, char** argv) {
         return idle(m, quiet, since, inputs);
     }
     if (what == "seq") {
-        std::printf("%u\n", m.input_seq.load());
+        std::printf("%u\n", m.session.input_seq.load());
         return 0;
     }
     if (what == "mode") {
-        std::printf("%02X\n", m.video.mode);
+        std::printf("%02X\n", m.hardware.video.mode);
         return 0;
     }
     if (what == "running" && argc > 3) {
-        for (const ProgramSlot& slot : m.programs)
+        for (const ProgramSlot& slot : m.session.programs)
             if (alive(slot.pid.load()) && std::strcmp(slot.name, argv[3]) == 0) return 0;
         return 1;
     }
     if (what == "snapshot" && argc > 3) {
-        const ScreenSize size = screen_size(m.video);
-        if (!drive::write_png(argv[3], size, render_screen(m.video), &error)) {
+        const ScreenSize size = screen_size(m.hardware.video);
+        if (!drive::write_png(argv[3], size, render_screen(m.hardware.video), &error)) {
             std::fprintf(stderr, "web_probe: %s\n", error.c_str());
             return 2;
         }
