@@ -31,12 +31,14 @@ fs::path self_directory() {
 }
 
 // The run directory holds the programs and the data side by side; an installed tree keeps the
-// data in share/zelvane beside bin/.
+// data in share/zelvane beside bin/ (or beside libexec/, when the programs are in libexec/zelvane).
 fs::path default_data(const fs::path& programs) {
     std::error_code ec;
     if (fs::exists(programs / "hzk16", ec)) return programs;
-    const fs::path installed = programs.parent_path() / "share" / "zelvane";
-    if (fs::exists(installed / "hzk16", ec)) return installed;
+    for (const fs::path& prefix : {programs.parent_path(), programs.parent_path().parent_path()}) {
+        const fs::path installed = prefix / "share" / "zelvane";
+        if (fs::exists(installed / "hzk16", ec)) return installed;
+    }
     return programs;
 }
 

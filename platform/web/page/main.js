@@ -71,38 +71,54 @@ function drawFrame() {
     send(new Uint8Array([0x41]).buffer); // 'A': drawn, the next frame may come
 }
 
+function socketUrl() {
+    const query = new URLSearchParams(location.search).has("nosound") ? "?nosound" : "";
+    return `${location.protocol === "https:" ? "wss" : "ws"}://${location.host}/ws${query}`;
+}
+
+function receive(event) {
+    if (!(event.data instanceof ArrayBuffer) || event.data.byteLength === 0) return;
+    const type = new Uint8Array(event.data, 0, 1)[0];
+    if (type === 0x45) { // 'E': the launcher has ended
+        ended = true;
+        return;
+    }
+    if (!screen.apply(event.data)) return;
+    if (!drawPending) {
+        drawPending = true;
+        requestAnimationFrame(drawFrame);
+    }
+}
+
+function closed(ws, event) {
+    if (socket !== ws) return;
+    socket = null;
+    status.textContent = ended ? TEXT.ended : event.code === 1013 ? TEXT.refused : TEXT.dropped;
+    again.hidden = false;
+}
+
+// The first session uses the socket the page opened before its modules had loaded.
 function connect() {
     ended = false;
     again.hidden = true;
-    status.textContent = TEXT.connecting;
-    const query = new URLSearchParams(location.search).has("nosound") ? "?nosound" : "";
-    const url = `${location.protocol === "https:" ? "wss" : "ws"}://${location.host}/ws${query}`;
-    const ws = new WebSocket(url);
+    const early = window.zelvaneEarlySocket;
+    window.zelvaneEarlySocket = null;
+    const ws = early ? early.ws : new WebSocket(socketUrl());
     ws.binaryType = "arraybuffer";
     socket = ws;
-    ws.onopen = () => {
+    const opened = () => {
         status.textContent = "";
         canvas.focus();
     };
-    ws.onmessage = (event) => {
-        if (!(event.data instanceof ArrayBuffer) || event.data.byteLength === 0) return;
-        const type = new Uint8Array(event.data, 0, 1)[0];
-        if (type === 0x45) { // 'E': the launcher has ended
-            ended = true;
-            return;
-        }
-        if (!screen.apply(event.data)) return;
-        if (!drawPending) {
-            drawPending = true;
-            requestAnimationFrame(drawFrame);
-        }
-    };
-    ws.onclose = (event) => {
-        if (socket !== ws) return;
-        socket = null;
-        status.textContent = ended ? TEXT.ended : event.code === 1013 ? TEXT.refused : TEXT.dropped;
-        again.hidden = false;
-    };
+    if (ws.readyState === WebSocket.OPEN) opened();
+    else status.textContent = TEXT.connecting;
+    ws.onopen = opened;
+    ws.onmessage = receive;
+    ws.onclose = (event) => closed(ws, event);
+    if (early) {
+        for (const event of early.messages) receive(event);
+        if (early.closed) closed(ws, early.closed);
+    }
 }
 
 // The pointer: every move to a new screen pixel, every press and release where it happened.
