@@ -39,6 +39,11 @@ std::optional<PageMessage> parse_message(std::span<const std::uint8_t> bytes) {
         if (bytes.size() != 1) return std::nullopt;
         m.kind = PageMessage::Kind::Drawn;
         return m;
+    case 'S':
+        if (bytes.size() != 2 || bytes[1] > 1) return std::nullopt;
+        m.kind = PageMessage::Kind::Sound;
+        m.sound_on = bytes[1] == 1;
+        return m;
     default:
         return std::nullopt;
     }
@@ -63,6 +68,7 @@ void apply(Machine& machine, const PageMessage& message) {
         push_key(machine, message.code);
         break;
     case PageMessage::Kind::Drawn:
+    case PageMessage::Kind::Sound:
         break;
     }
 }

@@ -139,6 +139,8 @@ private:
             }
             if (message->kind == PageMessage::Kind::Drawn) {
                 can_send_ = true;
+            } else if (message->kind == PageMessage::Kind::Sound) {
+                sound_wanted_ = message->sound_on;
             } else {
                 apply(session_->machine(), *message);
             }
@@ -214,7 +216,7 @@ private:
     asio::steady_timer wake_;
     std::optional<VideoWatcher> watcher_;
     FrameEncoder encoder_;
-    bool can_send_ = true, poked_ = false, closed_ = false, launcher_done_ = false;
+    bool can_send_ = true, poked_ = false, closed_ = false, launcher_done_ = false, sound_wanted_ = false;
     int launcher_status_ = 0;
     std::string ended_by_ = "closed by the page";
 };

@@ -1,6 +1,7 @@
 // The page: one session on the server per tab.  Frames come in over the WebSocket and are
 // drawn once per display refresh, each answered with a word that the next may come; the
 // learner's pointer, buttons and keys go out as the window would put them into the machine.
+import { Sound } from "./audio.js";
 import { keys } from "./keys.js";
 import { Screen } from "./screen.js";
 import { pictureRect, screenPoint } from "./view.js";
@@ -33,6 +34,7 @@ window.zelvane = {
     framesDrawn: () => drawn,
     screenshot: () => screen.screenshot(),
     connected: () => socket !== null && socket.readyState === WebSocket.OPEN,
+    sound: () => ({ running: sound.running, ...sound.stats }),
 };
 
 function place() {
@@ -83,6 +85,10 @@ function receive(event) {
         ended = true;
         return;
     }
+    if (type === 0x53) { // 'S': sound
+        sound.take(event.data);
+        return;
+    }
     if (!screen.apply(event.data)) return;
     if (!drawPending) {
         drawPending = true;
@@ -109,6 +115,7 @@ function connect() {
     const opened = () => {
         status.textContent = "";
         canvas.focus();
+        if (sound.running) tellSound();
     };
     if (ws.readyState === WebSocket.OPEN) opened();
     else status.textContent = TEXT.connecting;
@@ -196,17 +203,27 @@ async function saveScreenshot() {
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 }
 
-// Sound: started by the first click, as browsers ask.
-let audio = null;
+// Sound: started by the first click, as browsers ask; the server streams it only while the
+// page plays it.
+const SOUND_RATE = 24858; // half the FM chip's rate
+const sound = new Sound();
+function tellSound() {
+    send(new Uint8Array([0x53, sound.running && soundOn ? 1 : 0]).buffer);
+}
 function startAudio() {
-    if (audio || !soundOn) return;
-    audio = { started: true };
+    if (sound.running || !soundOn) return;
+    sound.start(SOUND_RATE).then(tellSound, () => sound.stop());
 }
 
 soundButton.addEventListener("click", () => {
     soundOn = !soundOn;
     soundButton.textContent = soundOn ? TEXT.soundOn : TEXT.soundOff;
     soundButton.setAttribute("aria-pressed", String(soundOn));
+    if (soundOn) startAudio();
+    else {
+        tellSound();
+        sound.stop();
+    }
     canvas.focus();
 });
 document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);

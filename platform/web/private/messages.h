@@ -5,6 +5,7 @@
 //   'U' u8 button, i16 x, i16 y a button came up there
 //   'K' u16 code                a key as the BIOS reports it (scan code << 8 | character)
 //   'A'                         the last frame is drawn
+//   'S' u8 on                   the page plays the sound (1) or not (0)
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -15,10 +16,11 @@
 namespace zelvane::web {
 
 struct PageMessage {
-    enum class Kind { Move, Press, Release, Key, Drawn } kind = Kind::Drawn;
+    enum class Kind { Move, Press, Release, Key, Drawn, Sound } kind = Kind::Drawn;
     int button = 0;
     int x = 0, y = 0;
     std::uint16_t code = 0;
+    bool sound_on = false;
 };
 
 // The message in bytes, or nothing when they are not one of the messages above.
