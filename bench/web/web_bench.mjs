@@ -120,9 +120,8 @@ try {
     for (let n = 0; n < 7; ++n) await player.click(320, 300);
     for (const [x0, y0, x1, y1] of [[100, 250, 200, 350], [200, 300, 200, 250]]) {
         await player.mouse("mouseMoved", x0, y0);
-        await player.tab.mouse("mousePressed", x0, y0);
-        await player.tab.mouse("mouseMoved", x1, y1);
-        await player.settle(2);
+        await player.mouse("mousePressed", x0, y0);
+        await player.mouse("mouseMoved", x1, y1);
         await player.mouse("mouseReleased", x1, y1);
     }
     for (let n = 0; n < 3; ++n) await player.click(320, 300);

@@ -155,11 +155,15 @@ export class Tab {
             return [r.left, r.top, r.width, r.height]; })()`);
         return [box[0] + (x + 0.5) * box[2] / 640, box[1] + (y + 0.5) * box[3] / 480];
     }
+    // A mouse event at the centre of screen pixel (x, y); a move while the left button is held
+    // says so, as a real mouse's does.
     async mouse(type, x, y, button = "left") {
         const [px, py] = await this.pagePoint(x, y);
+        if (type === "mousePressed") this.held = true;
+        if (type === "mouseReleased") this.held = false;
         await this.send("Input.dispatchMouseEvent", {
-            type, x: px, y: py, button: type === "mouseMoved" ? "none" : button, buttons: type === "mousePressed" ? 1 : 0,
-            clickCount: 1, pointerType: "mouse",
+            type, x: px, y: py, button: type === "mouseMoved" ? (this.held ? "left" : "none") : button,
+            buttons: this.held ? 1 : 0, clickCount: 1, pointerType: "mouse",
         });
     }
     async click(x, y) {
@@ -270,8 +274,16 @@ export class Learner {
     }
     running(name) { return probe(this.session.launcher, "running", name, { check: false }) === 0; }
     mode() { return probe(this.session.launcher, "mode").trim(); }
-    // A click (a move, a press, a release), once the programs have taken it.
-    async click(x, y) { await this.tab.click(x, y); await this.settle(3); }
+    // A click as a person makes it: the button goes up only once a program has read it down.
+    async click(x, y) {
+        await this.tab.mouse("mouseMoved", x, y);
+        const seq = Number(probe(this.session.launcher, "seq"));
+        await this.tab.mouse("mousePressed", x, y);
+        probe(this.session.launcher, "seen", String(seq), "1");
+        this.seq = Number(probe(this.session.launcher, "seq"));
+        await this.tab.mouse("mouseReleased", x, y);
+        await this.settle(1);
+    }
     async key(code, key, text) { await this.tab.key(code, key, text); await this.settle(1); }
     async type(text) { await this.tab.type(text); await this.settle(text.length); }
     async mouse(type, x, y) { await this.tab.mouse(type, x, y); await this.settle(1); }

@@ -37,9 +37,8 @@ test("the hands-on road reaches the player, whose field takes the text typed in 
     for (let n = 0; n < 7; ++n) await learner.click(320, 300);
     const drag = async (x0, y0, x1, y1) => {
         await learner.mouse("mouseMoved", x0, y0);
-        await tab.mouse("mousePressed", x0, y0);
-        await tab.mouse("mouseMoved", x1, y1);
-        await learner.settle(2);
+        await learner.mouse("mousePressed", x0, y0);
+        await learner.mouse("mouseMoved", x1, y1);
         await learner.mouse("mouseReleased", x1, y1);
     };
     await drag(100, 250, 200, 350); // the box in the TOP view

@@ -2,6 +2,7 @@
 //   web_probe PID idle [QUIET_MS] [SEQ N] waits until the machine has had N inputs since its input
 //                                     number was SEQ, every program waits for input and the screen is still
 //   web_probe PID seq                 prints the machine's input number
+//   web_probe PID seen SEQ N          waits until N inputs since SEQ arrived and a program's poll read them
 //   web_probe PID running NAME        status 0 when a program of that name is attached now
 //   web_probe PID mode                prints the video mode (03, 12, 13)
 //   web_probe PID snapshot FILE       the screen as shown, pointer not drawn, as PNG
@@ -48,6 +49,19 @@ bool settled(const Machine& m) {
     return newer_or_same(m.session.input_seen.load(), m.session.input_seq.load());
 }
 
+int seen(const Machine& m, std::uint32_t since, std::uint32_t inputs) {
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (m.session.input_seq.load() - since < inputs ||
+           !newer_or_same(m.session.input_seen.load(), m.session.input_seq.load())) {
+        if (Clock::now() >= deadline) {
+            std::fprintf(stderr, "web_probe: no program read the input in 20 s\n");
+            return 2;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 0;
+}
+
 int idle(const Machine& m, int quiet_ms, std::uint32_t since, std::uint32_t inputs) {
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     while (m.session.input_seq.load() - since < inputs) {
@@ -80,10 +94,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: web_probe PID idle [QUIET_MS] | running NAME | mode | snapshot FILE\n");
         return 2;
     }
+    // A launcher just started may not have its machine in place yet: it is looked for a while.
     const std::string fd_path = std::string("/proc/") + argv[1] + "/fd/3";
-    const int fd = open(fd_path.c_str(), O_RDWR | O_CLOEXEC);
     std::string error;
-    auto mapping = fd >= 0 ? attach_machine(fd, &error) : std::nullopt;
+    std::optional<MachineMapping> mapping;
+    for (int tries = 0; tries < 500 && !mapping; ++tries) {
+        const int fd = open(fd_path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0) {
+            mapping = attach_machine(fd, &error);
+            close(fd);
+        }
+        if (!mapping) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     if (!mapping) {
         std::fprintf(stderr, "web_probe: %s: no machine %s\n", fd_path.c_str(), error.c_str());
         return 2;
@@ -96,6 +118,9 @@ int main(int argc, char** argv) {
         const auto inputs = argc > 5 ? static_cast<std::uint32_t>(std::strtoul(argv[5], nullptr, 10)) : 0u;
         return idle(m, quiet, since, inputs);
     }
+    if (what == "seen" && argc > 4)
+        return seen(m, static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)),
+                    static_cast<std::uint32_t>(std::strtoul(argv[4], nullptr, 10)));
     if (what == "seq") {
         std::printf("%u\n", m.session.input_seq.load());
         return 0;
