@@ -50,3 +50,21 @@ test("the picture sits at the largest whole scale, sharp, with the browser's cur
     assert.ok(look.rendering === "pixelated" || look.rendering === "crisp-edges", look.rendering);
     assert.equal(look.cursor, "none");
 });
+
+test("the browser's own use of the machine's keys is kept from the page while the picture has the focus", async () => {
+    const prevented = await learner.tab.eval(`(() => {
+        const c = document.getElementById("screen");
+        c.focus();
+        const out = {};
+        for (const [code, key] of [["Backspace", "Backspace"], ["Tab", "Tab"], ["F1", "F1"], ["F5", "F5"],
+                                   ["F11", "F11"], ["KeyA", "a"], ["Space", " "], ["Slash", "/"]])
+            out[code] = !c.dispatchEvent(new KeyboardEvent("keydown", { code, key, bubbles: true, cancelable: true }));
+        out.outside = !document.body.dispatchEvent(new KeyboardEvent("keydown",
+            { code: "Backspace", key: "Backspace", bubbles: true, cancelable: true }));
+        return out;
+    })()`);
+    assert.deepEqual(prevented, { Backspace: true, Tab: true, F1: true, F5: true, F11: true, KeyA: true,
+                                  Space: true, Slash: true, outside: false });
+    await learner.settle(8); // each reached the machine; the menu reads and drops the keys it does not act on
+    assert.ok(learner.running("tutorix"));
+});
