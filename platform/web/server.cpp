@@ -48,6 +48,7 @@ constexpr std::size_t kMaxPageMessage = 64;      // the page's messages are a fe
 constexpr auto kProgramsGrace = 600ms;           // the programs' own ending after power off
 constexpr auto kKilledGrace = 300ms;             // then what is left, killed
 constexpr std::uint8_t kEndMessage = 'E';        // the session is over: the launcher ended
+constexpr auto kIdleTimeout = 60s;               // a ping after half of it, closed after all of it
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -260,7 +261,12 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
     deflate.server_enable = true;
     deflate.compLevel = 6;
     ws.set_option(deflate);
-    ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    // A page that draws nothing new sends nothing: pings (answered by the browser itself) keep
+    // the socket of a still screen open and find a vanished browser within a minute.
+    websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+    timeouts.idle_timeout = kIdleTimeout;
+    timeouts.keep_alive_pings = true;
+    ws.set_option(timeouts);
     ws.read_message_max(kMaxPageMessage);
     ws.binary(true);
     beast::error_code ec;
