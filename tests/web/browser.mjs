@@ -274,6 +274,7 @@ export class Learner {
     }
     running(name) { return probe(this.session.launcher, "running", name, { check: false }) === 0; }
     mode() { return probe(this.session.launcher, "mode").trim(); }
+    pointer() { return probe(this.session.launcher, "pointer").trim().split(" ").map(Number); }
     // A click as a person makes it: the button goes up only once a program has read it down.
     async click(x, y) {
         await this.tab.mouse("mouseMoved", x, y);

@@ -68,3 +68,22 @@ test("the browser's own use of the machine's keys is kept from the page while th
     await learner.settle(8); // each reached the machine; the menu reads and drops the keys it does not act on
     assert.ok(learner.running("tutorix"));
 });
+
+test("a point of the page reaches the machine as the window maps it: the screen pixel under it", async () => {
+    const box = await learner.tab.eval(`(() => { const r = document.getElementById("screen").getBoundingClientRect();
+        return [r.left, r.top, r.width, r.height]; })()`);
+    // offsets into the picture in page pixels: corners, inside a scaled pixel, just past its edge, outside
+    const cases = [[0, 0], [1.9, 1.9], [2, 2], [box[2] - 0.5, box[3] - 0.5], [box[2] / 2, box[3] / 3], [-30, -30],
+                   [box[2] + 30, 10], [123.25, 77.75]];
+    let last = learner.pointer();
+    for (const [dx, dy] of cases) {
+        await learner.tab.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: box[0] + dx, y: box[1] + dy, button: "none" });
+        const expected = [Math.min(Math.max(Math.floor(dx * 640 / box[2]), 0), 639),
+                          Math.min(Math.max(Math.floor(dy * 480 / box[3]), 0), 479)];
+        const inside = dx >= 0 && dy >= 0 && dx < box[2] && dy < box[3];
+        if (!inside) continue; // the page hears moves over the picture only
+        await learner.settle(expected[0] === last[0] && expected[1] === last[1] ? 0 : 1); // a move within a pixel is not sent
+        last = expected;
+        assert.deepEqual(learner.pointer(), expected, `page offset (${dx}, ${dy})`);
+    }
+});

@@ -5,6 +5,7 @@
 //   web_probe PID seen SEQ N          waits until N inputs since SEQ arrived and a program's poll read them
 //   web_probe PID running NAME        status 0 when a program of that name is attached now
 //   web_probe PID mode                prints the video mode (03, 12, 13)
+//   web_probe PID pointer             prints the pointer's position: X Y
 //   web_probe PID snapshot FILE       the screen as shown, pointer not drawn, as PNG
 #include <algorithm>
 #include <chrono>
@@ -123,6 +124,10 @@ int main(int argc, char** argv) {
                     static_cast<std::uint32_t>(std::strtoul(argv[4], nullptr, 10)));
     if (what == "seq") {
         std::printf("%u\n", m.session.input_seq.load());
+        return 0;
+    }
+    if (what == "pointer") {
+        std::printf("%d %d\n", m.hardware.mouse.x, m.hardware.mouse.y);
         return 0;
     }
     if (what == "mode") {
