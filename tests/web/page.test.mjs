@@ -3,10 +3,10 @@
 import { test, after, before } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { Learner, RUN_DIR, readPng, differences } from "./browser.mjs";
+import { Learner, RUN_DIR, readPng, differences, until } from "./browser.mjs";
 
 let learner;
 before(async () => { learner = await Learner.start({ width: 1400, height: 1100 }); });
@@ -85,5 +85,33 @@ test("a point of the page reaches the machine as the window maps it: the screen 
         await learner.settle(expected[0] === last[0] && expected[1] === last[1] ? 0 : 1); // a move within a pixel is not sent
         last = expected;
         assert.deepEqual(learner.pointer(), expected, `page offset (${dx}, ${dy})`);
+    }
+});
+
+test("the buttons under the picture: a screenshot downloads the PNG at native size, full screen fills the screen", async () => {
+    const tab = learner.tab;
+    const dir = mkdtempSync(join(tmpdir(), "zelvane-web-download-"));
+    try {
+        await learner.browser.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: dir });
+        const press = async (id) => {
+            const [x, y] = await tab.eval(`(() => { const r = document.getElementById("${id}").getBoundingClientRect();
+                return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
+            for (const type of ["mousePressed", "mouseReleased"])
+                await tab.send("Input.dispatchMouseEvent", { type, x, y, button: "left", buttons: type === "mousePressed" ? 1 : 0, clickCount: 1 });
+        };
+        await press("screenshot");
+        const file = join(dir, "zelvane-001.png");
+        await until("the download", () => existsSync(file));
+        await until("the whole file", () => { try { return readPng(file).width === 640; } catch { return false; } });
+        const saved = readPng(file);
+        assert.deepEqual([saved.width, saved.height], [640, 480]);
+        assert.deepEqual(differences(saved, await tab.screenPixels()), []);
+
+        await press("fullscreen");
+        await until("full screen", () => tab.eval(`document.fullscreenElement && document.fullscreenElement.id`));
+        await tab.eval(`document.exitFullscreen()`);
+        await until("the window again", async () => !(await tab.eval(`!!document.fullscreenElement`)));
+    } finally {
+        rmSync(dir, { recursive: true, force: true });
     }
 });
