@@ -83,7 +83,7 @@ int wait_status(int status) {
     return -1;
 }
 
-constexpr int kLookEveryMs = 20;
+constexpr int kLookEveryMs = 50;
 constexpr auto kTermAfter = std::chrono::milliseconds(100); // a program of ours ends sooner at its poll
 constexpr auto kKillAfter = std::chrono::milliseconds(500);
 

@@ -1,14 +1,24 @@
 // Switching the monitor on: the program that creates the machine starts the display process
-// beside it when there is a screen to show it on.  Children attach to the same machine and
-// never start a second display.
-#include "zelvane/machine.h"
+// beside it when there is a screen to show it on, and goes on once the window is open (or says
+// why it could not open).  Children attach to the same machine and never start a second display.
+#include "process.h"
 #include "session.h"
+#include "zelvane/machine.h"
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -19,6 +29,8 @@ namespace zelvane {
 namespace {
 
 constexpr const char* kDisplayProgram = "zelvane-display";
+constexpr auto kAnswerWithin = std::chrono::seconds(10); // to reach the desktop and open the window
+constexpr int kCloseWithin = 2000;                       // ms for the window to close when asked
 
 bool is_executable(const std::string& path) {
     struct stat st {};
@@ -49,21 +61,86 @@ bool display_available() {
     return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
+// Waits for the window's word: "ready", or why it could not open.  Empty when it is ready.
+std::string window_answer(int from, pid_t display) {
+    std::string answer;
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + kAnswerWithin;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        pollfd p{from, POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0)
+            return "it did not answer within " + std::to_string(kAnswerWithin.count() / 1000) + " s";
+        char buffer[256];
+        const ssize_t n = read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n > 0) answer.append(buffer, static_cast<std::size_t>(n));
+        if (n <= 0 || answer.find('\n') != std::string::npos) break;
+    }
+    if (auto nl = answer.find('\n'); nl != std::string::npos) answer.resize(nl);
+    if (answer == "ready") return {};
+    if (answer.empty()) {
+        int status = 0;
+        if (waitpid(display, &status, 0) == display && WIFSIGNALED(status))
+            return std::string(kDisplayProgram) + " died of signal " + std::to_string(WTERMSIG(status));
+        return std::string(kDisplayProgram) + " ended without a word";
+    }
+    return answer;
+}
+
+// At the end of the program that started it, the window goes first: asked to close, waited for
+// a moment, so that it neither outlives the program nor is left for init to reap.
+void close_own_window() {
+    const pid_t window = std::exchange(process().own_window, 0);
+    if (window <= 0 || waitpid(window, nullptr, WNOHANG) != 0) return; // gone already, or not ours
+    kill(window, SIGTERM);
+    const int end = static_cast<int>(syscall(SYS_pidfd_open, window, 0));
+    pollfd p{end, POLLIN, 0};
+    if (end >= 0 && poll(&p, 1, kCloseWithin) > 0 && waitpid(window, nullptr, WNOHANG) == window) {
+        close(end);
+        return;
+    }
+    if (end >= 0) close(end);
+    kill(window, SIGKILL);
+    waitpid(window, nullptr, 0);
+}
+
 } // namespace
 
-void start_display(Machine& m, int fd) {
-    if (!display_available()) return;
+std::optional<std::string> start_display(Machine& m, int fd) {
+    if (!display_available()) return std::nullopt;
     std::string program = find_display_program();
-    if (program.empty()) return; // no window yet: the programs run on, unseen
+    if (program.empty()) return std::nullopt; // no window program installed: the programs run on, unseen
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) return std::string("the window could not open: pipe: ") + std::strerror(errno);
+    fcntl(ready[1], F_SETFD, 0); // the window's end is inherited; ours stays here
     std::string fd_text = std::to_string(fd);
     std::string creator = std::to_string(getpid());
-    std::vector<std::string> words{program, "--fd", fd_text, "--creator", creator};
+    std::string ready_text = std::to_string(ready[1]);
+    std::vector<std::string> words{program, "--fd", fd_text, "--creator", creator, "--ready-fd", ready_text};
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0)
+    const int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    close(ready[1]);
+    std::string why = rc != 0 ? std::string(std::strerror(rc)) : window_answer(ready[0], pid);
+    close(ready[0]);
+    if (why.empty()) {
         m.session.display_pid.store(pid);
+        process().own_window = pid;
+        static bool closes_at_exit = false; // once per process
+        if (!closes_at_exit) closes_at_exit = std::atexit(close_own_window) == 0;
+        return std::nullopt;
+    }
+    if (rc == 0) {
+        kill(pid, SIGKILL); // one that did not answer in time is of no use
+        waitpid(pid, nullptr, 0);
+    }
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) name = std::getenv("WAYLAND_DISPLAY");
+    return std::string("the window could not open on display ") + name + " (" + why +
+           "); set ZELVANE_HEADLESS=1 to run without one";
 }
 
 } // namespace zelvane

@@ -70,7 +70,12 @@ bool watch_session(Machine& m) {
 }
 
 void end_program() {
-    const int sig = process().ending_signal;
+    ProcessContext& p = process();
+    // a window that was killed is our child when we made the machine: no zombie is left of it
+    if (Machine* m = p.machine; m && m->session.creator_pid.load() == getpid()) {
+        if (const pid_t display = m->session.display_pid.load(); display > 0) waitpid(display, nullptr, WNOHANG);
+    }
+    const int sig = p.ending_signal;
     std::exit(sig ? 128 + sig : 0);
 }
 

@@ -7,12 +7,14 @@
 #include "session.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace zelvane {
@@ -45,6 +47,22 @@ void set_error(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
+// The block takes its size like a file, so the file size limit holds for it too: a soft limit
+// that is too small is lifted (as far as the hard one allows) for this one step.
+bool size_block(int fd) {
+    std::signal(SIGXFSZ, SIG_IGN); // over the limit: an error to report, not the end of the program
+    if (ftruncate(fd, sizeof(Machine)) == 0) return true;
+    rlimit limit{};
+    if (errno != EFBIG || getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_max == limit.rlim_cur) return false;
+    const rlimit lifted{limit.rlim_max, limit.rlim_max};
+    if (setrlimit(RLIMIT_FSIZE, &lifted) != 0) return false;
+    const bool sized = ftruncate(fd, sizeof(Machine)) == 0;
+    const int why = errno;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    errno = why;
+    return sized;
+}
+
 // Shared by every process that maps the machine, and robust: a holder that dies leaves the lock
 // to the next taker instead of to nobody.
 int init_lock(pthread_mutex_t& lock) {
@@ -65,8 +83,16 @@ std::optional<MachineMapping> create_machine(const MachineOptions& options, std:
         set_error(error, std::string("memfd_create: ") + std::strerror(errno));
         return std::nullopt;
     }
-    if (ftruncate(fd, sizeof(Machine)) != 0) {
-        set_error(error, std::string("ftruncate: ") + std::strerror(errno));
+    if (!size_block(fd)) {
+        if (errno == EFBIG) {
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            set_error(error, "the machine needs " + std::to_string(sizeof(Machine) / 1024 + 1) +
+                                 " KB, more than the file size limit lets a file grow (ulimit -f " +
+                                 std::to_string(limit.rlim_cur / 1024) + ")");
+        } else {
+            set_error(error, std::string("ftruncate: ") + std::strerror(errno));
+        }
         close(fd);
         return std::nullopt;
     }
@@ -93,8 +119,14 @@ std::optional<MachineMapping> create_machine(const MachineOptions& options, std:
     reset_video_state(m->hardware.video);
     reset_mouse_state(m->hardware.mouse);
     m->hardware.mouse.present = options.mouse ? 1 : 0;
-    if (options.start_display) start_display(*m, fd);
-    return MachineMapping(fd, m);
+    MachineMapping mapping(fd, m);
+    if (options.start_display) {
+        if (std::optional<std::string> failure = start_display(*m, fd)) {
+            set_error(error, *failure);
+            return std::nullopt;
+        }
+    }
+    return mapping;
 }
 
 std::optional<MachineMapping> attach_machine(int fd, std::string* error) {
@@ -133,8 +165,15 @@ Machine& machine() {
         else
             mapping = attach_machine(static_cast<int>(fd), &error);
     } else {
-        mapping = create_machine(MachineOptions{}, &error);
-        if (mapping) setenv(kMachineFdVariable, std::to_string(mapping->fd()).c_str(), 1);
+        mapping = create_machine({.start_display = false}, &error);
+        if (mapping) {
+            // the window, when there is a screen: without it nobody would see or reach the session
+            if (std::optional<std::string> failure = start_display(*mapping->get(), mapping->fd())) {
+                std::fprintf(stderr, "%s: %s\n", executable_name().c_str(), failure->c_str());
+                std::exit(1);
+            }
+            setenv(kMachineFdVariable, std::to_string(mapping->fd()).c_str(), 1);
+        }
     }
     if (!mapping) {
         std::fprintf(stderr, "zelvane: no machine: %s\n", error.c_str());

@@ -1,6 +1,6 @@
 // zelvane-display: the window on the machine.  It shows video memory through the palette with the
 // mouse pointer drawn over it, feeds the mouse and the keyboard into the machine, and powers the
-// machine off when the window is closed.  It leaves when the program that started it ends.
+// machine off when the window is closed.  It leaves with the program that started it, within a frame.
 #include <SDL2/SDL.h>
 
 #include <cerrno>
@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <string>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -25,6 +28,7 @@ namespace {
 struct Options {
     int fd = -1;
     pid_t creator = 0;
+    int ready_fd = -1; // where the creator waits for "ready" or why the window could not open
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -33,14 +37,27 @@ bool parse(int argc, char** argv, Options& options) {
             options.fd = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--creator") == 0)
             options.creator = static_cast<pid_t>(std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--ready-fd") == 0)
+            options.ready_fd = std::atoi(argv[i + 1]);
         else
             return false;
     }
     return options.fd >= 0;
 }
 
-// The creator started us, so it is our parent for as long as it lives.
-bool alive(pid_t creator) { return creator <= 0 || getppid() == creator; }
+// Tells the creator how the window's opening went, once: "ready" or why not.  Without a creator
+// waiting, a failure goes to standard error.
+void answer(Options& options, const std::string& word) {
+    if (options.ready_fd < 0) {
+        if (word != "ready") std::fprintf(stderr, "zelvane-display: %s\n", word.c_str());
+        return;
+    }
+    const std::string line = word + "\n";
+    if (write(options.ready_fd, line.data(), line.size()) < 0) {
+    }
+    close(options.ready_fd);
+    options.ready_fd = -1;
+}
 
 int button_index(Uint8 sdl_button) {
     switch (sdl_button) {
@@ -89,18 +106,16 @@ public:
             while (SDL_PollEvent(&event))
                 if (!handle(event)) return false;
         }
-        if (creator_gone_) return false;
+        if (leaving_) return false;
         if (dirty_ || screen_moved()) pending_ = true;
         if (pending_ && SDL_GetTicks() - presented_at_ >= kFrameGapMs) present();
         return true;
     }
 
-    bool creator_gone() const { return creator_gone_; }
-
 private:
     bool handle(const SDL_Event& event) {
         if (event.type == watch_event_) {
-            if (event.user.code == kCreatorGone) creator_gone_ = true;
+            if (event.user.code == kLeave) leaving_ = true;
             return true;
         }
         switch (event.type) {
@@ -231,51 +246,102 @@ private:
     PointerLook look_;
     bool dirty_ = true;
     bool pending_ = true;
-    bool creator_gone_ = false;
+    bool leaving_ = false;
     Uint32 presented_at_ = 0;
 
 public:
     static constexpr Uint32 kFrameGapMs = 4;
-    static constexpr Sint32 kScreenChanged = 1, kCreatorGone = 2;
+    static constexpr Sint32 kScreenChanged = 1, kLeave = 2;
     Uint32 watch_event_ = SDL_RegisterEvents(1);
 };
 
+void post(Uint32 event_type, Sint32 code) {
+    SDL_Event event{};
+    event.type = event_type;
+    event.user.code = code;
+    SDL_PushEvent(&event);
+}
+
 // A thread that sleeps on the machine until the screen changes (the programs wake it) and tells
-// the window through an SDL event; it also notices when the program that started us is gone.
+// the window through an SDL event.
 class Watcher {
 public:
-    Watcher(Machine& machine, Uint32 event_type, pid_t creator)
-        : thread_([this, &machine, event_type, creator] { run(machine, event_type, creator); }) {}
+    Watcher(Machine& machine, Uint32 event_type)
+        : machine_(machine), thread_([this, event_type] { run(event_type); }) {}
     ~Watcher() {
         stop_ = true;
+        video_changed(machine_); // wakes the thread now rather than at its next look
         thread_.join();
     }
     Watcher(const Watcher&) = delete;
     Watcher& operator=(const Watcher&) = delete;
 
 private:
-    void run(Machine& machine, Uint32 event_type, pid_t creator) {
-        std::uint32_t seen = machine.hardware.video.generation.load();
+    void run(Uint32 event_type) {
+        std::uint32_t seen = machine_.hardware.video.generation.load();
         while (!stop_) {
-            const std::uint32_t now = wait_video_change(machine, seen, 200);
-            if (now != seen) {
+            const std::uint32_t now = wait_video_change(machine_, seen, 1000);
+            if (now != seen && !stop_) {
                 seen = now;
                 post(event_type, Window::kScreenChanged);
             }
-            if (!alive(creator)) {
-                post(event_type, Window::kCreatorGone);
-                return;
-            }
         }
     }
-    static void post(Uint32 event_type, Sint32 code) {
-        SDL_Event event{};
-        event.type = event_type;
-        event.user.code = code;
-        SDL_PushEvent(&event);
+
+    Machine& machine_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// SIGTERM and SIGHUP close the window as its close button does: the handler writes a byte that
+// the creator's watch reads.  Before the window is open there is nothing to close: we just end.
+int terminate_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t watching = 0;
+
+extern "C" void on_terminate(int sig) {
+    if (!watching) _exit(128 + sig);
+    if (write(terminate_pipe[1], "t", 1) < 0) {
+    }
+}
+
+// A thread that waits for the program that started us to end (a descriptor of its end becomes
+// readable), or for a termination signal, and tells the window at once, so that the window goes.
+class CreatorWatch {
+public:
+    CreatorWatch(pid_t creator, Uint32 event_type) {
+        if (pipe2(stop_, O_CLOEXEC) != 0) return;
+        const int end = creator > 0 ? static_cast<int>(syscall(SYS_pidfd_open, creator, 0)) : -1;
+        thread_ = std::thread([this, end, creator, event_type] { run(end, creator, event_type); });
+        watching = 1;
+    }
+    ~CreatorWatch() {
+        if (!thread_.joinable()) return;
+        if (write(stop_[1], "s", 1) < 0) {
+        }
+        thread_.join();
+        close(stop_[0]);
+        close(stop_[1]);
+    }
+    CreatorWatch(const CreatorWatch&) = delete;
+    CreatorWatch& operator=(const CreatorWatch&) = delete;
+
+private:
+    void run(int end, pid_t creator, Uint32 event_type) {
+        pollfd fds[3] = {{stop_[0], POLLIN, 0}, {terminate_pipe[0], POLLIN, 0}, {end, POLLIN, 0}};
+        const bool looks = creator > 0 && end < 0; // without a pidfd, our parent is looked at now and then
+        for (;;) {
+            const int n = poll(fds, end >= 0 ? 3 : 2, looks ? 20 : -1);
+            if (n < 0 && errno == EINTR) continue;
+            if (fds[0].revents) break;
+            if (fds[1].revents || fds[2].revents || (looks && getppid() != creator)) {
+                post(event_type, Window::kLeave);
+                break;
+            }
+        }
+        if (end >= 0) close(end);
     }
 
-    std::atomic<bool> stop_{false};
+    int stop_[2] = {-1, -1};
     std::thread thread_;
 };
 
@@ -297,30 +363,45 @@ int main(int argc, char** argv) {
     }
     Machine& machine = *mapping->get();
     std::signal(SIGINT, SIG_IGN); // Ctrl+C in the terminal is for the programs, which end us
+    if (pipe2(display::terminate_pipe, O_CLOEXEC) == 0) {
+        struct sigaction action {};
+        action.sa_handler = display::on_terminate;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int sig : {SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+    }
+    std::signal(SIGXFSZ, SIG_IGN); // a screenshot past the file size limit fails and says so
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Only a desktop will do: left to itself SDL would fall back to an offscreen window nobody
+    // sees when the desktop cannot be reached.  A driver the user names is taken as it is.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (!chosen || !*chosen) {
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11");
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "zelvane-display: %s\n", SDL_GetError());
+        display::answer(options, std::string("cannot reach it: ") + SDL_GetError());
         return 1;
     }
     int status = 0;
     {
         display::Window window(machine);
         if (!window.open()) {
-            std::fprintf(stderr, "zelvane-display: %s\n", SDL_GetError());
+            display::answer(options, SDL_GetError());
             status = 1;
         } else {
             machine.session.display_pid.store(getpid());
-            display::Watcher watcher(machine, window.watch_event_, options.creator);
+            display::answer(options, "ready");
+            display::CreatorWatch creator_watch(options.creator, window.watch_event_);
+            display::Watcher watcher(machine, window.watch_event_);
             while (window.turn()) {
             }
-            if (!window.creator_gone()) {
-                // Closing the window is switching the machine off: every program ends.
-                machine.hardware.power.store(0);
-                wake_programs(machine);
-            }
+            // Closing the window is switching the machine off: every program ends; so does the
+            // end of the program that made the machine, whatever ended it.
+            machine.session.display_pid.store(0);
+            power_off(machine);
         }
     }
-    machine.session.display_pid.store(0);
     SDL_Quit();
     return status;
 }

@@ -1,7 +1,9 @@
 // Numbered PNG screenshots of the window's picture, through libpng.
 #include "screenshot.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <png.h>
 
@@ -11,7 +13,7 @@ namespace {
 bool write_png(const std::string& path, const Frame& frame, std::string* error) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
-        if (error) *error = "cannot create " + path;
+        if (error) *error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -27,9 +29,17 @@ bool write_png(const std::string& path, const Frame& frame, std::string* error) 
             png_write_row(png, const_cast<png_byte*>(&frame.rgb[static_cast<size_t>(y) * frame.size.width * 3]));
         png_write_end(png, nullptr);
     }
+    int why = ok ? 0 : errno; // libpng gives up on the first short write; errno says why
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    std::fclose(file);
-    if (!ok && error) *error = "libpng failed writing " + path;
+    // a full disk or the file size limit shows at the latest when the last bytes go out
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        why = errno;
+    }
+    if (!ok) {
+        if (error) *error = "cannot write " + path + (why ? std::string(": ") + std::strerror(why) : std::string());
+        std::remove(path.c_str()); // no half picture is left behind
+    }
     return ok;
 }
 

@@ -17,6 +17,12 @@ bool write_png(const std::string& path, ScreenSize size, const std::vector<std::
     if (rgb.size() != static_cast<std::size_t>(size.width) * size.height * 3) return fail("picture size mismatch");
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
     if (!file) return fail(std::strerror(errno));
+    // a picture that could not be written whole is not left behind
+    auto fail_written = [&](const std::string& why) {
+        file.reset();
+        std::remove(path.c_str());
+        return fail(why);
+    };
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return fail("libpng could not start");
     png_infop info = png_create_info_struct(png);
@@ -25,8 +31,9 @@ bool write_png(const std::string& path, ScreenSize size, const std::vector<std::
         return fail("libpng could not start");
     }
     if (setjmp(png_jmpbuf(png))) {
+        const int why = errno; // libpng gives up on the first short write
         png_destroy_write_struct(&png, &info);
-        return fail("libpng failed to write");
+        return fail_written(why ? std::strerror(why) : "libpng failed to write");
     }
     png_init_io(png, file.get());
     png_set_IHDR(png, info, static_cast<png_uint_32>(size.width), static_cast<png_uint_32>(size.height), 8,
@@ -36,7 +43,7 @@ bool write_png(const std::string& path, ScreenSize size, const std::vector<std::
         png_write_row(png, rgb.data() + static_cast<std::size_t>(y) * size.width * 3);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fflush(file.get()) != 0) return fail(std::strerror(errno));
+    if (std::fflush(file.get()) != 0 || std::fclose(file.release()) != 0) return fail_written(std::strerror(errno));
     return true;
 }
 

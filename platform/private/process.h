@@ -48,6 +48,7 @@ struct ProcessContext {
         int fd = -1;
     };
     Watched creator, display;
+    pid_t own_window = 0; // the window process this program started for the machine it made
     std::chrono::steady_clock::time_point next_watch{};
     volatile std::sig_atomic_t ending_signal = 0; // the termination signal that ended the session
 };

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace zelvane {
@@ -25,8 +26,9 @@ std::string executable_name();
 std::string executable_directory();
 
 // Starts zelvane-display for a machine this process has just created, when a display is
-// available and the program is found next to the running executable or on PATH.
-void start_display(Machine& m, int fd);
+// available and the program is found next to the running executable or on PATH, and waits until
+// its window is open.  Returns why the window could not open, in one sentence.
+std::optional<std::string> start_display(Machine& m, int fd);
 
 // Looks (at most every few milliseconds) whether the machine's creator or its window has ended;
 // if so, powers the machine off and returns true.  The creator also reaps a window that died.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <optional>
 #include <png.h>
 #include <poll.h>
@@ -87,6 +88,23 @@ bool running(pid_t pid) {
     std::fscanf(f, "%*d %*s %c", &state);
     std::fclose(f);
     return state != 'Z' && state != 'X';
+}
+
+// The window process that a program started (its child named zelvane-display), or -1.
+pid_t window_of(pid_t program) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        FILE* f = std::fopen((entry.path() / "stat").c_str(), "r");
+        if (!f) continue;
+        char comm[64] = {};
+        char state = 0;
+        int ppid = 0;
+        const int got = std::fscanf(f, "%*d (%63[^)]) %c %d", comm, &state, &ppid);
+        std::fclose(f);
+        if (got == 3 && ppid == program && std::strcmp(comm, "zelvane-display") == 0) return std::stoi(name);
+    }
+    return -1;
 }
 
 struct Rgb {
@@ -351,6 +369,87 @@ TEST_F(Window, ClosingItEndsTheProgramAndItsChild) {
         std::this_thread::sleep_for(10ms);
     EXPECT_FALSE(alive(s.probe()));
     EXPECT_FALSE(running(child));
+}
+
+struct WindowSignal {
+    const char* name;
+    int signal;
+    friend std::ostream& operator<<(std::ostream& os, const WindowSignal& c) { return os << c.name; }
+};
+
+class WindowEnded : public Window, public testing::WithParamInterface<WindowSignal> {};
+
+// Killed, as a window manager's force-close kills it, or asked to end: the machine powers off as
+// when the window is closed, and the program that started the window reaps it, so no zombie of it
+// is left.
+TEST_P(WindowEnded, EndsTheProgramAndItsChildAndLeavesNoZombie) {
+    s.xdotool("type --window " + s.window() + " c");
+    auto child_line = s.line_starting("child");
+    ASSERT_TRUE(child_line);
+    const pid_t child = std::atoi(child_line->c_str() + 6);
+    const pid_t window = window_of(s.probe());
+    ASSERT_GT(window, 0);
+    kill(window, GetParam().signal);
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while ((alive(s.probe()) || running(child)) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(alive(s.probe()));
+    EXPECT_FALSE(running(child));
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(window))) << "the window is left a zombie";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, WindowEnded,
+                         testing::Values(WindowSignal{"Killed", SIGKILL}, WindowSignal{"Terminated", SIGTERM},
+                                         WindowSignal{"HungUp", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The window goes with the program that started it, however that program ends.
+TEST_F(Window, GoesWhenTheProgramThatStartedItEnds) {
+    const pid_t window = window_of(s.probe());
+    ASSERT_GT(window, 0);
+    s.xdotool("type --window " + s.window() + " q");
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while ((alive(s.probe()) || running(window)) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(alive(s.probe()));
+    EXPECT_FALSE(running(window));
+}
+
+
+// A display that nobody serves: the program that would open the window says so in one line, with
+// the way to run without one, and ends with status 1 instead of running on unseen.
+TEST(Desktop, UnreachableIsSaidInOneLineAndTheProgramEnds) {
+    int free_number = 990;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(free_number)) ||
+           std::filesystem::exists("/tmp/.X" + std::to_string(free_number) + "-lock"))
+        ++free_number;
+    const std::string display = ":" + std::to_string(free_number);
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    std::vector<std::string> env = clean_environment(display);
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    std::vector<char*> argv{const_cast<char*>("display_probe"), nullptr}, envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const std::string probe = kProbeDir + "/display_probe";
+    ASSERT_EQ(posix_spawn(&pid, probe.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(err[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    close(err[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.rfind("display_probe: the window could not open on display " + display + " (", 0), 0u) << said;
+    EXPECT_NE(said.find("; set ZELVANE_HEADLESS=1 to run without one\n"), std::string::npos) << said;
 }
 
 } // namespace

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace zelvane::drive {
 namespace {
 
@@ -109,6 +114,27 @@ TEST(DriveSession, MissingProgramDoesNotStart) {
     auto s = Session::start(options, {"no_such_program"}, &error);
     EXPECT_FALSE(s);
     EXPECT_NE(error.find("no_such_program"), std::string::npos);
+}
+
+// A snapshot that cannot be written whole (here past the file size limit, which the driver meets
+// with SIGXFSZ ignored) is a step that fails with the reason, and leaves no half picture.
+TEST(DriveSession, SnapshotPastTheFileSizeLimitSaysWhyAndLeavesNothing) {
+    auto s = start_parent();
+    ASSERT_TRUE(s);
+    expect_held(s->idle(), "idle");
+    const std::string path = ::testing::TempDir() + "zv-snapshot-" + std::to_string(getpid()) + ".png";
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 256;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const StepResult r = s->snapshot(path);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(r.outcome, Outcome::Error);
+    EXPECT_EQ(r.message, "snapshot: " + path + ": File too large");
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 struct BadStep {

@@ -172,19 +172,22 @@ struct DisplayCase {
     const char* display;  // DISPLAY, or nullptr: unset
     bool headless;        // ZELVANE_HEADLESS set
     bool started;
+    const char* answer = "ready"; // what the window tells its creator once it tried to open
     friend std::ostream& operator<<(std::ostream& os, const DisplayCase& c) { return os << c.name; }
 };
 
 class MachineDisplay : public ::testing::TestWithParam<DisplayCase> {};
 
 // The creator of a machine starts zelvane-display (here a stand-in on PATH that notes its
-// arguments) only when there is a screen and nobody asked for a headless run.
+// arguments and answers as the case says) only when there is a screen and nobody asked for a
+// headless run; a window that could not open leaves no machine and a sentence that says why.
 TEST_P(MachineDisplay, StartsOnlyWithAScreen) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("zv-display-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const fs::path noted = dir / "arguments";
-    std::ofstream(dir / "zelvane-display") << "#!/bin/sh\necho \"$@\" > " << noted.string() << "\n";
+    std::ofstream(dir / "zelvane-display") << "#!/bin/sh\necho \"$@\" > " << noted.string() << "\neval \"echo '"
+                                           << GetParam().answer << "' >&$6\"\n";
     fs::permissions(dir / "zelvane-display", fs::perms::owner_all);
     const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
     const char* old_display = std::getenv("DISPLAY");
@@ -197,19 +200,30 @@ TEST_P(MachineDisplay, StartsOnlyWithAScreen) {
 
     std::string error;
     auto m = create_machine({.time_scale = 0, .start_display = true}, &error);
-    ASSERT_TRUE(m) << error;
-    const pid_t display = (*m)->session.display_pid.load();
+    const pid_t display = m ? (*m)->session.display_pid.load() : 0;
     if (display > 0) exit_status(display);
 
     setenv("PATH", old_path.c_str(), 1);
     if (old_display) setenv("DISPLAY", kept_display.c_str(), 1); else unsetenv("DISPLAY");
     if (was_headless) setenv("ZELVANE_HEADLESS", "1", 1); else unsetenv("ZELVANE_HEADLESS");
+    if (std::string(GetParam().answer) != "ready") {
+        EXPECT_FALSE(m);
+        EXPECT_EQ(error, std::string("the window could not open on display :7 (") + GetParam().answer +
+                             "); set ZELVANE_HEADLESS=1 to run without one");
+        fs::remove_all(dir);
+        return;
+    }
+    ASSERT_TRUE(m) << error;
     EXPECT_EQ(display > 0, GetParam().started);
     if (GetParam().started) {
         std::ifstream in(noted);
         std::string line;
         std::getline(in, line);
-        EXPECT_EQ(line, "--fd " + std::to_string(m->fd()) + " --creator " + std::to_string(getpid()));
+        EXPECT_EQ(line.rfind("--fd " + std::to_string(m->fd()) + " --creator " + std::to_string(getpid()) +
+                                 " --ready-fd ",
+                             0),
+                  0u)
+            << line;
     } else {
         EXPECT_FALSE(fs::exists(noted));
     }
@@ -218,6 +232,8 @@ TEST_P(MachineDisplay, StartsOnlyWithAScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, MachineDisplay,
                          ::testing::Values(DisplayCase{"WithAScreen", ":7", false, true},
+                                           DisplayCase{"UnreachableScreen", ":7", false, false,
+                                                       "No available video device"},
                                            DisplayCase{"HeadlessAsked", ":7", true, false},
                                            DisplayCase{"EmptyDisplay", "", false, false},
                                            DisplayCase{"NoScreen", nullptr, false, false}),

@@ -47,43 +47,6 @@ struct Moment {
     std::size_t programs; // how many programs of the session run then
 };
 
-// The inode of the machine's memory as this process maps it.
-std::string machine_inode(const void* address) {
-    std::ifstream maps("/proc/self/maps");
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    for (std::string line; std::getline(maps, line);) {
-        std::istringstream fields(line);
-        std::string range, perms, offset, device, inode;
-        fields >> range >> perms >> offset >> device >> inode;
-        const std::size_t dash = range.find('-');
-        const auto from = std::stoull(range.substr(0, dash), nullptr, 16);
-        const auto to = std::stoull(range.substr(dash + 1), nullptr, 16);
-        if (from <= at && at < to) return inode;
-    }
-    return {};
-}
-
-// The processes that map the machine with that inode.
-std::vector<pid_t> mapping_processes(const std::string& inode) {
-    std::vector<pid_t> pids;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::istringstream maps(read_file(entry.path() / "maps")); // empty when the process ended meanwhile
-        for (std::string line; std::getline(maps, line);) {
-            if (line.find("zelvane-machine") == std::string::npos) continue;
-            std::istringstream fields(line);
-            std::string range, perms, offset, device, node;
-            fields >> range >> perms >> offset >> device >> node;
-            if (node == inode) {
-                pids.push_back(std::stoi(name));
-                break;
-            }
-        }
-    }
-    return pids;
-}
-
 class PowerOff : public ::testing::TestWithParam<Moment> {};
 
 // How long the programs take to end is a figure, not a pass mark (it is printed; the target is

@@ -1,9 +1,11 @@
 #include "run_dir.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <unistd.h>
 
 namespace road {
 
@@ -112,6 +114,65 @@ int descriptor_count(pid_t pid) {
          it.increment(ec))
         ++n;
     return n;
+}
+
+// The inode of the machine's memory as this process maps it.
+std::string machine_inode(const void* address) {
+    std::ifstream maps("/proc/self/maps");
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode;
+        fields >> range >> perms >> offset >> device >> inode;
+        const std::size_t dash = range.find('-');
+        const auto from = std::stoull(range.substr(0, dash), nullptr, 16);
+        const auto to = std::stoull(range.substr(dash + 1), nullptr, 16);
+        if (from <= at && at < to) return inode;
+    }
+    return {};
+}
+
+// The processes that map the machine with that inode.
+std::vector<pid_t> mapping_processes(const std::string& inode) {
+    std::vector<pid_t> pids;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::istringstream maps(read_file(entry.path() / "maps")); // empty when the process ended meanwhile
+        for (std::string line; std::getline(maps, line);) {
+            if (line.find("zelvane-machine") == std::string::npos) continue;
+            std::istringstream fields(line);
+            std::string range, perms, offset, device, node;
+            fields >> range >> perms >> offset >> device >> node;
+            if (node == inode) {
+                pids.push_back(std::stoi(name));
+                break;
+            }
+        }
+    }
+    return pids;
+}
+
+std::vector<pid_t> processes_in(pid_t group) {
+    std::vector<pid_t> pids;
+    for (const Stat& s : all_processes())
+        if (s.group == group) pids.push_back(s.pid);
+    return pids;
+}
+
+std::optional<zelvane::MachineMapping> attach_to_machine_of(pid_t pid) {
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code ec;
+    for (fs::directory_iterator it(fds, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code link_ec;
+        if (fs::read_symlink(it->path(), link_ec).string().find("/memfd:zelvane-machine") != 0) continue;
+        const int fd = open(it->path().c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue;
+        auto mapping = zelvane::attach_machine(fd);
+        close(fd); // the mapping holds the memory; the descriptor is not needed
+        if (mapping) return mapping;
+    }
+    return std::nullopt;
 }
 
 const zelvane::ProgramSlot* slot_of(zelvane::Machine& machine, const std::string& name) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -28,9 +29,18 @@ std::unique_ptr<zelvane::drive::Session> start(const fs::path& dir, const std::v
 
 // The processes of the session's process group that have not ended (zombies not counted).
 std::vector<pid_t> live_processes(pid_t group);
+// Every process of the group, zombies too.
+std::vector<pid_t> processes_in(pid_t group);
 // The children of a process, ended or not (a child that was never waited for shows here).
 std::vector<pid_t> children_of(pid_t parent);
 int descriptor_count(pid_t pid);
+
+// The inode of the machine's memory as this process maps it at address.
+std::string machine_inode(const void* address);
+// The processes that map the machine with that inode.
+std::vector<pid_t> mapping_processes(const std::string& inode);
+// The machine of another process, found among its descriptors and mapped here too.
+std::optional<zelvane::MachineMapping> attach_to_machine_of(pid_t pid);
 
 // The machine's slot of the program of that name, or null.
 const zelvane::ProgramSlot* slot_of(zelvane::Machine& machine, const std::string& name);
