@@ -5,38 +5,35 @@
 //   from a pointer move to the canvas that shows it, beside one frame at 60 Hz.
 // The bytes are counted on the wire, by a relay between the browser and the server, so they
 // are what permessage-deflate made of the frames.
-import net from "node:net";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
+import readline from "node:readline";
 import { join } from "node:path";
 import { Browser, Learner, RUN_DIR, WebServer, sleep, until } from "../../tests/web/browser.mjs";
 
-// Relays a port to the server, counting what flows to the browser.
-function relay(target) {
-    const [host, port] = target.split(":");
-    const counter = { toPage: 0 };
-    const server = net.createServer((client) => {
-        const upstream = net.connect(Number(port), host);
-        upstream.on("data", (d) => { counter.toPage += d.length; client.write(d); });
-        client.on("data", (d) => upstream.write(d));
-        const end = () => { client.destroy(); upstream.destroy(); };
-        upstream.on("close", end);
-        client.on("close", end);
-        upstream.on("error", end);
-        client.on("error", end);
+// The relay, in a process of its own, counting what flows to the browser.
+async function relay(target) {
+    const child = spawn(process.execPath, [new URL("./relay.mjs", import.meta.url).pathname, target],
+        { stdio: ["pipe", "pipe", "inherit"] });
+    const lines = [];
+    let waiting = null;
+    readline.createInterface({ input: child.stdout }).on("line", (line) => {
+        if (waiting) { const w = waiting; waiting = null; w(line); } else lines.push(line);
     });
-    return new Promise((resolve) => server.listen(0, "127.0.0.1", () => {
-        counter.url = `http://127.0.0.1:${server.address().port}/`;
-        counter.close = () => server.close();
-        resolve(counter);
-    }));
+    const next = () => new Promise((resolve) => { if (lines.length) resolve(lines.shift()); else waiting = resolve; });
+    const port = (await next()).split(" ")[1];
+    return {
+        url: `http://127.0.0.1:${port}/`,
+        async bytes() { child.stdin.write("\n"); return Number((await next()).split(" ")[1]); },
+        close() { child.stdin.end(); },
+    };
 }
 
 async function rate(counter, ms, during = async () => {}) {
-    const start = counter.toPage, t0 = Date.now();
+    const start = await counter.bytes(), t0 = Date.now();
     await during();
     const left = ms - (Date.now() - t0);
     if (left > 0) await sleep(left);
-    return (counter.toPage - start) * 1000 / (Date.now() - t0);
+    return ((await counter.bytes()) - start) * 1000 / (Date.now() - t0);
 }
 
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
@@ -78,22 +75,19 @@ try {
     const still = await rate(counter, 3000);
     bench("web_menu_still", still, "B/s", raw12, "B/s", "the 640x480 picture uncompressed at 60 Hz");
 
-    // Input to the canvas: a pointer move until the page has drawn the frame that shows it.
+    // Input to the canvas: from a pointer move reaching the page to the display refresh that
+    // shows the pointer there.
+    await learner.tab.eval(`document.getElementById("screen").addEventListener("pointermove",
+        () => { window.benchMoveAt = performance.now(); }, true)`);
     const lags = [];
     for (let i = 0; i < 20; ++i) {
-        const x = 100 + (i % 2) * 200, y = 100 + i * 10;
         const before = await learner.tab.framesDrawn();
-        const [px, py] = await learner.tab.pagePoint(x, y);
-        const t0 = performance.now();
-        const lag = await learner.tab.eval(`new Promise((resolve) => {
-            const t = performance.now(), before = ${before};
-            const check = () => window.zelvane.framesDrawn() > before ? resolve(performance.now() - t) : requestAnimationFrame(check);
-            document.getElementById("screen").dispatchEvent(new PointerEvent("pointermove",
-                { clientX: ${px}, clientY: ${py}, bubbles: true }));
-            requestAnimationFrame(check);
-        })`);
-        lags.push(lag);
-        void t0;
+        await learner.tab.mouse("mouseMoved", 100 + (i % 2) * 200, 100 + i * 10);
+        lags.push(await learner.tab.eval(`new Promise((resolve) => {
+            const check = () => window.zelvane.framesDrawn() > ${before}
+                ? resolve(window.zelvane.lastDrawnAt() - window.benchMoveAt) : requestAnimationFrame(check);
+            check();
+        })`));
         await sleep(50);
     }
     bench("web_input_to_canvas", median(lags), "ms", 16.67, "ms", "one frame at 60 Hz, not measured");

@@ -26,12 +26,14 @@ let socket = null;
 let ended = false;
 let drawPending = false;
 let drawn = 0;
+let drawnAt = 0;
 let lastPoint = [-1, -1];
 let soundOn = true;
 
 // Test and tool hooks: the number of frames drawn and the screenshot's bytes.
 window.zelvane = {
     framesDrawn: () => drawn,
+    lastDrawnAt: () => drawnAt,
     screenshot: () => screen.screenshot(),
     connected: () => socket !== null && socket.readyState === WebSocket.OPEN,
     sound: () => ({ running: sound.running, ...sound.stats }),
@@ -70,6 +72,7 @@ function drawFrame() {
     drawPending = false;
     screen.draw();
     drawn++;
+    drawnAt = performance.now();
     send(new Uint8Array([0x41]).buffer); // 'A': drawn, the next frame may come
 }
 
