@@ -10,7 +10,7 @@ all: build
 build:
 	scripts/bootstrap $(BUILD)
 
-run: build
+run:
 	scripts/run $(BUILD)
 
 # The courseware in a browser tab: zelvane-web serves the page (WEB_LISTEN=ADDR:PORT to move it).

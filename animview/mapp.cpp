@@ -16,19 +16,30 @@
 
 namespace {
 
+// Only a regular file is a font: a FIFO of that name would block the open for ever, and a
+// directory or a device is no font either.
+void open_regular(std::ifstream& stream, const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) stream.open(path, std::ios::binary);
+}
+
 // Data files are opened by their bare names; as on DOS, a name that differs only in letter
 // case will do when the exact one is missing.
 std::ifstream open_font(const char* name) {
-    std::ifstream stream(name, std::ios::binary);
-    if (stream.is_open()) return stream;
+    std::ifstream stream;
     std::error_code ec;
+    if (std::filesystem::exists(name, ec)) {
+        open_regular(stream, name);
+        if (!stream.is_open()) stream.setstate(std::ios::failbit);
+        return stream;
+    }
     for (std::filesystem::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
         if (strcasecmp(it->path().filename().c_str(), name) == 0) {
-            stream.clear();
-            stream.open(it->path(), std::ios::binary);
+            open_regular(stream, it->path());
             break;
         }
     }
+    if (!stream.is_open()) stream.setstate(std::ios::failbit);
     return stream; // still failed when nothing was found
 }
 

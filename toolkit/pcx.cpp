@@ -67,7 +67,7 @@ void put_band(unsigned char* p, int x, int y, int rows, int bytes, int row_bytes
 void showpcx(const char* file, int Org_x, int Org_y) {
     unsigned char band[band_bytes];
     unsigned char raw[128];
-    FILE* in = dos_fopen(file, "r+b");
+    FILE* in = dos_fopen(file, "rb"); // reading is all it does, so a read-only install works
     if (in == nullptr) {
         printf("CAN'T OPEN %s,\n", file);
         fflush(stdout);

@@ -2,6 +2,7 @@
 // the input steps that wait until a program has seen them, and the wait for a settled screen.
 #include "zelvane/drive.h"
 #include "program_lookup.h"
+#include "recorder.h"
 #include "session.h"
 
 #include <algorithm>
@@ -88,6 +89,11 @@ std::unique_ptr<Session> Session::start(const Options& options, const std::vecto
     auto mapping = create_machine(machine_options, &why);
     if (!mapping) return fail("cannot create the machine: " + why);
     auto session = std::make_unique<Session>(Key{}, options, std::move(*mapping));
+    if (!options.audio_path.empty()) {
+        // the recorder plays the card from before the first program starts
+        session->recorder_ = Recorder::start(session->machine(), options.audio_path, &why);
+        if (!session->recorder_) return fail("--audio: " + why);
+    }
 
     // the environment: ours, with the machine named in it
     std::vector<std::string> env;
@@ -140,6 +146,7 @@ std::unique_ptr<Session> Session::start(const Options& options, const std::vecto
 
 Session::~Session() {
     shutdown();
+    recorder_.reset();
     if (out_fd_ >= 0) ::close(out_fd_);
     if (err_fd_ >= 0) ::close(err_fd_);
 }
@@ -385,6 +392,7 @@ void Session::shutdown() {
         if (waitpid(pid_, &status, 0) == pid_) status_ = decode_status(status);
     }
     pump_output(0);
+    recorder_.reset(); // the recording holds everything up to the last program's end
 }
 
 } // namespace zelvane::drive

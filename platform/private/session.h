@@ -42,6 +42,9 @@ void prepare_session_ending();
 // Closes the descriptors of the watch (a test that resets the process).
 void close_session_watch();
 
+// The steady clock every process of the machine shares, in nanoseconds.
+std::int64_t steady_now_ns();
+
 // True when the process still exists (signal 0 reaches it or is refused only by permission).
 bool process_alive(std::int32_t pid);
 

@@ -11,8 +11,8 @@ namespace flitest {
 using Bytes = std::vector<std::uint8_t>;
 
 inline void put16(Bytes& b, unsigned v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
+    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+    b.insert(b.end(), bytes, bytes + 2);
 }
 
 inline void put32(Bytes& b, std::uint32_t v) {
