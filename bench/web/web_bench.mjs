@@ -1,5 +1,6 @@
 // The web front's figures, printed as BENCH lines beside a reference of the same run:
-//   bytes a second from the server to the page while the menu is still (after the first frame),
+//   bytes a second from the server to the page while the menu is still (after the first frame,
+//   the page's sound not started), at the menu with its song playing,
 //   during the demonstration's page turns and during the animation; the time from opening the
 //   page to the menu drawn in it, beside zelvane-drive's start to the menu settled; and the time
 //   from a pointer move to the canvas that shows it, beside one frame at 60 Hz.
@@ -74,6 +75,10 @@ try {
     const learner = await Learner.start({ server: { ...server, url: counter.url, sessions: () => server.sessions() } });
     const still = await rate(counter, 3000);
     bench("web_menu_still", still, "B/s", raw12, "B/s", "the 640x480 picture uncompressed at 60 Hz");
+    await learner.click(5, 470); // beside the buttons: starts the page's sound, and the song plays on
+    await until("the sound", async () => (await learner.tab.eval("window.zelvane.sound().received")) > 0);
+    const music = await rate(counter, 3000);
+    bench("web_menu_with_sound", music, "B/s", 24858, "B/s", "the page's sound uncompressed (8-bit, 24858 Hz)");
 
     // Input to the canvas: from a pointer move reaching the page to the display refresh that
     // shows the pointer there.
@@ -125,7 +130,7 @@ try {
     await until("the animation", () => player.mode() === "13");
     await sleep(500);
     const fli = await rate(counter, 6000);
-    bench("web_animation", fli, "B/s", raw13, "B/s", "the 320x200 picture uncompressed at 60 Hz");
+    bench("web_animation", fli, "B/s", raw13, "B/s", "the 320x200 picture uncompressed at 60 Hz, sound on");
     await player.tab.key("Escape", "Escape");
     await player.browser.close();
 } finally {

@@ -16,12 +16,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <deque>
 #include <optional>
 #include <thread>
 
 #include "frames.h"
 #include "messages.h"
 #include "page.h"
+#include "speaker.h"
 #include "watcher.h"
 
 namespace zelvane::web {
@@ -49,6 +51,7 @@ constexpr auto kProgramsGrace = 600ms;           // the programs' own ending aft
 constexpr auto kKilledGrace = 300ms;             // then what is left, killed
 constexpr std::uint8_t kEndMessage = 'E';        // the session is over: the launcher ended
 constexpr auto kIdleTimeout = 60s;               // a ping after half of it, closed after all of it
+constexpr std::size_t kMostSoundBlocks = 10;     // 200 ms waiting to go out; older sound is dropped
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -97,6 +100,7 @@ public:
 
     // The server stops: the session's programs end now and its directory goes.
     void abandon() {
+        speaker_.reset();
         if (watcher_) watcher_->stop();
         session_->power_off();
         session_->kill_processes();
@@ -116,6 +120,30 @@ private:
     void poke() {
         poked_ = true;
         wake_.cancel();
+    }
+
+    // The page plays the sound: the card is played for it, and its blocks go out before frames.
+    void play_sound(bool on) {
+        if (!on) {
+            speaker_.reset();
+            sound_.clear();
+            return;
+        }
+        if (speaker_) return;
+        std::weak_ptr<Live> weak = shared_from_this();
+        auto executor = ws_.get_executor();
+        speaker_ = std::make_unique<WebSpeaker>(session_->machine(), [weak, executor](std::vector<std::uint8_t> block) {
+            asio::post(executor, [weak, block = std::move(block)]() mutable {
+                if (auto live = weak.lock()) live->queue_sound(std::move(block));
+            });
+        });
+    }
+
+    void queue_sound(std::vector<std::uint8_t> block) {
+        if (!speaker_ || closed_) return;
+        sound_.push_back(std::move(block));
+        while (sound_.size() > kMostSoundBlocks) sound_.pop_front();
+        poke();
     }
 
     awaitable<void> read_loop() {
@@ -141,7 +169,7 @@ private:
             if (message->kind == PageMessage::Kind::Drawn) {
                 can_send_ = true;
             } else if (message->kind == PageMessage::Kind::Sound) {
-                sound_wanted_ = message->sound_on;
+                play_sound(message->sound_on);
             } else {
                 apply(session_->machine(), *message);
             }
@@ -158,6 +186,14 @@ private:
                 co_await ws_.async_write(asio::buffer(end_message), asio::redirect_error(use_awaitable, ec));
                 if (!ec) co_await ws_.async_close(websocket::close_code::normal, asio::redirect_error(use_awaitable, ec));
                 co_return;
+            }
+            if (!sound_.empty()) {
+                std::vector<std::uint8_t> block = std::move(sound_.front());
+                sound_.pop_front();
+                beast::error_code ec;
+                co_await ws_.async_write(asio::buffer(block), asio::redirect_error(use_awaitable, ec));
+                if (ec) co_return;
+                continue;
             }
             if (can_send_) {
                 std::vector<std::uint8_t> frame = encoder_.encode(session_->machine());
@@ -184,6 +220,7 @@ private:
     // The machine off, every program ended, the directory removed: within a second.
     awaitable<void> end() {
         const auto started = Clock::now();
+        speaker_.reset();
         watcher_->stop();
         session_->power_off();
         asio::steady_timer timer(ws_.get_executor());
@@ -216,8 +253,10 @@ private:
     Clock::time_point born_ = Clock::now();
     asio::steady_timer wake_;
     std::optional<VideoWatcher> watcher_;
+    std::unique_ptr<WebSpeaker> speaker_;
+    std::deque<std::vector<std::uint8_t>> sound_;
     FrameEncoder encoder_;
-    bool can_send_ = true, poked_ = false, closed_ = false, launcher_done_ = false, sound_wanted_ = false;
+    bool can_send_ = true, poked_ = false, closed_ = false, launcher_done_ = false;
     int launcher_status_ = 0;
     std::string ended_by_ = "closed by the page";
 };

@@ -55,7 +55,9 @@ int seen(const Machine& m, std::uint32_t since, std::uint32_t inputs) {
     while (m.session.input_seq.load() - since < inputs ||
            !newer_or_same(m.session.input_seen.load(), m.session.input_seq.load())) {
         if (Clock::now() >= deadline) {
-            std::fprintf(stderr, "web_probe: no program read the input in 20 s\n");
+            std::fprintf(stderr, "web_probe: no program read the input in 20 s (input %u, read up to %u, %u since %u)\n",
+                         m.session.input_seq.load(), m.session.input_seen.load(), m.session.input_seq.load() - since,
+                         since);
             return 2;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
