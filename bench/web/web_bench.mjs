@@ -39,7 +39,8 @@ async function rate(counter, ms, during = async () => {}) {
 
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const bench = (name, value, unit, ref, refUnit, what) =>
-    console.log(`BENCH ${name} ${value.toFixed(2)} ${unit} ${ref.toFixed(2)} ${refUnit} ${(value / ref).toFixed(4)} ${what}`);
+    console.log(`BENCH ${name} ${value.toFixed(2)} ${unit} ${ref.toFixed(2)} ${refUnit} ${(value / ref).toFixed(4)}`
+                + ` ${what}`);
 
 const server = await WebServer.start();
 const counter = await relay(server.address);
@@ -51,7 +52,8 @@ try {
         const browser = await Browser.start();
         const tab = await browser.open(counter.url);
         // measured in the page, from its navigation's start to the display refresh that shows the menu
-        await until("the page's script", () => tab.eval("document.readyState !== 'loading' && !!window.zelvane"), 10000, 2);
+        await until("the page's script",
+            () => tab.eval("document.readyState !== 'loading' && !!window.zelvane"), 10000, 2);
         loads.push(await tab.eval(`new Promise((resolve) => {
             const c = document.getElementById("screen");
             const look = () => {
@@ -70,7 +72,8 @@ try {
             "-e", "exit 0", "--", "./tutorix"], { stdio: "ignore" });
         drives.push(Date.now() - t0);
     }
-    bench("web_load_to_menu", median(loads), "ms", median(drives), "ms", "zelvane-drive: start to the menu settled and ended");
+    bench("web_load_to_menu", median(loads), "ms", median(drives), "ms",
+          "zelvane-drive: start to the menu settled and ended");
 
     const learner = await Learner.start({ server: { ...server, url: counter.url, sessions: () => server.sessions() } });
     const still = await rate(counter, 3000);

@@ -39,21 +39,23 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 struct ServerSignals {
-    explicit ServerSignals(asio::io_context& io) : children(io, SIGCHLD), stop(io, SIGINT, SIGTERM) {}
+    explicit ServerSignals(asio::io_context &io) : children(io, SIGCHLD), stop(io, SIGINT, SIGTERM) {}
     asio::signal_set children;
     asio::signal_set stop;
 };
 
 namespace {
 
-constexpr std::size_t kMaxPageMessage = 64;      // the page's messages are a few bytes each
-constexpr auto kProgramsGrace = 600ms;           // the programs' own ending after power off
-constexpr auto kKilledGrace = 300ms;             // then what is left, killed
-constexpr std::uint8_t kEndMessage = 'E';        // the session is over: the launcher ended
-constexpr auto kIdleTimeout = 60s;               // a ping after half of it, closed after all of it
-constexpr std::size_t kMostSoundBlocks = 10;     // 200 ms waiting to go out; older sound is dropped
+constexpr std::size_t kMaxPageMessage = 64;  // the page's messages are a few bytes each
+constexpr auto kProgramsGrace = 600ms;       // the programs' own ending after power off
+constexpr auto kKilledGrace = 300ms;         // then what is left, killed
+constexpr std::uint8_t kEndMessage = 'E';    // the session is over: the launcher ended
+constexpr auto kIdleTimeout = 60s;           // a ping after half of it, closed after all of it
+constexpr std::size_t kMostSoundBlocks = 10; // 200 ms waiting to go out; older sound is dropped
 
-double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double seconds_since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 // The words the page may add to the launcher's command line, by the query of its /ws request.
 std::vector<std::string> launcher_arguments(std::string_view target) {
@@ -70,14 +72,17 @@ std::vector<std::string> launcher_arguments(std::string_view target) {
     return words;
 }
 
-std::string_view path_of(std::string_view target) { return target.substr(0, target.find('?')); }
+std::string_view path_of(std::string_view target) {
+    return target.substr(0, target.find('?'));
+}
 
 } // namespace
 
 // A session with its socket.
 class Live : public std::enable_shared_from_this<Live> {
-public:
-    Live(Server& server, websocket::stream<beast::tcp_stream> ws, std::unique_ptr<Session> session, int number)
+  public:
+    Live(Server &server, websocket::stream<beast::tcp_stream> ws, std::unique_ptr<Session> session,
+         int number)
         : server_(server), ws_(std::move(ws)), session_(std::move(session)), number_(number),
           wake_(ws_.get_executor()) {}
 
@@ -91,7 +96,8 @@ public:
             });
         });
         server_.watch_launcher(session_->leader(), weak);
-        asio::co_spawn(executor, [self]() -> awaitable<void> { co_await self->write_loop(); }, asio::detached);
+        asio::co_spawn(
+            executor, [self]() -> awaitable<void> { co_await self->write_loop(); }, asio::detached);
         co_await read_loop();
         closed_ = true;
         poke();
@@ -116,7 +122,7 @@ public:
         poke();
     }
 
-private:
+  private:
     void poke() {
         poked_ = true;
         wake_.cancel();
@@ -132,17 +138,19 @@ private:
         if (speaker_) return;
         std::weak_ptr<Live> weak = shared_from_this();
         auto executor = ws_.get_executor();
-        speaker_ = std::make_unique<WebSpeaker>(session_->machine(), [weak, executor](std::vector<std::uint8_t> block) {
-            asio::post(executor, [weak, block = std::move(block)]() mutable {
-                if (auto live = weak.lock()) live->queue_sound(std::move(block));
+        speaker_ = std::make_unique<WebSpeaker>(
+            session_->machine(), [weak, executor](std::vector<std::uint8_t> block) {
+                asio::post(executor, [weak, block = std::move(block)]() mutable {
+                    if (auto live = weak.lock()) live->queue_sound(std::move(block));
+                });
             });
-        });
     }
 
     void queue_sound(std::vector<std::uint8_t> block) {
         if (!speaker_ || closed_) return;
         sound_.push_back(std::move(block));
-        while (sound_.size() > kMostSoundBlocks) sound_.pop_front();
+        while (sound_.size() > kMostSoundBlocks)
+            sound_.pop_front();
         poke();
     }
 
@@ -157,7 +165,7 @@ private:
                 co_return;
             }
             const auto data = buffer.cdata();
-            auto message = parse_message({static_cast<const std::uint8_t*>(data.data()), data.size()});
+            auto message = parse_message({static_cast<const std::uint8_t *>(data.data()), data.size()});
             buffer.consume(buffer.size());
             if (!message) {
                 ended_by_ = "a malformed message";
@@ -184,7 +192,9 @@ private:
                 const std::uint8_t end_message[] = {kEndMessage};
                 beast::error_code ec;
                 co_await ws_.async_write(asio::buffer(end_message), asio::redirect_error(use_awaitable, ec));
-                if (!ec) co_await ws_.async_close(websocket::close_code::normal, asio::redirect_error(use_awaitable, ec));
+                if (!ec)
+                    co_await ws_.async_close(websocket::close_code::normal,
+                                             asio::redirect_error(use_awaitable, ec));
                 co_return;
             }
             if (!sound_.empty()) {
@@ -240,13 +250,15 @@ private:
         }
         server_.forget_launcher(session_->leader());
         const bool removed = session_->remove_dir();
-        std::fprintf(stderr, "zelvane-web: session %d ended after %.1f s (%s); programs %s, directory %s, in %.0f ms\n",
-                     number_, seconds_since(born_), ended_by_.c_str(),
-                     gone ? (killed ? "killed" : "ended") : "NOT ended", removed ? "removed" : "NOT removed",
-                     seconds_since(started) * 1000);
+        std::fprintf(
+            stderr,
+            "zelvane-web: session %d ended after %.1f s (%s); programs %s, directory %s, in %.0f ms\n",
+            number_, seconds_since(born_), ended_by_.c_str(),
+            gone ? (killed ? "killed" : "ended") : "NOT ended", removed ? "removed" : "NOT removed",
+            seconds_since(started) * 1000);
     }
 
-    Server& server_;
+    Server &server_;
     websocket::stream<beast::tcp_stream> ws_;
     std::unique_ptr<Session> session_;
     int number_;
@@ -263,7 +275,7 @@ private:
 
 namespace {
 
-http::response<http::string_body> answer(const http::request<http::empty_body>& request, Server& server) {
+http::response<http::string_body> answer(const http::request<http::empty_body> &request, Server &server) {
     http::response<http::string_body> response;
     response.version(request.version());
     response.keep_alive(request.keep_alive());
@@ -280,7 +292,7 @@ http::response<http::string_body> answer(const http::request<http::empty_body>& 
         response.result(http::status::ok);
         response.set(http::field::content_type, "application/json");
         response.body() = "{\"alive\":true,\"sessions\":" + std::to_string(server.sessions_open()) + "}\n";
-    } else if (const PageFile* file = find_page_file(path)) {
+    } else if (const PageFile *file = find_page_file(path)) {
         response.result(http::status::ok);
         response.set(http::field::content_type, std::string(file->type));
         response.body() = std::string(file->body);
@@ -294,7 +306,8 @@ http::response<http::string_body> answer(const http::request<http::empty_body>& 
     return response;
 }
 
-awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::request<http::empty_body> request) {
+awaitable<void> start_session(Server &server, beast::tcp_stream stream,
+                              http::request<http::empty_body> request) {
     websocket::stream<beast::tcp_stream> ws(std::move(stream));
     websocket::permessage_deflate deflate;
     deflate.server_enable = true;
@@ -302,7 +315,8 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
     ws.set_option(deflate);
     // A page that draws nothing new sends nothing: pings (answered by the browser itself) keep
     // the socket of a still screen open and find a vanished browser within a minute.
-    websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+    websocket::stream_base::timeout timeouts =
+        websocket::stream_base::timeout::suggested(beast::role_type::server);
     timeouts.idle_timeout = kIdleTimeout;
     timeouts.keep_alive_pings = true;
     ws.set_option(timeouts);
@@ -316,17 +330,18 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
     auto session = Session::start(server.place(), launcher_arguments(target), &error);
     if (!session) {
         std::fprintf(stderr, "zelvane-web: no session: %s\n", error.c_str());
-        co_await ws.async_close(websocket::close_code::try_again_later, asio::redirect_error(use_awaitable, ec));
+        co_await ws.async_close(websocket::close_code::try_again_later,
+                                asio::redirect_error(use_awaitable, ec));
         co_return;
     }
     const int number = server.next_session_number();
-    std::fprintf(stderr, "zelvane-web: session %d started in %s (launcher %d)\n", number, session->dir().c_str(),
-                 static_cast<int>(session->leader()));
+    std::fprintf(stderr, "zelvane-web: session %d started in %s (launcher %d)\n", number,
+                 session->dir().c_str(), static_cast<int>(session->leader()));
     auto live = std::make_shared<Live>(server, std::move(ws), std::move(session), number);
     co_await live->run();
 }
 
-awaitable<void> serve(Server& server, tcp::socket socket) {
+awaitable<void> serve(Server &server, tcp::socket socket) {
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
     for (;;) {
@@ -352,7 +367,7 @@ awaitable<void> serve(Server& server, tcp::socket socket) {
     stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
 }
 
-awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor) {
+awaitable<void> accept_loop(Server &server, tcp::acceptor &acceptor) {
     for (;;) {
         beast::error_code ec;
         tcp::socket socket = co_await acceptor.async_accept(asio::redirect_error(use_awaitable, ec));
@@ -366,7 +381,7 @@ awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor) {
 
 } // namespace
 
-Server::Server(asio::io_context& io, ServerOptions options)
+Server::Server(asio::io_context &io, ServerOptions options)
     : io_(io), options_(std::move(options)), acceptor_(io) {
     const tcp::endpoint endpoint(asio::ip::make_address(options_.address), options_.port);
     acceptor_.open(endpoint.protocol());
@@ -377,20 +392,26 @@ Server::Server(asio::io_context& io, ServerOptions options)
 
 Server::~Server() = default;
 
-tcp::endpoint Server::endpoint() const { return acceptor_.local_endpoint(); }
+tcp::endpoint Server::endpoint() const {
+    return acceptor_.local_endpoint();
+}
 
 void Server::start() {
     signals_ = std::make_unique<ServerSignals>(io_);
     reap();
-    signals_->stop.async_wait([this](const beast::error_code& ec, int) {
+    signals_->stop.async_wait([this](const beast::error_code &ec, int) {
         if (!ec) end_all();
     });
     asio::co_spawn(io_, accept_loop(*this, acceptor_), asio::detached);
 }
 
-void Server::watch_launcher(pid_t pid, std::weak_ptr<Live> live) { launchers_[pid] = std::move(live); }
+void Server::watch_launcher(pid_t pid, std::weak_ptr<Live> live) {
+    launchers_[pid] = std::move(live);
+}
 
-void Server::forget_launcher(pid_t pid) { launchers_.erase(pid); }
+void Server::forget_launcher(pid_t pid) {
+    launchers_.erase(pid);
+}
 
 void Server::reap() {
     // Every process of every session is ours to reap (the server is their subreaper).
@@ -399,7 +420,7 @@ void Server::reap() {
         if (it == launchers_.end()) return;
         if (auto live = it->second.lock()) live->launcher_ended(status);
     });
-    signals_->children.async_wait([this](const beast::error_code& ec, int) {
+    signals_->children.async_wait([this](const beast::error_code &ec, int) {
         if (!ec) reap();
     });
 }
@@ -408,20 +429,21 @@ void Server::end_all() {
     std::fprintf(stderr, "zelvane-web: stopping: every session ends\n");
     acceptor_.close();
     std::vector<std::shared_ptr<Live>> lives;
-    for (auto& [pid, weak] : launchers_)
+    for (auto &[pid, weak] : launchers_)
         if (auto live = weak.lock()) lives.push_back(live);
-    for (auto& live : lives) live->abandon();
+    for (auto &live : lives)
+        live->abandon();
     // Reaped before we go, so that nothing of a session outlives the server even as a zombie.
     const auto until = Clock::now() + 1s;
     while (Clock::now() < until) {
         reap_children([](pid_t, int) {});
-        if (std::all_of(lives.begin(), lives.end(), [](auto& live) { return live->processes_gone(); })) break;
+        if (std::all_of(lives.begin(), lives.end(), [](auto &live) { return live->processes_gone(); })) break;
         std::this_thread::sleep_for(2ms);
     }
     io_.stop();
 }
 
-bool parse_listen(const std::string& text, std::string& address, unsigned short& port) {
+bool parse_listen(const std::string &text, std::string &address, unsigned short &port) {
     const auto colon = text.rfind(':');
     if (colon == std::string::npos || colon + 1 >= text.size()) return false;
     std::string host = text.substr(0, colon);

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class WebSession : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "web-session-test-XXXXXX").string();
         ASSERT_TRUE(mkdtemp(pattern.data()));
@@ -33,15 +33,17 @@ protected:
 
     static std::vector<std::string> descriptors(pid_t pid) {
         std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+        for (const auto &entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
             std::error_code ec;
-            found.push_back(entry.path().filename().string() + " " + fs::read_symlink(entry.path(), ec).string());
+            found.push_back(entry.path().filename().string() + " " +
+                            fs::read_symlink(entry.path(), ec).string());
         }
         std::sort(found.begin(), found.end());
         return found;
     }
-    static bool wait_for(const std::function<bool()>& test) {
-        for (int i = 0; i < 200 && !test(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    static bool wait_for(const std::function<bool()> &test) {
+        for (int i = 0; i < 200 && !test(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return test();
     }
 
@@ -57,7 +59,8 @@ TEST_F(WebSession, RunsInItsOwnFolderAndGroupWithOnlyItsOwnMachine) {
     ASSERT_TRUE(second) << error;
     ASSERT_TRUE(wait_for([&] {
         std::error_code ec;
-        return fs::read_symlink("/proc/" + std::to_string(second->leader()) + "/exe", ec).filename() == "sleep";
+        return fs::read_symlink("/proc/" + std::to_string(second->leader()) + "/exe", ec).filename() ==
+               "sleep";
     }));
     EXPECT_EQ(getpgid(second->leader()), second->leader());
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(second->leader()) + "/cwd"), second->dir());
@@ -91,7 +94,8 @@ TEST_F(WebSession, AMissingDataFolderIsAnErrorAndLeavesNothing) {
     EXPECT_FALSE(Session::start(place, {}, &error));
     EXPECT_NE(error.find("nowhere"), std::string::npos) << error;
     std::size_t left = 0;
-    for (const auto& entry : fs::directory_iterator(root)) left += entry.path().filename() != "data";
+    for (const auto &entry : fs::directory_iterator(root))
+        left += entry.path().filename() != "data";
     EXPECT_EQ(left, 0u);
 }
 

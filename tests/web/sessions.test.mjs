@@ -7,7 +7,8 @@ import { Learner, WebServer, groupAlive, livingInGroup, sleep, until } from "./b
 
 async function gone(session, ms) {
     const started = Date.now();
-    await until("the session's processes and folder to go", () => !groupAlive(session.launcher) && !existsSync(session.dir), ms, 5);
+    await until("the session's processes and folder to go",
+        () => !groupAlive(session.launcher) && !existsSync(session.dir), ms, 5);
     return Date.now() - started;
 }
 

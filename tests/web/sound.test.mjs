@@ -12,7 +12,10 @@ test("the first click starts the sound, and the launcher's song at the menu reac
         await sleep(500);
         assert.deepEqual(await stats(learner), { running: false, received: 0, loud: 0 }, "nothing before a click");
         await learner.click(5, 470); // on the cover, beside the buttons
-        const s = await until("a second of sound", async () => { const s = await stats(learner); return s.received >= 24858 && s; });
+        const s = await until("a second of sound", async () => {
+            const s = await stats(learner);
+            return s.received >= 24858 && s;
+        });
         assert.ok(s.loud > s.received / 4, JSON.stringify(s));
 
         await learner.tab.eval(`document.getElementById("sound").click()`); // off

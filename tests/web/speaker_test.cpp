@@ -7,23 +7,28 @@ namespace zelvane::web {
 namespace {
 
 struct MuLawCase {
-    const char* name;
+    const char *name;
     std::int16_t sample;
     std::uint8_t code;
 };
-void PrintTo(const MuLawCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MuLawCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class MuLaw : public testing::TestWithParam<MuLawCase> {};
 
-TEST_P(MuLaw, IsG711) { EXPECT_EQ(mu_law(GetParam().sample), GetParam().code); }
+TEST_P(MuLaw, IsG711) {
+    EXPECT_EQ(mu_law(GetParam().sample), GetParam().code);
+}
 
 // The values of the G.711 tables (the encoder's output inverted, as sent).
 INSTANTIATE_TEST_SUITE_P(Samples, MuLaw,
                          testing::Values(MuLawCase{"Zero", 0, 0xFF}, MuLawCase{"SmallestPositive", 8, 0xFE},
                                          MuLawCase{"MinusOne", -1, 0x7F}, MuLawCase{"Largest", 32767, 0x80},
-                                         MuLawCase{"Smallest", -32768, 0x00}, MuLawCase{"Thousand", 1000, 0xCE},
+                                         MuLawCase{"Smallest", -32768, 0x00},
+                                         MuLawCase{"Thousand", 1000, 0xCE},
                                          MuLawCase{"MinusThousand", -1000, 0x4E}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PageSoundBlock, MixesLeftAndRightAndAveragesPairsOfFrames) {
     // four stereo frames: (1000, 1000), (3000, 3000), (-1000, 1000), (0, 0)

@@ -21,12 +21,12 @@ struct ServerOptions {
 class Live;
 
 class Server {
-public:
+  public:
     // Binds the listening socket; throws boost::system::system_error when it cannot.
-    Server(boost::asio::io_context& io, ServerOptions options);
+    Server(boost::asio::io_context &io, ServerOptions options);
     ~Server();
-    Server(const Server&) = delete;
-    Server& operator=(const Server&) = delete;
+    Server(const Server &) = delete;
+    Server &operator=(const Server &) = delete;
 
     boost::asio::ip::tcp::endpoint endpoint() const;
     // Starts accepting, reaping and answering SIGINT and SIGTERM (every session ends, then the
@@ -34,17 +34,17 @@ public:
     void start();
 
     // For the sessions: their place, the launchers they wait for, their numbers.
-    const SessionPlace& place() const { return options_.place; }
+    const SessionPlace &place() const { return options_.place; }
     void watch_launcher(pid_t pid, std::weak_ptr<Live> live);
     void forget_launcher(pid_t pid);
     int next_session_number() { return ++sessions_started_; }
     int sessions_open() const { return static_cast<int>(launchers_.size()); }
 
-private:
+  private:
     void reap();
     void end_all();
 
-    boost::asio::io_context& io_;
+    boost::asio::io_context &io_;
     ServerOptions options_;
     boost::asio::ip::tcp::acceptor acceptor_;
     std::unique_ptr<struct ServerSignals> signals_;
@@ -53,6 +53,6 @@ private:
 };
 
 // "ADDR:PORT" ("[::1]:8080" for IPv6) into its parts; false when it is not that.
-bool parse_listen(const std::string& text, std::string& address, unsigned short& port);
+bool parse_listen(const std::string &text, std::string &address, unsigned short &port);
 
 } // namespace zelvane::web
