@@ -3,6 +3,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
+import { dirname } from "node:path";
 import { Learner, WebServer, groupAlive, livingInGroup, sleep, until } from "./browser.mjs";
 
 async function gone(session, ms) {
@@ -82,6 +83,12 @@ test("a dropped connection is said so; a killed server leaves no program behind"
         const line = await until("the closing line", () => learner.tab.eval(
             `!document.getElementById("again").hidden && document.getElementById("status").textContent`));
         assert.equal(line, "连接已断开。");
+        // the folders the killed server could not remove go when the next server starts
+        const root = dirname(learner.session.dir);
+        assert.ok(existsSync(root));
+        const next = await WebServer.start();
+        await next.stop();
+        assert.ok(!existsSync(root), `${root} is left`);
     } finally {
         await learner.close();
     }
