@@ -12,6 +12,7 @@
 #include <new>
 #include <strings.h>
 #include <unistd.h>
+#include <zelvane/host.h>
 #include <zelvane/machine.h>
 
 namespace {
@@ -33,11 +34,8 @@ std::ifstream open_font(const char* name) {
         if (!stream.is_open()) stream.setstate(std::ios::failbit);
         return stream;
     }
-    for (std::filesystem::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
-        if (strcasecmp(it->path().filename().c_str(), name) == 0) {
-            open_regular(stream, it->path());
-            break;
-        }
+    if (const auto matches = zelvane::host::entries_ignoring_case(".", name); !matches.empty()) {
+        open_regular(stream, matches.front());
     }
     if (!stream.is_open()) stream.setstate(std::ios::failbit);
     return stream; // still failed when nothing was found
@@ -62,6 +60,7 @@ MApp::MApp(int gd) : MWindowObj(0, 0, 640, 480, "APP"), isok(SUCC) {
     regs.x.ax = 0;
     int86(0x33, &regs, &regs); // the reset leaves the pointer hidden
     if (regs.x.ax == 0) fail("Mouse driver is not installed!");
+    Mouse::ForgetClicks(); // the reset cleared the driver's counts; nothing read before it counts
     if (HZ.fail()) fail("Open Chinese font library Error!");
     Application = this;
     Mes = MES_NORMAL;

@@ -42,7 +42,7 @@ void NukedChip::write(std::uint16_t reg, std::uint8_t value) {
 bool NukedChip::any_key_down() const {
     for (int bank : {0x000, 0x100})
         for (int channel = 0; channel < 9; ++channel)
-            if (registers_[std::size_t(bank + 0xB0 + channel)] & 0x20) return true;
+            if (registers_[std::size_t(bank) + 0xB0 + std::size_t(channel)] & 0x20) return true;
     // the rhythm section's five keys, when rhythm mode is on
     return (registers_[0xBD] & 0x20) && (registers_[0xBD] & 0x1F);
 }

@@ -2,7 +2,7 @@
 // the end of the file before anything is decoded.  Damage after the first frame shortens the
 // animation to its whole frames, as a viewer shows what it can; damage in the first refuses it.
 #include "zelvane/fli_decoder.h"
-#include "bytes.h"
+#include "zelvane/little_endian.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // raw pictures.  Every count is checked against the chunk's bytes and the 64000-byte screen
 // before a byte moves, so a damaged chunk stops with its fault and never strays.
 #include "zelvane/fli_decoder.h"
-#include "bytes.h"
+#include "zelvane/little_endian.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,7 +4,8 @@
 #include "dos.h"
 #include "process.h"
 #include "services.h"
-#include "session.h"
+#include "machine_shared.h"
+#include "zelvane/host.h"
 #include "zelvane/machine.h"
 #include "zelvane/random.h"
 
@@ -138,17 +139,8 @@ FILE* dos_fopen(const char* name, const char* mode) {
     // DOS names ignore case: when the exact name is missing, an entry of the current directory
     // that differs only in case is the same file (for writing too, so it is not doubled)
     if (access(name, F_OK) != 0 && !std::strchr(name, '/') && !std::strchr(name, '\\')) {
-        std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir("."), closedir);
-        std::vector<std::string> matches;
-        while (dir && *name) {
-            dirent* entry = readdir(dir.get());
-            if (!entry) break;
-            if (strcasecmp(entry->d_name, name) == 0) matches.emplace_back(entry->d_name);
-        }
-        if (!matches.empty()) {
-            std::sort(matches.begin(), matches.end()); // the same choice every time
-            return open_data_file(matches.front().c_str(), mode);
-        }
+        if (const auto matches = zelvane::host::entries_ignoring_case(".", name); !matches.empty())
+            return open_data_file(matches.front().c_str(), mode); // the same choice every time
     }
     return open_data_file(name, mode);
 }

@@ -4,7 +4,7 @@
 #include "zelvane/machine.h"
 #include "process.h"
 #include "services.h"
-#include "session.h"
+#include "machine_shared.h"
 
 #include <cerrno>
 #include <csignal>

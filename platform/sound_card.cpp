@@ -2,7 +2,7 @@
 // the program that holds it; one reader, the front that plays) and the sample channel, the
 // sound clock that stamps them, and the hand-over of the port when its holder ended unannounced.
 #include "zelvane/machine.h"
-#include "session.h"
+#include "machine_shared.h"
 
 #include <chrono>
 #include <thread>

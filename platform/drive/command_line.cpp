@@ -20,6 +20,7 @@ const char* const kUsage =
     "              real time) into FILE as a 49716 Hz stereo WAV\n"
     "steps:\n"
     "  move X Y | press [left|right|middle] | release [left|right|middle] | click X Y [left|right|middle]\n"
+    "  tap X Y [left|right|middle]   press and release at once, before any program looks (a touchpad tap)\n"
     "  key NAME|0xHHHH   Esc Enter Backspace Tab Space Left Right Up Down Home End Ins Del F1..F12, or one character\n"
     "  type TEXT         one key per character\n"
     "  idle [MS]         wait until every program of the session waits for input and the screen is still\n"
@@ -30,6 +31,7 @@ const char* const kUsage =
     "  mode HH           expect the video mode (03, 12, 13)\n"
     "  running NAME      expect a program of that name to be running in the session now\n"
     "  stdout TEXT       expect what the programs wrote to standard output so far to contain TEXT (C escapes)\n"
+    "  wait EXPECTATION  try pixel, rgb, mode, running or stdout again until it holds or --timeout passes\n"
     "  exit [CODE]       wait for PROGRAM to end; with CODE, expect that exit status\n"
     "exit status: 0 every step held; 1 an expectation failed (step, line and what was seen on standard error);\n"
     "             2 bad usage, a program that could not start, or a waiting step that timed out\n";

@@ -2,7 +2,7 @@
 // own that holds the real program, font and animation and small FLI files written here: the
 // window checked against the font file, the hints, playback of the name in the field, the
 // names it refuses while the window stays, the quit button, and the journeys' session scripts.
-#include "fli_writer.h"
+#include "zelvane/test/fli_writer.h"
 #include "zelvane/drive.h"
 #include "zelvane/fli_decoder.h"
 
@@ -28,6 +28,9 @@
 #include <sys/stat.h>
 #include <cstdio>
 #include <vector>
+#include "zelvane/test/case_name.h"
+#include "zelvane/test/session.h"
+#include "zelvane/test/temp_dir.h"
 
 extern char** environ;
 
@@ -86,12 +89,13 @@ std::uint64_t memory_bytes() {
 // The player's directory: the program, its font and animation from the run directory, and
 // the files the cases name.  Made once per test binary.
 const fs::path& player_dir() {
+    static const zelvane::test::RunDir run("animview-player");
     static const fs::path dir = [] {
-        const fs::path d = fs::path(::testing::TempDir()) / ("animview_player_" + std::to_string(getpid()));
-        fs::remove_all(d);
-        fs::create_directories(d);
-        for (const char* name : {"animview", "hzk16", "3d.FLI"})
-            fs::create_symlink(fs::path(ZELVANE_RUN_DIR) / name, d / name);
+        const fs::path d = run.path();
+        // one case runs the player as nobody, who must be able to enter the directory
+        fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+        for (const char* name : {"animview", "hzk16", "3d.FLI"}) run.place(name, zelvane::test::Placed::Linked);
         write_file(d / "tiny.fli", tiny_animation());
         write_file(d / "notes.fli", {'n', 'o', 't', 'e', 's', '\n'});
         Bytes cut = tiny_animation();
@@ -168,20 +172,12 @@ std::set<Bytes> pictures_of(const Bytes& bytes) {
 class Player : public ::testing::Test {
 protected:
     void SetUp() override {
-        zelvane::drive::Options options;
-        options.dir = player_dir().string();
-        options.forward_output = false;
-        std::string error;
-        session = zelvane::drive::Session::start(options, {"animview"}, &error);
-        ASSERT_TRUE(session) << error;
+        session = zelvane::test::start_session(player_dir(), {"animview"});
+        ASSERT_TRUE(session);
     }
 
     ::testing::AssertionResult run(const std::vector<std::string>& steps) {
-        for (const std::string& s : steps) {
-            const zelvane::drive::StepResult r = session->run(s);
-            if (!r) return ::testing::AssertionFailure() << "step \"" << s << "\": " << r.message;
-        }
-        return ::testing::AssertionSuccess();
+        return zelvane::test::run_steps(*session, steps);
     }
 
     // Replaces the field's text: a click inside, the old text deleted, the new one typed, and
@@ -341,7 +337,7 @@ TEST_P(PlayerPlays, UntilAKeyThenEndsWithStatusZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PlayerPlays, ::testing::ValuesIn(kPlaybacks),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 struct Refusal {
     const char* name;
@@ -379,7 +375,7 @@ TEST_P(PlayerRefuses, NameInTheStatusBarAndTheWindowStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PlayerRefuses, ::testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 struct OutsideFile {
     const char* name;
@@ -443,6 +439,56 @@ INSTANTIATE_TEST_SUITE_P(Names, PlayerOutsideFiles, ::testing::ValuesIn(kOutside
 TEST_F(Player, QuitButtonEndsWithStatusZero) {
     EXPECT_TRUE(run({"idle", "click 300 240", "exit 0", "mode 03"}));
 }
+
+// How the buttons take a click: held down as a person holds it, clicked (each half seen by a
+// look of its own), or tapped (press and release both before the player looks).
+enum class Clicked { Plays, Quits, Stays };
+
+struct ButtonClick {
+    const char* name;
+    std::vector<std::string> steps;
+    Clicked outcome;
+};
+
+std::ostream& operator<<(std::ostream& os, const ButtonClick& c) { return os << c.name; }
+
+const ButtonClick kButtonClicks[] = {
+    {"TapOnPlay", {"tap 300 160"}, Clicked::Plays},
+    {"ClickOnPlay", {"click 300 160"}, Clicked::Plays},
+    {"HeldOnPlay", {"move 300 160", "press", "idle", "release"}, Clicked::Plays},
+    {"TapOnQuit", {"tap 300 240"}, Clicked::Quits},
+    {"ClickOnQuit", {"click 300 240"}, Clicked::Quits},
+    {"HeldOnQuit", {"move 300 240", "press", "idle", "release"}, Clicked::Quits},
+    {"TapBesideTheButtons", {"tap 100 100"}, Clicked::Stays},
+    {"TapOnTheFieldThenPointerOntoPlay", {"tap 300 210", "move 300 160", "idle"}, Clicked::Stays},
+    {"PressedOnPlayReleasedBeside", {"move 300 160", "press", "idle", "move 100 100", "idle", "release"},
+     Clicked::Stays},
+};
+
+class PlayerButtons : public Player, public ::testing::WithParamInterface<ButtonClick> {};
+
+TEST_P(PlayerButtons, ActOnAClickHowEverQuickWhosePressAndReleaseAreInside) {
+    const ButtonClick& c = GetParam();
+    ASSERT_TRUE(run({"idle"}));
+    ASSERT_TRUE(run(c.steps));
+    switch (c.outcome) {
+    case Clicked::Plays: {
+        const zelvane::Machine& m = session->machine();
+        for (int i = 0; i < 5000 && m.hardware.video.mode != 0x13; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(run({"mode 13", "key Esc", "exit 0", "mode 03"}));
+        break;
+    }
+    case Clicked::Quits: EXPECT_TRUE(run({"exit 0", "mode 03"})); break;
+    case Clicked::Stays:
+        EXPECT_TRUE(run({"idle", "mode 12", "running animview"}));
+        EXPECT_TRUE(run({"tap 300 240", "exit 0"})) << "the window still takes a click";
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, PlayerButtons, ::testing::ValuesIn(kButtonClicks),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The journeys' session scripts, run by zelvane-drive in the run directory as a person would.
 std::vector<std::string> session_scripts() {

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 #include <unistd.h>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::audio::test {
 namespace {
@@ -134,7 +135,8 @@ TEST_P(AudioDriver, APlayedSongFailsNothingAndPrintsNothing) {
 
 // the library opens no audio device itself: whatever driver the environment names, nothing fails
 // and nothing is printed ("no-such-driver" opens nothing at all)
-INSTANTIATE_TEST_SUITE_P(Drivers, AudioDriver, testing::Values("dummy", "no-such-driver"));
+INSTANTIATE_TEST_SUITE_P(Drivers, AudioDriver, testing::Values("dummy", "no-such-driver"),
+                         zelvane::test::case_name);
 
 TEST_F(Music, InterruptAndTerminateStillEndTheProgram) {
     // the machine's own handling of the signals (they switch it off) is in place once a program

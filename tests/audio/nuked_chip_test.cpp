@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <string>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::audio::test {
 namespace {
@@ -60,7 +61,8 @@ TEST_P(AbcFixture, RendersSoundFromStartToEnd) {
     EXPECT_FALSE(sequencer.playing());
 }
 
-INSTANTIATE_TEST_SUITE_P(Tunes, AbcFixture, testing::Values("two_parts", "drums", "tempo_change"));
+INSTANTIATE_TEST_SUITE_P(Tunes, AbcFixture, testing::Values("two_parts", "drums", "tempo_change"),
+                         zelvane::test::case_name);
 
 // The fundamental by autocorrelation: the first lag whose correlation comes near the best one.
 double fundamental_hz(const std::vector<std::int16_t>& stereo, std::size_t from, std::size_t frames) {
@@ -98,7 +100,8 @@ TEST_P(ProgramPitch, TheA440KeySoundsAt440Hz) {
 }
 
 // piano, organ, bass, violin, trumpet, flute, square lead
-INSTANTIATE_TEST_SUITE_P(Programs, ProgramPitch, testing::Values(0, 19, 32, 40, 56, 73, 80));
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramPitch, testing::Values(0, 19, 32, 40, 56, 73, 80),
+                         zelvane::test::CaseName{"Program"});
 
 const FmPatch sustained_sine = {{0x21, 0x3F, 0xF0, 0x0F, 0}, {0x21, 0x00, 0xF0, 0x0F, 0}, 0x00, 0};
 

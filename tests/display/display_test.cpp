@@ -20,6 +20,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include "zelvane/test/case_name.h"
 
 #include "view.h"
 
@@ -358,7 +359,7 @@ TEST_P(WindowPicture, ShowsVideoMemoryThroughThePaletteAtAWholeScale) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowPicture,
                          testing::Values(ScaleCase{"One", 1024, 768, 1}, ScaleCase{"Two", 1600, 1200, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 class Window : public testing::Test {
 protected:

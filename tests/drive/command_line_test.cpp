@@ -10,6 +10,7 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "zelvane/test/case_name.h"
 
 extern char** environ;
 
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"AudioWithoutFile", {"--audio"}, 2, "--audio needs a value"},
         StatusCase{"AudioFileUnwritable", {"--audio", "/nonexistent/session.wav", "drive_parent"}, 2,
                    "--audio: /nonexistent/session.wav"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 } // namespace
 } // namespace zelvane::drive

@@ -1,13 +1,14 @@
 // The file as a whole: header fields, the walk over the frames with its faults, the ring frame
 // and the playback loop that goes on from the second frame.
 #include "ffmpeg_reference.h"
-#include "fli_writer.h"
+#include "zelvane/test/fli_writer.h"
 #include "zelvane/fli_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // without a ring frame nothing leads back, so the first frame is shown again
                       Order{"ThreeFramesNoRing", 3, false, {0, 1, 2, 0, 1, 2, 0}},
                       Order{"OneFrameNoRing", 1, false, {0, 0, 0}}),
-    [](const auto& info) { return info.param.name; });
+    zelvane::test::case_name);
 
 TEST(Animation, TrailingBytesThatAreNoFrameAreNoRing) {
     for (const Bytes& trailer : {Bytes(5, 0), Bytes(40, 0xEE)}) {
@@ -161,7 +162,7 @@ TEST_P(FileFaults, AreFoundBeforeAnythingIsShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damaged, FileFaults, ::testing::ValuesIn(kFileFaults),
-                         [](const auto& info) { return info.param.name; });
+                         zelvane::test::case_name);
 
 struct LaterDamage {
     std::string name;

@@ -1,7 +1,7 @@
 // Chunk decoding: small files of each chunk type and packet form, decoded frame by frame and
 // compared with ffmpeg's decode of the same file; damaged chunks stop with their fault.
 #include "ffmpeg_reference.h"
-#include "fli_writer.h"
+#include "zelvane/test/fli_writer.h"
 #include "zelvane/fli_decoder.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST_P(DecodesLikeFfmpeg, EveryFrameHasTheSameIndicesAndColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ChunkTypes, DecodesLikeFfmpeg, ::testing::ValuesIn(kReferenceFiles),
-                         [](const auto& info) { return info.param.name; });
+                         zelvane::test::case_name);
 
 TEST(DecodeFrame, ReportsTheColourRegistersTheFrameChanged) {
     auto picture = std::make_unique<Picture>();
@@ -229,6 +230,6 @@ TEST_P(ChunkFaults, StopWithTheirFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damaged, ChunkFaults, ::testing::ValuesIn(kChunkFaults),
-                         [](const auto& info) { return info.param.name; });
+                         zelvane::test::case_name);
 
 } // namespace

@@ -4,7 +4,7 @@
 // frame must decode as ffmpeg decodes it, also with colour chunks put into the later frames
 // (GIMP's writer keeps one colour map for the whole animation and never writes them there).
 #include "ffmpeg_reference.h"
-#include "fli_writer.h"
+#include "zelvane/test/fli_writer.h"
 #include "zelvane/fli_decoder.h"
 
 #include <gtest/gtest.h>

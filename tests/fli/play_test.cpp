@@ -1,7 +1,7 @@
 // fli_play and fli_check on a machine made by the test: files refused before the screen is
 // touched, a key that was already waiting, and playback that loops until a key arrives.
 #include "fli.h"
-#include "fli_writer.h"
+#include "zelvane/test/fli_writer.h"
 #include "zelvane/fli_decoder.h"
 #include "zelvane/input.h"
 #include "zelvane/machine.h"
@@ -25,6 +25,8 @@
 #include <cstring>
 #include <cstdio>
 #include <functional>
+
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -164,7 +166,7 @@ TEST_P(FliPlayRefuses, CheckFindsTheSameFaultWithoutTouchingAnything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FliPlayRefuses, ::testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return info.param.name; });
+                         zelvane::test::case_name);
 
 // A header that passes the check, followed by nothing: what a file made larger by a hole
 // looks like to the reader.

@@ -15,6 +15,7 @@
 
 #include "text_input.h"
 #include "zelvane/fli_decoder.h"
+#include "zelvane/little_endian.h"
 
 namespace {
 
@@ -33,14 +34,6 @@ bool write_all(const std::string& path, const Bytes& bytes) {
     return static_cast<bool>(out);
 }
 
-std::uint32_t le32(const Bytes& b, std::size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
-void put_le(Bytes& b, std::size_t at, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 int cut_animation(const std::string& in, const std::string& out, int frames, bool ring) {
     Bytes file;
     if (!read_all(in, file) || file.size() < 128 || file[4] != 0x11 || file[5] != 0xAF) {
@@ -50,7 +43,7 @@ int cut_animation(const std::string& in, const std::string& out, int frames, boo
     std::size_t end = 128;
     int kept = 0;
     while (kept < frames && end + 16 <= file.size()) {
-        const std::uint32_t size = le32(file, end);
+        const std::uint32_t size = zelvane::le32(file, end);
         if (size < 16 || size > file.size() - end) break;
         end += size;
         ++kept;
@@ -71,24 +64,24 @@ int cut_animation(const std::string& in, const std::string& out, int frames, boo
             return 1;
         }
         Bytes colours(6 + 4, 0);
-        put_le(colours, 0, 6 + 4 + 768, 4);
-        put_le(colours, 4, 11, 2);
-        put_le(colours, 6, 1, 2); // one packet: no skip, all 256 registers
+        zelvane::set_le32(colours, 0, 6 + 4 + 768);
+        zelvane::set_le16(colours, 4, 11);
+        zelvane::set_le16(colours, 6, 1); // one packet: no skip, all 256 registers
         colours.insert(colours.end(), picture->dac.begin(), picture->dac.end());
         Bytes copy(6, 0);
-        put_le(copy, 0, 6 + zelvane::fli::kPixels, 4);
-        put_le(copy, 4, 16, 2);
+        zelvane::set_le32(copy, 0, 6 + zelvane::fli::kPixels);
+        zelvane::set_le16(copy, 4, 16);
         copy.insert(copy.end(), picture->pixels.begin(), picture->pixels.end());
         Bytes frame(16, 0);
-        put_le(frame, 0, static_cast<std::uint32_t>(16 + colours.size() + copy.size()), 4);
-        put_le(frame, 4, 0xF1FA, 2);
-        put_le(frame, 6, 2, 2);
+        zelvane::set_le32(frame, 0, static_cast<std::uint32_t>(16 + colours.size() + copy.size()));
+        zelvane::set_le16(frame, 4, 0xF1FA);
+        zelvane::set_le16(frame, 6, 2);
         frame.insert(frame.end(), colours.begin(), colours.end());
         frame.insert(frame.end(), copy.begin(), copy.end());
         cut.insert(cut.end(), frame.begin(), frame.end());
     }
-    put_le(cut, 0, static_cast<std::uint32_t>(cut.size()), 4);
-    put_le(cut, 6, static_cast<std::uint32_t>(kept), 2);
+    zelvane::set_le32(cut, 0, static_cast<std::uint32_t>(cut.size()));
+    zelvane::set_le16(cut, 6, static_cast<std::uint16_t>(kept));
     return write_all(out, cut) ? 0 : 1;
 }
 

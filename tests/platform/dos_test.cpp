@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane {
 namespace {
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"MissingIsMissing", {{"ch.dat", "song"}}, "xm.dat", nullptr},
                       OpenCase{"NoCaseFallbackThroughDirectories", {{"sub/at.dat", "song"}}, "SUB/at.dat", nullptr},
                       OpenCase{"PathsStillOpenAsGiven", {{"sub/at.dat", "song"}}, "sub/at.dat", "song"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 TEST_F(DosFileTest, WritingUnderAnotherCaseReplacesTheSameFile) {
     write("SCORE.TXT", "old");

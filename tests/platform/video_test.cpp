@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::testing {
 namespace {
@@ -107,7 +108,7 @@ TEST_P(ModeSet, ResetsPaletteAndDacAndReportsItself) {
 INSTANTIATE_TEST_SUITE_P(Modes, ModeSet,
                          ::testing::Values(ModeCase{"Text", 0x03, 80}, ModeCase{"Vga16", 0x12, 80},
                                            ModeCase{"Vga256", 0x13, 40}),
-                         [](const auto& info) { return info.param.name; });
+                         zelvane::test::case_name);
 
 TEST_F(VideoBios, UnknownModeChangesNothing) {
     call(regs(0x0012));

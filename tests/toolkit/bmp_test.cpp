@@ -12,6 +12,7 @@
 #include "graphics.h"
 #include "screen_fixture.h"
 #include "winx.h"
+#include "zelvane/test/case_name.h"
 
 using fixture::all_pixels;
 using fixture::pixel;
@@ -114,7 +115,7 @@ const ShapeCase shape_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, BmpShapes, ::testing::ValuesIn(shape_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 // Pictures written by netpbm's ppmtobmp -bpp=4, against its bmptopnm: the same colours, one
 // row lower than the reader of bmptopnm would put them, in the colours in force.
@@ -162,7 +163,7 @@ const NetpbmCase netpbm_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pictures, BmpNetpbm, ::testing::ValuesIn(netpbm_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 class BmpClipped : public ScreenTest, public ::testing::WithParamInterface<NetpbmCase> {};
 

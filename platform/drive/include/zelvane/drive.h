@@ -63,6 +63,8 @@ public:
     StepResult press(MouseButton button);
     StepResult release(MouseButton button);
     StepResult click(int x, int y, MouseButton button);
+    // press and release land together, before any program looks (a touchpad tap)
+    StepResult tap(int x, int y, MouseButton button);
     StepResult key(std::uint16_t code);
     StepResult type(std::string_view text);
     // Waits until every program of the session waits for input (or for a child that is itself

@@ -2,6 +2,7 @@
 // program slots and the start of the display process.
 #pragma once
 #include "zelvane/machine.h"
+#include "zelvane/program_lookup.h"
 
 #include <atomic>
 #include <cstdint>
@@ -44,8 +45,5 @@ void close_session_watch();
 
 // The steady clock every process of the machine shares, in nanoseconds.
 std::int64_t steady_now_ns();
-
-// True when the process still exists (signal 0 reaches it or is refused only by permission).
-bool process_alive(std::int32_t pid);
 
 } // namespace zelvane

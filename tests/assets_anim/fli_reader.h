@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <vector>
+#include "zelvane/little_endian.h"
 
 namespace fli {
 
@@ -29,26 +30,20 @@ struct File {
     std::string error;
 };
 
-inline std::uint32_t le(std::span<const std::uint8_t> b, std::size_t at, int n) {
-    std::uint32_t v = 0;
-    for (int i = n - 1; i >= 0; --i) v = v << 8 | b[at + i];
-    return v;
-}
-
 inline File read(std::span<const std::uint8_t> b) {
     File f;
     if (b.size() < 128) {
         f.error = "shorter than the header";
         return f;
     }
-    f.size = le(b, 0, 4);
-    f.magic = std::uint16_t(le(b, 4, 2));
-    f.frames = std::uint16_t(le(b, 6, 2));
-    f.width = std::uint16_t(le(b, 8, 2));
-    f.height = std::uint16_t(le(b, 10, 2));
-    f.depth = std::uint16_t(le(b, 12, 2));
-    f.flags = std::uint16_t(le(b, 14, 2));
-    f.speed = std::uint16_t(le(b, 16, 2));
+    f.size = zelvane::le32(b, 0);
+    f.magic = zelvane::le16(b, 4);
+    f.frames = zelvane::le16(b, 6);
+    f.width = zelvane::le16(b, 8);
+    f.height = zelvane::le16(b, 10);
+    f.depth = zelvane::le16(b, 12);
+    f.flags = zelvane::le16(b, 14);
+    f.speed = zelvane::le16(b, 16);
     f.reserved_zero = true;
     for (std::size_t i = 18; i < 128; ++i) f.reserved_zero &= b[i] == 0;
     std::size_t at = 128;
@@ -57,19 +52,19 @@ inline File read(std::span<const std::uint8_t> b) {
             f.error = "frame header past the end";
             return f;
         }
-        Frame frame{le(b, at, 4), std::uint16_t(le(b, at + 4, 2)), {}};
-        const unsigned count = le(b, at + 6, 2);
+        Frame frame{zelvane::le32(b, at), zelvane::le16(b, at + 4), {}};
+        const unsigned count = zelvane::le16(b, at + 6);
         if (frame.size < 16 || at + frame.size > b.size()) {
             f.error = "frame past the end";
             return f;
         }
         std::size_t c = at + 16;
         for (unsigned i = 0; i < count; ++i) {
-            if (c + 6 > at + frame.size || c + le(b, c, 4) > at + frame.size || le(b, c, 4) < 6) {
+            if (c + 6 > at + frame.size || c + zelvane::le32(b, c) > at + frame.size || zelvane::le32(b, c) < 6) {
                 f.error = "chunk outside its frame";
                 return f;
             }
-            frame.chunks.push_back({le(b, c, 4), std::uint16_t(le(b, c + 4, 2)), c + 6});
+            frame.chunks.push_back({zelvane::le32(b, c), zelvane::le16(b, c + 4), c + 6});
             c += frame.chunks.back().size;
         }
         if (c != at + frame.size) {

@@ -47,7 +47,7 @@ TEST(LessonAnimation, FramesAreByteRunThenLineDeltasWithASixBitColourMap) {
     EXPECT_EQ(first.chunks[0].type, 11);
     EXPECT_EQ(first.chunks[1].type, 15);
     const std::size_t colours = first.chunks[0].body;
-    EXPECT_EQ(fli::le(bytes, colours, 2), 1u) << "one packet";
+    EXPECT_EQ(zelvane::le16(bytes, colours), 1u) << "one packet";
     EXPECT_EQ(bytes[colours + 2], 0) << "skipping no register";
     EXPECT_EQ(bytes[colours + 3], 0) << "setting all 256";
     for (std::size_t i = 0; i < 768; ++i) EXPECT_LE(bytes[colours + 4 + i], 63) << "component " << i;

@@ -5,13 +5,14 @@
 #include "ffmpeg_frames.h"
 #include "fli_reader.h"
 
-#include "scratch.h"
+#include "zelvane/test/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include "zelvane/test/case_name.h"
 
 using namespace zelvane::anim;
 
@@ -75,7 +76,7 @@ class FliEncoder : public testing::TestWithParam<Animation> {
     void SetUp() override {
         pictures = GetParam().pictures();
         bytes = encode_fli(pictures, test_palette(), 5);
-        path = scratch_path(std::string(GetParam().name) + ".fli").string();
+        path = zelvane::test::scratch_path(std::string(GetParam().name) + ".fli").string();
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     std::vector<Picture> pictures;
@@ -144,6 +145,6 @@ INSTANTIATE_TEST_SUITE_P(
         Animation{"WholeScreenChangeTakesAFullFrame", [] { return std::vector{bands(), flat(9)}; }, Types{{11, 15}, {15}, {15}}},
         Animation{"SinglePictureRingsToItself", [] { return std::vector{with_box(flat(3), 0, 0, 10, 4)}; }, Types{{11, 15}, {}}},
         Animation{"NoiseFirstIsStoredAsItStands", [] { return std::vector{noise(), bands()}; }, Types{{11, 16}, {15}, {16}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 } // namespace

@@ -5,20 +5,14 @@
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
+#include "zelvane/little_endian.h"
 
 namespace flitest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void put16(Bytes& b, unsigned v) {
-    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
-    b.insert(b.end(), bytes, bytes + 2);
-}
-
-inline void put32(Bytes& b, std::uint32_t v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
+using zelvane::put_le16;
+using zelvane::put_le32;
 
 inline Bytes join(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -31,8 +25,8 @@ inline void append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begi
 // A chunk: size (header included), type, data.
 inline Bytes chunk(std::uint16_t type, const Bytes& data) {
     Bytes b;
-    put32(b, static_cast<std::uint32_t>(data.size() + 6));
-    put16(b, type);
+    put_le32(b, static_cast<std::uint32_t>(data.size() + 6));
+    put_le16(b, type);
     append(b, data);
     return b;
 }
@@ -42,9 +36,9 @@ inline Bytes frame(const std::vector<Bytes>& chunks, std::uint16_t magic = 0xF1F
     Bytes body;
     for (const Bytes& c : chunks) append(body, c);
     Bytes b;
-    put32(b, static_cast<std::uint32_t>(body.size() + 16));
-    put16(b, magic);
-    put16(b, static_cast<unsigned>(chunks.size()));
+    put_le32(b, static_cast<std::uint32_t>(body.size() + 16));
+    put_le16(b, magic);
+    put_le16(b, static_cast<unsigned>(chunks.size()));
     b.resize(b.size() + 8, 0);
     append(b, body);
     return b;
@@ -63,14 +57,14 @@ inline Bytes file(const HeaderFields& h, const std::vector<Bytes>& frames) {
     Bytes body;
     for (const Bytes& f : frames) append(body, f);
     Bytes b;
-    put32(b, static_cast<std::uint32_t>(128 + body.size()));
-    put16(b, h.magic);
-    put16(b, h.frames);
-    put16(b, h.width);
-    put16(b, h.height);
-    put16(b, 8);       // depth
-    put16(b, 0);       // flags
-    put16(b, h.speed); // offset 16
+    put_le32(b, static_cast<std::uint32_t>(128 + body.size()));
+    put_le16(b, h.magic);
+    put_le16(b, h.frames);
+    put_le16(b, h.width);
+    put_le16(b, h.height);
+    put_le16(b, 8);       // depth
+    put_le16(b, 0);       // flags
+    put_le16(b, h.speed); // offset 16
     b.resize(128, 0);
     append(b, body);
     return b;
@@ -90,7 +84,7 @@ struct ColourPacket {
 
 inline Bytes colour(const std::vector<ColourPacket>& packets) {
     Bytes d;
-    put16(d, static_cast<unsigned>(packets.size()));
+    put_le16(d, static_cast<unsigned>(packets.size()));
     for (const ColourPacket& p : packets) {
         d.push_back(p.skip);
         d.push_back(static_cast<std::uint8_t>(p.colours.size()));
@@ -142,8 +136,9 @@ template <class LineOf> Bytes byte_run(LineOf line_of) {
 
 inline Bytes line_delta(unsigned first, unsigned count, const std::vector<Bytes>& lines) {
     Bytes d;
-    put16(d, first);
-    put16(d, count);
+    d.reserve(4); // without it GCC 12 warns of a write past an empty buffer that never happens
+    put_le16(d, first);
+    put_le16(d, count);
     for (const Bytes& l : lines) append(d, l);
     return chunk(12, d);
 }

@@ -1,6 +1,8 @@
 // The command interpreter's two halves that the test driver shares: splitting a command line
-// into words and redirections, and finding a program by its DOS name.
+// into words and redirections, and finding a program by its DOS name; and whether a program's
+// process is still there.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,5 +24,8 @@ CommandLine parse_command(std::string_view line);
 // PATH; letter case does not matter and "name.exe" (or ".com") also finds "name".  A name with
 // a slash is taken as a path relative to dir.  Returns the path to run, or nothing.
 std::optional<std::string> find_program(const std::string& name, const std::string& dir = ".");
+
+// True when the process still exists (signal 0 reaches it or is refused only by permission).
+bool process_alive(std::int32_t pid);
 
 } // namespace zelvane
