@@ -6,8 +6,8 @@
 
 namespace zelvane::display {
 
-static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_1 == 30 && SDL_SCANCODE_ESCAPE == 41 &&
-                  SDL_SCANCODE_F1 == 58 && SDL_SCANCODE_UP == 82 && SDL_SCANCODE_KP_ENTER == 88,
+static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_1 == 30 && SDL_SCANCODE_ESCAPE == 41 && SDL_SCANCODE_F1 == 58 &&
+                  SDL_SCANCODE_UP == 82 && SDL_SCANCODE_KP_ENTER == 88,
               "SDL scancodes are USB HID usages");
 
 std::optional<std::uint16_t> bios_code(SDL_Scancode scancode, std::uint16_t modifiers) {

@@ -7,21 +7,21 @@
 namespace zelvane::web {
 namespace {
 
-bool in_mode(const Video &video, VideoMode mode) {
+bool in_mode(const Video& video, VideoMode mode) {
     return video.mode == static_cast<std::uint8_t>(mode);
 }
 
-void put16(std::vector<std::uint8_t> &out, unsigned v) {
+void put16(std::vector<std::uint8_t>& out, unsigned v) {
     out.push_back(static_cast<std::uint8_t>(v & 0xFF));
     out.push_back(static_cast<std::uint8_t>(v >> 8 & 0xFF));
 }
 
-void put_colours(std::vector<std::uint8_t> &out, const std::array<Rgb, 256> &colours) {
-    for (const Rgb &c : colours)
+void put_colours(std::vector<std::uint8_t>& out, const std::array<Rgb, 256>& colours) {
+    for (const Rgb& c : colours)
         out.insert(out.end(), c.begin(), c.end());
 }
 
-void put_pointer(std::vector<std::uint8_t> &out, const PointerState &p) {
+void put_pointer(std::vector<std::uint8_t>& out, const PointerState& p) {
     out.push_back(p.shown ? 1 : 0);
     put16(out, static_cast<std::uint16_t>(p.left));
     put16(out, static_cast<std::uint16_t>(p.top));
@@ -33,8 +33,8 @@ void put_pointer(std::vector<std::uint8_t> &out, const PointerState &p) {
 
 } // namespace
 
-void capture(const Machine &machine, Picture &picture) {
-    const Video &video = machine.hardware.video;
+void capture(const Machine& machine, Picture& picture) {
+    const Video& video = machine.hardware.video;
     const bool vga16 = in_mode(video, VideoMode::Vga16), vga256 = in_mode(video, VideoMode::Vga256);
     picture.size = screen_size(video);
     const std::size_t pixels = static_cast<std::size_t>(picture.size.width) * picture.size.height;
@@ -55,8 +55,8 @@ void capture(const Machine &machine, Picture &picture) {
         else
             picture.colours[i] = Rgb{0, 0, 0};
     }
-    const MouseDriver &mouse = machine.hardware.mouse;
-    PointerState &p = picture.pointer;
+    const MouseDriver& mouse = machine.hardware.mouse;
+    PointerState& p = picture.pointer;
     p = PointerState{};
     if (mouse.present && mouse.visible >= 0 && (vga16 || vga256)) {
         p.shown = true;
@@ -67,13 +67,13 @@ void capture(const Machine &machine, Picture &picture) {
     }
 }
 
-std::vector<std::uint8_t> FrameEncoder::encode(const Machine &machine) {
+std::vector<std::uint8_t> FrameEncoder::encode(const Machine& machine) {
     generation_ = machine.hardware.video.generation.load(std::memory_order_acquire);
     capture(machine, next_);
     return encode(next_);
 }
 
-std::vector<std::uint8_t> FrameEncoder::encode(const Picture &picture) {
+std::vector<std::uint8_t> FrameEncoder::encode(const Picture& picture) {
     const bool whole = !sent_ || !(picture.size == last_.size);
     const bool colours = whole || picture.colours != last_.colours;
     const bool pointer = whole || !(picture.pointer == last_.pointer);
@@ -82,10 +82,10 @@ std::vector<std::uint8_t> FrameEncoder::encode(const Picture &picture) {
     std::vector<std::uint8_t> spans;
     int span_count = 0;
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t *row = &picture.indices[static_cast<std::size_t>(y) * width];
+        const std::uint8_t* row = &picture.indices[static_cast<std::size_t>(y) * width];
         int first = 0, last = width - 1;
         if (!whole) {
-            const std::uint8_t *old = &last_.indices[static_cast<std::size_t>(y) * width];
+            const std::uint8_t* old = &last_.indices[static_cast<std::size_t>(y) * width];
             while (first < width && row[first] == old[first])
                 ++first;
             if (first == width) continue;

@@ -19,11 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char *kUsage =
-    "usage: zelvane-web [--listen ADDR:PORT] [--data DIR]\n"
-    "  --listen  where to listen (default 127.0.0.1:8080; port 0 takes a free one)\n"
-    "  --data    the courseware's data folder (default: the run directory or the\n"
-    "            installed data folder beside this program)\n";
+constexpr const char* kUsage = "usage: zelvane-web [--listen ADDR:PORT] [--data DIR]\n"
+                               "  --listen  where to listen (default 127.0.0.1:8080; port 0 takes a free one)\n"
+                               "  --data    the courseware's data folder (default: the run directory or the\n"
+                               "            installed data folder beside this program)\n";
 
 fs::path self_directory() {
     std::error_code ec;
@@ -33,10 +32,10 @@ fs::path self_directory() {
 
 // The run directory holds the programs and the data side by side; an installed tree keeps the
 // data in share/zelvane beside bin/ (or beside libexec/, when the programs are in libexec/zelvane).
-fs::path default_data(const fs::path &programs) {
+fs::path default_data(const fs::path& programs) {
     std::error_code ec;
     if (fs::exists(programs / "hzk16", ec)) return programs;
-    for (const fs::path &prefix : {programs.parent_path(), programs.parent_path().parent_path()}) {
+    for (const fs::path& prefix : {programs.parent_path(), programs.parent_path().parent_path()}) {
         const fs::path installed = prefix / "share" / "zelvane";
         if (fs::exists(installed / "hzk16", ec)) return installed;
     }
@@ -44,15 +43,15 @@ fs::path default_data(const fs::path &programs) {
 }
 
 fs::path temp_base() {
-    const char *tmp = std::getenv("TMPDIR");
+    const char* tmp = std::getenv("TMPDIR");
     return tmp && *tmp ? fs::path(tmp) : fs::path("/tmp");
 }
 
 // The sessions' folders of a server that was killed before it could remove them: each root is
 // named for its server's process, and one whose process is gone is removed.
-void remove_stale_roots(const fs::path &base) {
+void remove_stale_roots(const fs::path& base) {
     std::error_code ec;
-    for (const fs::directory_entry &entry : fs::directory_iterator(base, ec)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(base, ec)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("zelvane-web-", 0) != 0) continue;
         struct stat st {};
@@ -65,7 +64,7 @@ void remove_stale_roots(const fs::path &base) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     using namespace zelvane::web;
     ServerOptions options;
     std::string data;
@@ -76,8 +75,7 @@ int main(int argc, char **argv) {
             if (word == "--data") {
                 data = value;
             } else if (!parse_listen(value, options.address, options.port)) {
-                std::fprintf(stderr, "zelvane-web: --listen wants ADDR:PORT, not %s\n%s", value.c_str(),
-                             kUsage);
+                std::fprintf(stderr, "zelvane-web: --listen wants ADDR:PORT, not %s\n%s", value.c_str(), kUsage);
                 return 2;
             }
         } else if (word == "-h" || word == "--help") {
@@ -100,8 +98,7 @@ int main(int argc, char **argv) {
     remove_stale_roots(temp_base());
     std::string root = (temp_base() / ("zelvane-web-" + std::to_string(getpid()) + "-XXXXXX")).string();
     if (!mkdtemp(root.data())) {
-        std::fprintf(stderr, "zelvane-web: cannot make a folder for the sessions: %s\n",
-                     std::strerror(errno));
+        std::fprintf(stderr, "zelvane-web: cannot make a folder for the sessions: %s\n", std::strerror(errno));
         return 1;
     }
     options.place.temp_root = root;
@@ -115,15 +112,15 @@ int main(int argc, char **argv) {
         Server server(io, options);
         server.start();
         const auto endpoint = server.endpoint();
-        const std::string host = endpoint.address().is_v6() ? "[" + endpoint.address().to_string() + "]"
-                                                            : endpoint.address().to_string();
+        const std::string host =
+            endpoint.address().is_v6() ? "[" + endpoint.address().to_string() + "]" : endpoint.address().to_string();
         std::printf("zelvane-web: open http://%s:%u/ in a browser (courseware from %s)\n", host.c_str(),
                     static_cast<unsigned>(endpoint.port()), options.place.data_dir.c_str());
         std::fflush(stdout);
         io.run();
-    } catch (const boost::system::system_error &e) {
-        std::fprintf(stderr, "zelvane-web: %s:%u: %s\n", options.address.c_str(),
-                     static_cast<unsigned>(options.port), e.what());
+    } catch (const boost::system::system_error& e) {
+        std::fprintf(stderr, "zelvane-web: %s:%u: %s\n", options.address.c_str(), static_cast<unsigned>(options.port),
+                     e.what());
         status = 1;
     }
     fs::remove_all(options.place.temp_root, ec);

@@ -49,7 +49,7 @@ std::optional<PageMessage> parse_message(std::span<const std::uint8_t> bytes) {
     }
 }
 
-void apply(Machine &machine, const PageMessage &message) {
+void apply(Machine& machine, const PageMessage& message) {
     switch (message.kind) {
     case PageMessage::Kind::Move:
         move_pointer(machine, message.x, message.y);

@@ -3,9 +3,9 @@
 
 namespace zelvane::web {
 
-const PageFile *find_page_file(std::string_view path) {
+const PageFile* find_page_file(std::string_view path) {
     if (path == "/") path = "/index.html";
-    for (const PageFile &file : page_files())
+    for (const PageFile& file : page_files())
         if (file.path == path) return &file;
     return nullptr;
 }

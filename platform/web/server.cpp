@@ -39,7 +39,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 struct ServerSignals {
-    explicit ServerSignals(asio::io_context &io) : children(io, SIGCHLD), stop(io, SIGINT, SIGTERM) {}
+    explicit ServerSignals(asio::io_context& io) : children(io, SIGCHLD), stop(io, SIGINT, SIGTERM) {}
     asio::signal_set children;
     asio::signal_set stop;
 };
@@ -81,8 +81,7 @@ std::string_view path_of(std::string_view target) {
 // A session with its socket.
 class Live : public std::enable_shared_from_this<Live> {
   public:
-    Live(Server &server, websocket::stream<beast::tcp_stream> ws, std::unique_ptr<Session> session,
-         int number)
+    Live(Server& server, websocket::stream<beast::tcp_stream> ws, std::unique_ptr<Session> session, int number)
         : server_(server), ws_(std::move(ws)), session_(std::move(session)), number_(number),
           wake_(ws_.get_executor()) {}
 
@@ -138,12 +137,11 @@ class Live : public std::enable_shared_from_this<Live> {
         if (speaker_) return;
         std::weak_ptr<Live> weak = shared_from_this();
         auto executor = ws_.get_executor();
-        speaker_ = std::make_unique<WebSpeaker>(
-            session_->machine(), [weak, executor](std::vector<std::uint8_t> block) {
-                asio::post(executor, [weak, block = std::move(block)]() mutable {
-                    if (auto live = weak.lock()) live->queue_sound(std::move(block));
-                });
+        speaker_ = std::make_unique<WebSpeaker>(session_->machine(), [weak, executor](std::vector<std::uint8_t> block) {
+            asio::post(executor, [weak, block = std::move(block)]() mutable {
+                if (auto live = weak.lock()) live->queue_sound(std::move(block));
             });
+        });
     }
 
     void queue_sound(std::vector<std::uint8_t> block) {
@@ -165,7 +163,7 @@ class Live : public std::enable_shared_from_this<Live> {
                 co_return;
             }
             const auto data = buffer.cdata();
-            auto message = parse_message({static_cast<const std::uint8_t *>(data.data()), data.size()});
+            auto message = parse_message({static_cast<const std::uint8_t*>(data.data()), data.size()});
             buffer.consume(buffer.size());
             if (!message) {
                 ended_by_ = "a malformed message";
@@ -193,8 +191,7 @@ class Live : public std::enable_shared_from_this<Live> {
                 beast::error_code ec;
                 co_await ws_.async_write(asio::buffer(end_message), asio::redirect_error(use_awaitable, ec));
                 if (!ec)
-                    co_await ws_.async_close(websocket::close_code::normal,
-                                             asio::redirect_error(use_awaitable, ec));
+                    co_await ws_.async_close(websocket::close_code::normal, asio::redirect_error(use_awaitable, ec));
                 co_return;
             }
             if (!sound_.empty()) {
@@ -250,15 +247,13 @@ class Live : public std::enable_shared_from_this<Live> {
         }
         server_.forget_launcher(session_->leader());
         const bool removed = session_->remove_dir();
-        std::fprintf(
-            stderr,
-            "zelvane-web: session %d ended after %.1f s (%s); programs %s, directory %s, in %.0f ms\n",
-            number_, seconds_since(born_), ended_by_.c_str(),
-            gone ? (killed ? "killed" : "ended") : "NOT ended", removed ? "removed" : "NOT removed",
-            seconds_since(started) * 1000);
+        std::fprintf(stderr, "zelvane-web: session %d ended after %.1f s (%s); programs %s, directory %s, in %.0f ms\n",
+                     number_, seconds_since(born_), ended_by_.c_str(),
+                     gone ? (killed ? "killed" : "ended") : "NOT ended", removed ? "removed" : "NOT removed",
+                     seconds_since(started) * 1000);
     }
 
-    Server &server_;
+    Server& server_;
     websocket::stream<beast::tcp_stream> ws_;
     std::unique_ptr<Session> session_;
     int number_;
@@ -275,7 +270,7 @@ class Live : public std::enable_shared_from_this<Live> {
 
 namespace {
 
-http::response<http::string_body> answer(const http::request<http::empty_body> &request, Server &server) {
+http::response<http::string_body> answer(const http::request<http::empty_body>& request, Server& server) {
     http::response<http::string_body> response;
     response.version(request.version());
     response.keep_alive(request.keep_alive());
@@ -292,7 +287,7 @@ http::response<http::string_body> answer(const http::request<http::empty_body> &
         response.result(http::status::ok);
         response.set(http::field::content_type, "application/json");
         response.body() = "{\"alive\":true,\"sessions\":" + std::to_string(server.sessions_open()) + "}\n";
-    } else if (const PageFile *file = find_page_file(path)) {
+    } else if (const PageFile* file = find_page_file(path)) {
         response.result(http::status::ok);
         response.set(http::field::content_type, std::string(file->type));
         response.body() = std::string(file->body);
@@ -306,8 +301,7 @@ http::response<http::string_body> answer(const http::request<http::empty_body> &
     return response;
 }
 
-awaitable<void> start_session(Server &server, beast::tcp_stream stream,
-                              http::request<http::empty_body> request) {
+awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::request<http::empty_body> request) {
     websocket::stream<beast::tcp_stream> ws(std::move(stream));
     websocket::permessage_deflate deflate;
     deflate.server_enable = true;
@@ -315,8 +309,7 @@ awaitable<void> start_session(Server &server, beast::tcp_stream stream,
     ws.set_option(deflate);
     // A page that draws nothing new sends nothing: pings (answered by the browser itself) keep
     // the socket of a still screen open and find a vanished browser within a minute.
-    websocket::stream_base::timeout timeouts =
-        websocket::stream_base::timeout::suggested(beast::role_type::server);
+    websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
     timeouts.idle_timeout = kIdleTimeout;
     timeouts.keep_alive_pings = true;
     ws.set_option(timeouts);
@@ -330,18 +323,17 @@ awaitable<void> start_session(Server &server, beast::tcp_stream stream,
     auto session = Session::start(server.place(), launcher_arguments(target), &error);
     if (!session) {
         std::fprintf(stderr, "zelvane-web: no session: %s\n", error.c_str());
-        co_await ws.async_close(websocket::close_code::try_again_later,
-                                asio::redirect_error(use_awaitable, ec));
+        co_await ws.async_close(websocket::close_code::try_again_later, asio::redirect_error(use_awaitable, ec));
         co_return;
     }
     const int number = server.next_session_number();
-    std::fprintf(stderr, "zelvane-web: session %d started in %s (launcher %d)\n", number,
-                 session->dir().c_str(), static_cast<int>(session->leader()));
+    std::fprintf(stderr, "zelvane-web: session %d started in %s (launcher %d)\n", number, session->dir().c_str(),
+                 static_cast<int>(session->leader()));
     auto live = std::make_shared<Live>(server, std::move(ws), std::move(session), number);
     co_await live->run();
 }
 
-awaitable<void> serve(Server &server, tcp::socket socket) {
+awaitable<void> serve(Server& server, tcp::socket socket) {
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
     for (;;) {
@@ -367,7 +359,7 @@ awaitable<void> serve(Server &server, tcp::socket socket) {
     stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
 }
 
-awaitable<void> accept_loop(Server &server, tcp::acceptor &acceptor) {
+awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor) {
     for (;;) {
         beast::error_code ec;
         tcp::socket socket = co_await acceptor.async_accept(asio::redirect_error(use_awaitable, ec));
@@ -381,8 +373,7 @@ awaitable<void> accept_loop(Server &server, tcp::acceptor &acceptor) {
 
 } // namespace
 
-Server::Server(asio::io_context &io, ServerOptions options)
-    : io_(io), options_(std::move(options)), acceptor_(io) {
+Server::Server(asio::io_context& io, ServerOptions options) : io_(io), options_(std::move(options)), acceptor_(io) {
     const tcp::endpoint endpoint(asio::ip::make_address(options_.address), options_.port);
     acceptor_.open(endpoint.protocol());
     acceptor_.set_option(asio::socket_base::reuse_address(true));
@@ -399,7 +390,7 @@ tcp::endpoint Server::endpoint() const {
 void Server::start() {
     signals_ = std::make_unique<ServerSignals>(io_);
     reap();
-    signals_->stop.async_wait([this](const beast::error_code &ec, int) {
+    signals_->stop.async_wait([this](const beast::error_code& ec, int) {
         if (!ec) end_all();
     });
     asio::co_spawn(io_, accept_loop(*this, acceptor_), asio::detached);
@@ -420,7 +411,7 @@ void Server::reap() {
         if (it == launchers_.end()) return;
         if (auto live = it->second.lock()) live->launcher_ended(status);
     });
-    signals_->children.async_wait([this](const beast::error_code &ec, int) {
+    signals_->children.async_wait([this](const beast::error_code& ec, int) {
         if (!ec) reap();
     });
 }
@@ -429,21 +420,21 @@ void Server::end_all() {
     std::fprintf(stderr, "zelvane-web: stopping: every session ends\n");
     acceptor_.close();
     std::vector<std::shared_ptr<Live>> lives;
-    for (auto &[pid, weak] : launchers_)
+    for (auto& [pid, weak] : launchers_)
         if (auto live = weak.lock()) lives.push_back(live);
-    for (auto &live : lives)
+    for (auto& live : lives)
         live->abandon();
     // Reaped before we go, so that nothing of a session outlives the server even as a zombie.
     const auto until = Clock::now() + 1s;
     while (Clock::now() < until) {
         reap_children([](pid_t, int) {});
-        if (std::all_of(lives.begin(), lives.end(), [](auto &live) { return live->processes_gone(); })) break;
+        if (std::all_of(lives.begin(), lives.end(), [](auto& live) { return live->processes_gone(); })) break;
         std::this_thread::sleep_for(2ms);
     }
     io_.stop();
 }
 
-bool parse_listen(const std::string &text, std::string &address, unsigned short &port) {
+bool parse_listen(const std::string& text, std::string& address, unsigned short& port) {
     const auto colon = text.rfind(':');
     if (colon == std::string::npos || colon + 1 >= text.size()) return false;
     std::string host = text.substr(0, colon);

@@ -11,7 +11,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-extern char **environ;
+extern char** environ;
 
 namespace zelvane::web {
 namespace {
@@ -23,11 +23,10 @@ constexpr int kChildMachineFd = 3;
 // The programs' environment: ours without a display or another machine, with theirs named.
 std::vector<std::string> child_environment() {
     std::vector<std::string> env;
-    for (char **e = environ; *e; ++e) {
+    for (char** e = environ; *e; ++e) {
         const std::string_view entry(*e);
         const std::string_view name = entry.substr(0, entry.find('='));
-        if (name == kMachineFdVariable || name == "DISPLAY" || name == "WAYLAND_DISPLAY" ||
-            name == "ZELVANE_HEADLESS")
+        if (name == kMachineFdVariable || name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "ZELVANE_HEADLESS")
             continue;
         env.emplace_back(entry);
     }
@@ -38,9 +37,9 @@ std::vector<std::string> child_environment() {
 
 // Links every entry of the run directory into the session's directory.  Links are followed
 // for reading; a program that writes a file of its own writes it here.
-bool link_data(const fs::path &data, const fs::path &dir, std::string *error) {
+bool link_data(const fs::path& data, const fs::path& dir, std::string* error) {
     std::error_code ec;
-    for (const fs::directory_entry &entry : fs::directory_iterator(data, ec)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(data, ec)) {
         fs::create_symlink(entry.path(), dir / entry.path().filename(), ec);
         if (ec) break;
     }
@@ -50,15 +49,14 @@ bool link_data(const fs::path &data, const fs::path &dir, std::string *error) {
 
 } // namespace
 
-std::unique_ptr<Session> Session::start(const SessionPlace &place, const std::vector<std::string> &arguments,
-                                        std::string *error) {
-    auto fail = [&](const std::string &why) -> std::unique_ptr<Session> {
+std::unique_ptr<Session> Session::start(const SessionPlace& place, const std::vector<std::string>& arguments,
+                                        std::string* error) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<Session> {
         if (error) *error = why;
         return nullptr;
     };
     std::string pattern = (place.temp_root / "session-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        return fail("cannot make a session directory: " + std::string(std::strerror(errno)));
+    if (!mkdtemp(pattern.data())) return fail("cannot make a session directory: " + std::string(std::strerror(errno)));
     const fs::path dir = pattern;
 
     MachineOptions options;
@@ -77,13 +75,13 @@ std::unique_ptr<Session> Session::start(const SessionPlace &place, const std::ve
     const std::string program = (place.programs_dir / place.launcher).string();
     std::vector<std::string> words{place.launcher};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char *> argv;
-    for (std::string &w : words)
+    std::vector<char*> argv;
+    for (std::string& w : words)
         argv.push_back(w.data());
     argv.push_back(nullptr);
     std::vector<std::string> env = child_environment();
-    std::vector<char *> envp;
-    for (std::string &e : env)
+    std::vector<char*> envp;
+    for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
     const std::string dir_text = dir.string();

@@ -21,11 +21,11 @@ constexpr auto kRestBeforeSleep = 1s; // rested this long (the release tails are
 constexpr int kAsleepLookMs = 1000;
 
 // Ends the speaker's sleep on the card's doorbell at once (the writers ring it the same way).
-void ring(Machine &m) {
-    auto &bell = m.hardware.sound.doorbell;
+void ring(Machine& m) {
+    auto& bell = m.hardware.sound.doorbell;
     bell.fetch_add(1, std::memory_order_seq_cst);
     static_assert(sizeof(bell) == sizeof(std::uint32_t));
-    syscall(SYS_futex, reinterpret_cast<std::uint32_t *>(&bell), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&bell), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
 }
 
 } // namespace
@@ -58,7 +58,7 @@ std::vector<std::uint8_t> page_sound_block(std::span<const std::int16_t> stereo)
     return out;
 }
 
-WebSpeaker::WebSpeaker(Machine &machine, std::function<void(std::vector<std::uint8_t>)> block)
+WebSpeaker::WebSpeaker(Machine& machine, std::function<void(std::vector<std::uint8_t>)> block)
     : machine_(machine), block_(std::move(block)), thread_([this] { run(); }) {}
 
 WebSpeaker::~WebSpeaker() {
@@ -81,8 +81,7 @@ void WebSpeaker::run() {
         const auto owed = static_cast<std::uint64_t>(std::chrono::duration<double>(now - started).count() *
                                                      audio::SoundRenderer::rate) &
                           ~std::uint64_t{1};
-        const std::size_t frames =
-            static_cast<std::size_t>(std::min<std::uint64_t>(owed - due, kChipRate / 5));
+        const std::size_t frames = static_cast<std::size_t>(std::min<std::uint64_t>(owed - due, kChipRate / 5));
         due = owed;
         stereo.assign(frames * 2, 0);
         renderer.render(stereo);

@@ -3,7 +3,7 @@
 
 namespace zelvane::web {
 
-VideoWatcher::VideoWatcher(Machine &machine, std::function<void()> changed)
+VideoWatcher::VideoWatcher(Machine& machine, std::function<void()> changed)
     : machine_(machine), changed_(std::move(changed)), thread_([this] { run(); }) {}
 
 VideoWatcher::~VideoWatcher() {

@@ -18,11 +18,9 @@ struct PageCopy {
     std::array<Rgb, 256> colours{};
     PointerState pointer;
 
-    static int u16(const std::vector<std::uint8_t> &b, std::size_t at) {
-        return b.at(at) | b.at(at + 1) << 8;
-    }
+    static int u16(const std::vector<std::uint8_t>& b, std::size_t at) { return b.at(at) | b.at(at + 1) << 8; }
 
-    void apply(const std::vector<std::uint8_t> &b) {
+    void apply(const std::vector<std::uint8_t>& b) {
         ASSERT_GE(b.size(), 8u);
         ASSERT_EQ(b[0], kFrameMessage);
         const int w = u16(b, 1), h = u16(b, 3), flags = b[5];
@@ -33,8 +31,8 @@ struct PageCopy {
             indices.assign(static_cast<std::size_t>(w) * h, 0xEE); // garbage until sent
         }
         if (flags & kFrameColours) {
-            for (Rgb &c : colours)
-                for (auto &v : c)
+            for (Rgb& c : colours)
+                for (auto& v : c)
                     v = b.at(at++);
         }
         if (flags & kFramePointer) {
@@ -42,9 +40,9 @@ struct PageCopy {
             pointer.left = static_cast<std::int16_t>(u16(b, at + 1));
             pointer.top = static_cast<std::int16_t>(u16(b, at + 3));
             at += 5;
-            for (auto &m : pointer.screen_mask)
+            for (auto& m : pointer.screen_mask)
                 m = static_cast<std::uint16_t>(u16(b, at)), at += 2;
-            for (auto &m : pointer.cursor_mask)
+            for (auto& m : pointer.cursor_mask)
                 m = static_cast<std::uint16_t>(u16(b, at)), at += 2;
         }
         const int spans = u16(b, at);
@@ -74,7 +72,7 @@ class Frames : public testing::Test {
             m().hardware.video.memory[i] = static_cast<std::uint8_t>((i / 7) % 16);
         m().hardware.mouse.visible = 0;
     }
-    Machine &m() { return *mapping.get(); }
+    Machine& m() { return *mapping.get(); }
 
     void expect_page_shows_machine() {
         Picture now;
@@ -121,11 +119,11 @@ TEST_F(Frames, ResetSendsEverythingAgain) {
 }
 
 struct Change {
-    const char *name;
-    std::function<void(Machine &)> apply;
+    const char* name;
+    std::function<void(Machine&)> apply;
     std::size_t at_most; // bytes the frame may take
 };
-void PrintTo(const Change &c, std::ostream *os) {
+void PrintTo(const Change& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -141,7 +139,7 @@ TEST_P(FrameChanges, LeaveThePageShowingTheMachine) {
     EXPECT_TRUE(send().empty());
 }
 
-void fill_rect(Machine &m, int x0, int y0, int x1, int y1, std::uint8_t c) {
+void fill_rect(Machine& m, int x0, int y0, int x1, int y1, std::uint8_t c) {
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             m.hardware.video.memory[y * 640 + x] = c;
@@ -150,30 +148,27 @@ void fill_rect(Machine &m, int x0, int y0, int x1, int y1, std::uint8_t c) {
 INSTANTIATE_TEST_SUITE_P(
     Changes, FrameChanges,
     testing::Values(
-        Change{"ABarSendsItsRowsOnly", [](Machine &m) { fill_rect(m, 100, 200, 139, 209, 3); },
-               8 + 10 * (6 + 40)},
-        Change{"APaletteRegister", [](Machine &m) { m.hardware.video.palette[3] = 0x3F; }, 8 + 768},
+        Change{"ABarSendsItsRowsOnly", [](Machine& m) { fill_rect(m, 100, 200, 139, 209, 3); }, 8 + 10 * (6 + 40)},
+        Change{"APaletteRegister", [](Machine& m) { m.hardware.video.palette[3] = 0x3F; }, 8 + 768},
         Change{"ADacColour",
-               [](Machine &m) {
+               [](Machine& m) {
                    m.hardware.video.dac[1] = {63, 0, 0};
                },
                8 + 768},
-        Change{"PointerMoved", [](Machine &m) { move_pointer(m, 10, 20); }, 8 + 69},
-        Change{"PointerHidden", [](Machine &m) { m.hardware.mouse.visible = -1; }, 8 + 69},
-        Change{"PointerShapeChanged", [](Machine &m) { m.hardware.mouse.shape.cursor_mask[3] = 0xFFFF; },
-               8 + 69},
+        Change{"PointerMoved", [](Machine& m) { move_pointer(m, 10, 20); }, 8 + 69},
+        Change{"PointerHidden", [](Machine& m) { m.hardware.mouse.visible = -1; }, 8 + 69},
+        Change{"PointerShapeChanged", [](Machine& m) { m.hardware.mouse.shape.cursor_mask[3] = 0xFFFF; }, 8 + 69},
         Change{"ToMode13h",
-               [](Machine &m) {
+               [](Machine& m) {
                    m.hardware.video.mode = static_cast<std::uint8_t>(VideoMode::Vga256);
                    m.hardware.video.memory[5] = 200;
                },
                8 + 768 + 69 + 200 * (6 + 320)},
-        Change{"HighBitsOfMode12hMemoryAreNotShown",
-               [](Machine &m) { m.hardware.video.memory[0] = 0x10 | 1; }, 20},
+        Change{"HighBitsOfMode12hMemoryAreNotShown", [](Machine& m) { m.hardware.video.memory[0] = 0x10 | 1; }, 20},
         Change{"ToTextModeABlackScreen",
-               [](Machine &m) { m.hardware.video.mode = static_cast<std::uint8_t>(VideoMode::Text); },
+               [](Machine& m) { m.hardware.video.mode = static_cast<std::uint8_t>(VideoMode::Text); },
                8 + 768 + 69 + 480 * 646}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Frames, HighBitsOfMode12hMemoryChangeNothingShown) {
     send();

@@ -33,15 +33,14 @@ class WebSession : public testing::Test {
 
     static std::vector<std::string> descriptors(pid_t pid) {
         std::vector<std::string> found;
-        for (const auto &entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+        for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
             std::error_code ec;
-            found.push_back(entry.path().filename().string() + " " +
-                            fs::read_symlink(entry.path(), ec).string());
+            found.push_back(entry.path().filename().string() + " " + fs::read_symlink(entry.path(), ec).string());
         }
         std::sort(found.begin(), found.end());
         return found;
     }
-    static bool wait_for(const std::function<bool()> &test) {
+    static bool wait_for(const std::function<bool()>& test) {
         for (int i = 0; i < 200 && !test(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return test();
@@ -59,8 +58,7 @@ TEST_F(WebSession, RunsInItsOwnFolderAndGroupWithOnlyItsOwnMachine) {
     ASSERT_TRUE(second) << error;
     ASSERT_TRUE(wait_for([&] {
         std::error_code ec;
-        return fs::read_symlink("/proc/" + std::to_string(second->leader()) + "/exe", ec).filename() ==
-               "sleep";
+        return fs::read_symlink("/proc/" + std::to_string(second->leader()) + "/exe", ec).filename() == "sleep";
     }));
     EXPECT_EQ(getpgid(second->leader()), second->leader());
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(second->leader()) + "/cwd"), second->dir());
@@ -94,7 +92,7 @@ TEST_F(WebSession, AMissingDataFolderIsAnErrorAndLeavesNothing) {
     EXPECT_FALSE(Session::start(place, {}, &error));
     EXPECT_NE(error.find("nowhere"), std::string::npos) << error;
     std::size_t left = 0;
-    for (const auto &entry : fs::directory_iterator(root))
+    for (const auto& entry : fs::directory_iterator(root))
         left += entry.path().filename() != "data";
     EXPECT_EQ(left, 0u);
 }

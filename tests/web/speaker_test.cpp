@@ -7,11 +7,11 @@ namespace zelvane::web {
 namespace {
 
 struct MuLawCase {
-    const char *name;
+    const char* name;
     std::int16_t sample;
     std::uint8_t code;
 };
-void PrintTo(const MuLawCase &c, std::ostream *os) {
+void PrintTo(const MuLawCase& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -25,10 +25,9 @@ TEST_P(MuLaw, IsG711) {
 INSTANTIATE_TEST_SUITE_P(Samples, MuLaw,
                          testing::Values(MuLawCase{"Zero", 0, 0xFF}, MuLawCase{"SmallestPositive", 8, 0xFE},
                                          MuLawCase{"MinusOne", -1, 0x7F}, MuLawCase{"Largest", 32767, 0x80},
-                                         MuLawCase{"Smallest", -32768, 0x00},
-                                         MuLawCase{"Thousand", 1000, 0xCE},
+                                         MuLawCase{"Smallest", -32768, 0x00}, MuLawCase{"Thousand", 1000, 0xCE},
                                          MuLawCase{"MinusThousand", -1000, 0x4E}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PageSoundBlock, MixesLeftAndRightAndAveragesPairsOfFrames) {
     // four stereo frames: (1000, 1000), (3000, 3000), (-1000, 1000), (0, 0)

@@ -38,16 +38,15 @@ bool newer_or_same(std::uint32_t seen, std::uint32_t seq) {
 
 // As the test driver's idle: every attached program asleep in a poll, or waiting for a child
 // that is itself attached, and every input seen.
-bool settled(const Machine &m) {
-    std::vector<const ProgramSlot *> live;
-    for (const ProgramSlot &slot : m.session.programs)
+bool settled(const Machine& m) {
+    std::vector<const ProgramSlot*> live;
+    for (const ProgramSlot& slot : m.session.programs)
         if (alive(slot.pid.load())) live.push_back(&slot);
     auto attached = [&](std::int32_t pid) {
-        return std::any_of(live.begin(), live.end(),
-                           [&](const ProgramSlot *s) { return s->pid.load() == pid; });
+        return std::any_of(live.begin(), live.end(), [&](const ProgramSlot* s) { return s->pid.load() == pid; });
     };
     if (live.empty()) return false;
-    for (const ProgramSlot *slot : live) {
+    for (const ProgramSlot* slot : live) {
         const ProgramState state = slot->state.load();
         if (state == ProgramState::WaitingChild && attached(slot->child_pid.load())) continue;
         if (state != ProgramState::WaitingInput) return false;
@@ -55,16 +54,14 @@ bool settled(const Machine &m) {
     return newer_or_same(m.session.input_seen.load(), m.session.input_seq.load());
 }
 
-int seen(const Machine &m, std::uint32_t since, std::uint32_t inputs) {
+int seen(const Machine& m, std::uint32_t since, std::uint32_t inputs) {
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     while (m.session.input_seq.load() - since < inputs ||
            !newer_or_same(m.session.input_seen.load(), m.session.input_seq.load())) {
         if (Clock::now() >= deadline) {
             std::fprintf(
-                stderr,
-                "web_probe: no program read the input in 20 s (input %u, read up to %u, %u since %u)\n",
-                m.session.input_seq.load(), m.session.input_seen.load(), m.session.input_seq.load() - since,
-                since);
+                stderr, "web_probe: no program read the input in 20 s (input %u, read up to %u, %u since %u)\n",
+                m.session.input_seq.load(), m.session.input_seen.load(), m.session.input_seq.load() - since, since);
             return 2;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -72,7 +69,7 @@ int seen(const Machine &m, std::uint32_t since, std::uint32_t inputs) {
     return 0;
 }
 
-int idle(const Machine &m, int quiet_ms, std::uint32_t since, std::uint32_t inputs) {
+int idle(const Machine& m, int quiet_ms, std::uint32_t since, std::uint32_t inputs) {
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     while (m.session.input_seq.load() - since < inputs) {
         if (Clock::now() >= deadline) {
@@ -99,7 +96,7 @@ int idle(const Machine &m, int quiet_ms, std::uint32_t since, std::uint32_t inpu
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: web_probe PID idle [QUIET_MS] | running NAME | mode | snapshot FILE\n");
         return 2;
@@ -120,7 +117,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "web_probe: %s: no machine %s\n", fd_path.c_str(), error.c_str());
         return 2;
     }
-    const Machine &m = *mapping->get();
+    const Machine& m = *mapping->get();
     const std::string what = argv[2];
     if (what == "idle") {
         const int quiet = argc > 3 ? std::atoi(argv[3]) : 40;
@@ -144,7 +141,7 @@ int main(int argc, char **argv) {
         return 0;
     }
     if (what == "running" && argc > 3) {
-        for (const ProgramSlot &slot : m.session.programs)
+        for (const ProgramSlot& slot : m.session.programs)
             if (alive(slot.pid.load()) && std::strcmp(slot.name, argv[3]) == 0) return 0;
         return 1;
     }

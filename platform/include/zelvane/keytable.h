@@ -11,7 +11,7 @@ namespace zelvane {
 
 struct PhysicalKey {
     std::uint16_t usage;   // USB HID usage on the keyboard page
-    const char *code_name; // the browser's name of the key
+    const char* code_name; // the browser's name of the key
 };
 
 struct KeyModifiers {

@@ -26,7 +26,7 @@ struct PointerState {
     bool shown = false;
     std::int16_t left = 0, top = 0;
     std::array<std::uint16_t, 16> screen_mask{}, cursor_mask{};
-    bool operator==(const PointerState &) const = default;
+    bool operator==(const PointerState&) const = default;
 };
 
 // The indices of the picture now on show (text mode: a black 640x480 screen), the colours they
@@ -37,7 +37,7 @@ struct Picture {
     std::array<Rgb, 256> colours{};
     PointerState pointer;
 };
-void capture(const Machine &machine, Picture &picture);
+void capture(const Machine& machine, Picture& picture);
 
 // Keeps what the page was last sent and turns the next picture into the frame that brings the
 // page up to date.
@@ -45,8 +45,8 @@ class FrameEncoder {
   public:
     // The frame for the machine's state now, or an empty message when the page shows it already.
     // The video generation read before the state is kept: a change after it is seen next time.
-    std::vector<std::uint8_t> encode(const Machine &machine);
-    std::vector<std::uint8_t> encode(const Picture &picture);
+    std::vector<std::uint8_t> encode(const Machine& machine);
+    std::vector<std::uint8_t> encode(const Picture& picture);
     std::uint32_t generation() const { return generation_; }
     // The next frame sends everything (a page that starts afresh).
     void reset() { sent_ = false; }

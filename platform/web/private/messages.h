@@ -28,6 +28,6 @@ std::optional<PageMessage> parse_message(std::span<const std::uint8_t> bytes);
 
 // Puts the learner's input into the machine as the window does: the pointer goes to the
 // place first, then the button changes or the key enters the BIOS buffer.
-void apply(Machine &machine, const PageMessage &message);
+void apply(Machine& machine, const PageMessage& message);
 
 } // namespace zelvane::web

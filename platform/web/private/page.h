@@ -14,6 +14,6 @@ struct PageFile {
 
 std::span<const PageFile> page_files();
 // The file a request's path names ("/" is the page itself), or null.
-const PageFile *find_page_file(std::string_view path);
+const PageFile* find_page_file(std::string_view path);
 
 } // namespace zelvane::web

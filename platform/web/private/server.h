@@ -23,10 +23,10 @@ class Live;
 class Server {
   public:
     // Binds the listening socket; throws boost::system::system_error when it cannot.
-    Server(boost::asio::io_context &io, ServerOptions options);
+    Server(boost::asio::io_context& io, ServerOptions options);
     ~Server();
-    Server(const Server &) = delete;
-    Server &operator=(const Server &) = delete;
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
 
     boost::asio::ip::tcp::endpoint endpoint() const;
     // Starts accepting, reaping and answering SIGINT and SIGTERM (every session ends, then the
@@ -34,7 +34,7 @@ class Server {
     void start();
 
     // For the sessions: their place, the launchers they wait for, their numbers.
-    const SessionPlace &place() const { return options_.place; }
+    const SessionPlace& place() const { return options_.place; }
     void watch_launcher(pid_t pid, std::weak_ptr<Live> live);
     void forget_launcher(pid_t pid);
     int next_session_number() { return ++sessions_started_; }
@@ -44,7 +44,7 @@ class Server {
     void reap();
     void end_all();
 
-    boost::asio::io_context &io_;
+    boost::asio::io_context& io_;
     ServerOptions options_;
     boost::asio::ip::tcp::acceptor acceptor_;
     std::unique_ptr<struct ServerSignals> signals_;
@@ -53,6 +53,6 @@ class Server {
 };
 
 // "ADDR:PORT" ("[::1]:8080" for IPv6) into its parts; false when it is not that.
-bool parse_listen(const std::string &text, std::string &address, unsigned short &port);
+bool parse_listen(const std::string& text, std::string& address, unsigned short& port);
 
 } // namespace zelvane::web

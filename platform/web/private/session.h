@@ -24,16 +24,16 @@ struct SessionPlace {
 class Session {
   public:
     // Makes the directory and the machine and starts the launcher with the given arguments.
-    static std::unique_ptr<Session> start(const SessionPlace &place,
-                                          const std::vector<std::string> &arguments, std::string *error);
+    static std::unique_ptr<Session> start(const SessionPlace& place, const std::vector<std::string>& arguments,
+                                          std::string* error);
     // Ends what is left at once (the group killed, the directory removed).
     ~Session();
-    Session(const Session &) = delete;
-    Session &operator=(const Session &) = delete;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
-    Machine &machine() { return *mapping_.get(); }
+    Machine& machine() { return *mapping_.get(); }
     pid_t leader() const { return leader_; }
-    const std::filesystem::path &dir() const { return dir_; }
+    const std::filesystem::path& dir() const { return dir_; }
 
     // The machine off: every program of the session ends at its next poll or delay.
     void power_off();
@@ -45,8 +45,7 @@ class Session {
     bool remove_dir();
 
   private:
-    Session(MachineMapping mapping, std::filesystem::path dir)
-        : mapping_(std::move(mapping)), dir_(std::move(dir)) {}
+    Session(MachineMapping mapping, std::filesystem::path dir) : mapping_(std::move(mapping)), dir_(std::move(dir)) {}
 
     MachineMapping mapping_;
     std::filesystem::path dir_;
@@ -54,13 +53,13 @@ class Session {
 };
 
 // Reaps every child that has ended without blocking; calls ended(pid, status) for each.
-template <class Ended> void reap_children(Ended &&ended);
+template <class Ended> void reap_children(Ended&& ended);
 
 } // namespace zelvane::web
 
 #include <sys/wait.h>
 
-template <class Ended> void zelvane::web::reap_children(Ended &&ended) {
+template <class Ended> void zelvane::web::reap_children(Ended&& ended) {
     int status = 0;
     for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;)
         ended(pid, status);

@@ -22,15 +22,15 @@ inline constexpr int kPageSoundRate = kChipRate / 2;
 class WebSpeaker {
   public:
     // block() runs on the speaker's thread: it must only hand the message on.
-    WebSpeaker(Machine &machine, std::function<void(std::vector<std::uint8_t>)> block);
+    WebSpeaker(Machine& machine, std::function<void(std::vector<std::uint8_t>)> block);
     ~WebSpeaker();
-    WebSpeaker(const WebSpeaker &) = delete;
-    WebSpeaker &operator=(const WebSpeaker &) = delete;
+    WebSpeaker(const WebSpeaker&) = delete;
+    WebSpeaker& operator=(const WebSpeaker&) = delete;
 
   private:
     void run();
 
-    Machine &machine_;
+    Machine& machine_;
     std::function<void(std::vector<std::uint8_t>)> block_;
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -15,10 +15,10 @@ namespace zelvane::web {
 class VideoWatcher {
   public:
     // changed() runs on the watcher's thread: it must only hand the word on.
-    VideoWatcher(Machine &machine, std::function<void()> changed);
+    VideoWatcher(Machine& machine, std::function<void()> changed);
     ~VideoWatcher();
-    VideoWatcher(const VideoWatcher &) = delete;
-    VideoWatcher &operator=(const VideoWatcher &) = delete;
+    VideoWatcher(const VideoWatcher&) = delete;
+    VideoWatcher& operator=(const VideoWatcher&) = delete;
 
     // Calls changed() once the video generation differs from `shown`.
     void arm(std::uint32_t shown);
@@ -27,7 +27,7 @@ class VideoWatcher {
   private:
     void run();
 
-    Machine &machine_;
+    Machine& machine_;
     std::function<void()> changed_;
     std::mutex mutex_;
     std::condition_variable armed_cv_;
