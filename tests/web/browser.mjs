@@ -11,6 +11,13 @@ const CHROMIUM = process.env.ZELVANE_CHROMIUM || "/usr/bin/chromium";
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Whatever this process started ends with it, however it ends (a failed test, a timeout's SIGTERM).
+const started = new Set();
+process.on("exit", () => {
+    for (const end of started) end();
+});
+for (const signal of ["SIGTERM", "SIGINT", "SIGHUP"]) process.on(signal, () => process.exit(128 + 15));
+
 // Waits until test() gives something other than a false value, or fails after ms.
 export async function until(what, test, ms = 10000, every = 20) {
     const end = Date.now() + ms;
@@ -29,6 +36,9 @@ export class WebServer {
         server.process = spawn(join(RUN_DIR, "zelvane-web"), ["--listen", "127.0.0.1:0", ...args], {
             stdio: ["ignore", "pipe", "pipe"],
         });
+        const end = () => server.process.kill("SIGTERM");
+        started.add(end);
+        server.process.once("exit", () => started.delete(end));
         server.log = "";
         server.process.stderr.on("data", (d) => {
             server.log += d;
@@ -73,6 +83,12 @@ export class Browser {
         ];
         if (process.getuid && process.getuid() === 0) args.unshift("--no-sandbox");
         b.process = spawn(CHROMIUM, args, { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
+        const end = () => {
+            b.process.kill("SIGKILL");
+            rmSync(b.profile, { recursive: true, force: true });
+        };
+        started.add(end);
+        b.process.once("exit", () => started.delete(end));
         b.process.stderr.on("data", (d) => { if (process.env.ZELVANE_CHROMIUM_LOG) process.stderr.write(d); });
         b.writer = b.process.stdio[3];
         b.reader = b.process.stdio[4];
