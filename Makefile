@@ -3,7 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build run test test-asan bench sheet fuzz lint format format-check install clean
+.PHONY: all build run web test test-asan bench sheet fuzz lint format format-check install clean
 
 all: build
 
@@ -12,6 +12,11 @@ build:
 
 run:
 	scripts/run $(BUILD)
+
+# The courseware in a browser tab: zelvane-web serves the page (WEB_LISTEN=ADDR:PORT to move it).
+WEB_LISTEN ?= 127.0.0.1:8080
+web: build
+	$(BUILD)/courseware/zelvane-web --listen $(WEB_LISTEN)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600

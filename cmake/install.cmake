@@ -14,7 +14,7 @@ set(install_sources ${CMAKE_CURRENT_LIST_DIR}/install)
 
 # The four programs, the outside programs, the window and the test driver.
 set(ZELVANE_INSTALLED_PROGRAMS)
-foreach(program tutorix modtour handson animview open ending play s zelvane-display zelvane-drive)
+foreach(program tutorix modtour handson animview open ending play s zelvane-display zelvane-drive zelvane-web)
   if(TARGET ${program})
     list(APPEND ZELVANE_INSTALLED_PROGRAMS ${program})
   else()

@@ -25,8 +25,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // The programs of the package as they are built into the run directory.
-constexpr const char* kPrograms[] = {"tutorix", "modtour", "handson",         "animview",     "open",
-                                     "ending",  "play",    "s",               "zelvane-display", "zelvane-drive"};
+constexpr const char* kPrograms[] = {"tutorix", "modtour",         "handson",       "animview",   "open",
+                                     "ending",  "play",            "s",             "zelvane-display",
+                                     "zelvane-drive", "zelvane-web"};
 constexpr const char* kCleanPath = "/usr/bin:/bin";
 
 struct Ran {
@@ -224,3 +225,11 @@ TEST_F(Installed, LauncherReachesItsMenuAndStartsALessonFoundBesideIt) {
 }
 
 } // namespace
+
+TEST_F(Installed, TheWebServerFindsTheInstalledData) {
+    // started from the root directory with a clean PATH, it names where the courseware is and ends on SIGTERM
+    const Ran served = zelvane(programs() / "zelvane-web", "--listen 127.0.0.1:0 & pid=$!; sleep 0.5; kill $pid; wait $pid");
+    EXPECT_NE(served.output.find("open http://127.0.0.1:"), std::string::npos) << served.output;
+    EXPECT_NE(served.output.find("courseware from " + fs::weakly_canonical(data()).string()), std::string::npos)
+        << served.output;
+}

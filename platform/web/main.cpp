@@ -1,0 +1,128 @@
+// zelvane-web: the courseware in a browser tab.  Serves the page and runs a session (a machine,
+// a working directory, the launcher) for every tab that opens it.
+#include <boost/asio/io_context.hpp>
+#include <boost/system/system_error.hpp>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage = "usage: zelvane-web [--listen ADDR:PORT] [--data DIR]\n"
+                               "  --listen  where to listen (default 127.0.0.1:8080; port 0 takes a free one)\n"
+                               "  --data    the courseware's data folder (default: the run directory or the\n"
+                               "            installed data folder beside this program)\n";
+
+fs::path self_directory() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe.parent_path();
+}
+
+// The run directory holds the programs and the data side by side; an installed tree keeps the
+// data in share/zelvane beside bin/ (or beside libexec/, when the programs are in libexec/zelvane).
+fs::path default_data(const fs::path& programs) {
+    std::error_code ec;
+    if (fs::exists(programs / "hzk16", ec)) return programs;
+    for (const fs::path& prefix : {programs.parent_path(), programs.parent_path().parent_path()}) {
+        const fs::path installed = prefix / "share" / "zelvane";
+        if (fs::exists(installed / "hzk16", ec)) return installed;
+    }
+    return programs;
+}
+
+fs::path temp_base() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? fs::path(tmp) : fs::path("/tmp");
+}
+
+// The sessions' folders of a server that was killed before it could remove them: each root is
+// named for its server's process, and one whose process is gone is removed.
+void remove_stale_roots(const fs::path& base) {
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(base, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("zelvane-web-", 0) != 0) continue;
+        struct stat st {};
+        if (lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) continue;
+        const long pid = std::strtol(name.c_str() + 12, nullptr, 10);
+        if (pid <= 0 || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        fs::remove_all(entry.path(), ec);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace zelvane::web;
+    ServerOptions options;
+    std::string data;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if ((word == "--listen" || word == "--data") && i + 1 < argc) {
+            const std::string value = argv[++i];
+            if (word == "--data") {
+                data = value;
+            } else if (!parse_listen(value, options.address, options.port)) {
+                std::fprintf(stderr, "zelvane-web: --listen wants ADDR:PORT, not %s\n%s", value.c_str(), kUsage);
+                return 2;
+            }
+        } else if (word == "-h" || word == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "zelvane-web: unknown option %s\n%s", word.c_str(), kUsage);
+            return 2;
+        }
+    }
+    const fs::path programs = self_directory();
+    options.place.programs_dir = programs;
+    options.place.data_dir = data.empty() ? default_data(programs) : fs::absolute(data);
+    std::error_code ec;
+    if (!fs::exists(options.place.data_dir / "hzk16", ec)) {
+        std::fprintf(stderr, "zelvane-web: %s holds no courseware (no hzk16); name it with --data\n",
+                     options.place.data_dir.c_str());
+        return 2;
+    }
+    remove_stale_roots(temp_base());
+    std::string root = (temp_base() / ("zelvane-web-" + std::to_string(getpid()) + "-XXXXXX")).string();
+    if (!mkdtemp(root.data())) {
+        std::fprintf(stderr, "zelvane-web: cannot make a folder for the sessions: %s\n", std::strerror(errno));
+        return 1;
+    }
+    options.place.temp_root = root;
+
+    // Programs whose launcher ended before them come to us, so we reap them and see them gone.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    std::signal(SIGPIPE, SIG_IGN);
+    int status = 0;
+    try {
+        boost::asio::io_context io(1);
+        Server server(io, options);
+        server.start();
+        const auto endpoint = server.endpoint();
+        const std::string host =
+            endpoint.address().is_v6() ? "[" + endpoint.address().to_string() + "]" : endpoint.address().to_string();
+        std::printf("zelvane-web: open http://%s:%u/ in a browser (courseware from %s)\n", host.c_str(),
+                    static_cast<unsigned>(endpoint.port()), options.place.data_dir.c_str());
+        std::fflush(stdout);
+        io.run();
+    } catch (const boost::system::system_error& e) {
+        std::fprintf(stderr, "zelvane-web: %s:%u: %s\n", options.address.c_str(), static_cast<unsigned>(options.port),
+                     e.what());
+        status = 1;
+    }
+    fs::remove_all(options.place.temp_root, ec);
+    return status;
+}

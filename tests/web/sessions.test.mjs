@@ -1,0 +1,107 @@
+// Sessions: a tab's session ends with the tab, the launcher's own end is shown with a way to
+// start again, two tabs are two machines, and a killed server leaves no program behind.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync } from "node:fs";
+import { dirname } from "node:path";
+import { Learner, WebServer, groupAlive, livingInGroup, sleep, until } from "./browser.mjs";
+
+async function gone(session, ms) {
+    const started = Date.now();
+    await until("the session's processes and folder to go",
+        () => !groupAlive(session.launcher) && !existsSync(session.dir), ms, 5);
+    return Date.now() - started;
+}
+
+test("closing the tab ends the session's programs and removes its folder within 1 s", async () => {
+    const learner = await Learner.start();
+    try {
+        await learner.click(325, 255); // a lesson runs under the launcher
+        assert.ok(learner.running("modtour"));
+        assert.ok(existsSync(learner.session.dir));
+        await learner.tab.close();
+        const ms = await gone(learner.session, 1000);
+        await until("the server's word", () => learner.server.ended(learner.session.number));
+        assert.match(learner.server.ended(learner.session.number), /programs ended, directory removed/);
+        console.log(`closed tab: gone after ${ms} ms`);
+    } finally {
+        await learner.close();
+    }
+});
+
+test("two tabs are two sessions that do not see each other", async () => {
+    const server = await WebServer.start();
+    const a = await Learner.start({ server });
+    const b = await Learner.start({ server });
+    try {
+        assert.notEqual(a.session.dir, b.session.dir);
+        assert.notEqual(a.session.launcher, b.session.launcher);
+        const bBefore = await b.tab.screenPixels();
+        const bFrames = await b.tab.framesDrawn();
+        await a.click(325, 255);
+        assert.ok(a.running("modtour"));
+        await sleep(300);
+        assert.ok(!b.running("modtour"), "the other session's launcher still waits at its menu");
+        assert.equal(await b.tab.framesDrawn(), bFrames, "the other page got no frame");
+        assert.deepEqual((await b.tab.screenPixels()).rgba, bBefore.rgba);
+        await b.tab.key("Escape", "Escape"); // ends b's launcher only
+        await gone(b.session, 2000);
+        assert.ok(a.running("modtour"));
+    } finally {
+        await a.close();
+        await b.close();
+        await server.stop();
+    }
+});
+
+test("when the launcher ends the page says the lesson is over, and starting again opens a new session", async () => {
+    const learner = await Learner.start();
+    try {
+        await learner.tab.key("Escape", "Escape"); // at the menu: the launcher ends
+        await gone(learner.session, 2000);
+        const line = await until("the closing line", () => learner.tab.eval(
+            `!document.getElementById("again").hidden && document.getElementById("status").textContent`));
+        assert.equal(line, "本课已结束。");
+        await learner.tab.eval(`document.getElementById("again").click()`);
+        await until("a second session", () => learner.server.sessions().length === 2);
+        learner.session = learner.server.sessions()[1];
+        await learner.settle();
+        assert.ok(learner.running("tutorix"));
+        assert.equal(await learner.tab.eval(`document.getElementById("again").hidden`), true);
+    } finally {
+        await learner.close();
+    }
+});
+
+test("a dropped connection is said so; a killed server leaves no program behind", async () => {
+    const learner = await Learner.start();
+    try {
+        await learner.click(325, 255);
+        assert.ok(learner.running("modtour"));
+        learner.server.process.kill("SIGKILL");
+        await until("the launcher's end", () => livingInGroup(learner.session.launcher).length === 0, 1000, 5);
+        const line = await until("the closing line", () => learner.tab.eval(
+            `!document.getElementById("again").hidden && document.getElementById("status").textContent`));
+        assert.equal(line, "连接已断开。");
+        // the folders the killed server could not remove go when the next server starts
+        const root = dirname(learner.session.dir);
+        assert.ok(existsSync(root));
+        const next = await WebServer.start();
+        await next.stop();
+        assert.ok(!existsSync(root), `${root} is left`);
+    } finally {
+        await learner.close();
+    }
+});
+
+test("the server's SIGTERM ends every session and removes their folders", async () => {
+    const server = await WebServer.start();
+    const learner = await Learner.start({ server });
+    try {
+        await learner.click(325, 255);
+        await server.stop();
+        await gone(learner.session, 1000);
+    } finally {
+        await learner.close();
+    }
+});
