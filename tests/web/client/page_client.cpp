@@ -186,13 +186,16 @@ void put16(std::vector<std::uint8_t>& b, int v) {
 } // namespace
 
 void PageClient::click(int x, int y) {
+    // as a hand clicks: the button stays down a moment, long enough for a program that looks
+    // at the button's state now and then to see it down
     for (std::uint8_t kind : {std::uint8_t('D'), std::uint8_t('U')}) {
         std::vector<std::uint8_t> b{kind, 0};
         put16(b, x);
         put16(b, y);
         send(std::move(b));
+        run_until([this] { return !writing_; }, std::chrono::milliseconds(2000));
+        if (kind == 'D') run_until([] { return false; }, std::chrono::milliseconds(120));
     }
-    run_until([this] { return !writing_; }, std::chrono::milliseconds(2000));
 }
 
 void PageClient::key(std::uint16_t code) {
