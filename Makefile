@@ -3,14 +3,14 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build run web test test-asan bench sheet fuzz install clean
+.PHONY: all build run web test test-asan bench sheet fuzz lint format format-check install clean
 
 all: build
 
 build:
 	scripts/bootstrap $(BUILD)
 
-run: build
+run:
 	scripts/run $(BUILD)
 
 # The courseware in a browser tab: zelvane-web serves the page (WEB_LISTEN=ADDR:PORT to move it).
@@ -33,6 +33,17 @@ sheet: build
 
 fuzz:
 	scripts/fuzz
+
+# clang-tidy over platform/, fli/ and audio/ (.clang-tidy); clean means no finding at all
+lint: build
+	scripts/lint $(BUILD)
+
+# clang-format over the tree (.clang-format): in place, or only checked
+format:
+	scripts/format
+
+format-check:
+	scripts/format --check
 
 PREFIX ?= $(HOME)/.local
 install: build

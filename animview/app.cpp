@@ -88,11 +88,19 @@ int write_text(const unsigned char* p, int x, int y, int color, int first_lead, 
     return x; // a lead byte still pending at the end is dropped
 }
 
-void mouse_driver(int function, REGS& out) {
+void mouse_driver(int function, REGS& out, unsigned short bx = 0) {
     REGS in{};
     in.x.ax = static_cast<unsigned short>(function);
+    in.x.bx = bx;
     int86(0x33, &in, &out);
 }
+
+// The left button's press and release as far as the looks have read them.
+struct KeptClick {
+    bool pressed = false, released = false;
+    int press_x = 0, press_y = 0, release_x = 0, release_y = 0;
+};
+KeptClick kept;
 
 } // namespace
 
@@ -157,6 +165,37 @@ void Mouse::MouseOn() {
 void Mouse::MouseOff() {
     REGS out{};
     mouse_driver(2, out);
+}
+
+bool Mouse::QuickClick(Click& click) {
+    // The press record first: a press counted in it, with the button up by the time the release
+    // record is read, has been released before that read, and the release record then holds
+    // the position of that release.
+    REGS press{}, release{};
+    mouse_driver(5, press, 0);
+    mouse_driver(6, release, 0);
+    const bool down = (release.x.ax & 1) != 0;
+    if (press.x.bx > 0) {
+        kept.pressed = true;
+        kept.press_x = static_cast<std::int16_t>(press.x.cx);
+        kept.press_y = static_cast<std::int16_t>(press.x.dx);
+        kept.released = false;
+    }
+    if (kept.pressed && !kept.released && !down) {
+        kept.released = true;
+        kept.release_x = static_cast<std::int16_t>(release.x.cx);
+        kept.release_y = static_cast<std::int16_t>(release.x.dx);
+    }
+    if (!kept.pressed || !kept.released) return false;
+    click = {kept.press_x, kept.press_y, kept.release_x, kept.release_y};
+    return true;
+}
+
+void Mouse::ForgetClicks() {
+    REGS out{};
+    mouse_driver(5, out, 0);
+    mouse_driver(6, out, 0);
+    kept = {};
 }
 
 MLast::~MLast() { closegraph(); }

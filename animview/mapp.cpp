@@ -12,23 +12,32 @@
 #include <new>
 #include <strings.h>
 #include <unistd.h>
+#include <zelvane/host.h>
 #include <zelvane/machine.h>
 
 namespace {
 
+// Only a regular file is a font: a FIFO of that name would block the open for ever, and a
+// directory or a device is no font either.
+void open_regular(std::ifstream& stream, const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) stream.open(path, std::ios::binary);
+}
+
 // Data files are opened by their bare names; as on DOS, a name that differs only in letter
 // case will do when the exact one is missing.
 std::ifstream open_font(const char* name) {
-    std::ifstream stream(name, std::ios::binary);
-    if (stream.is_open()) return stream;
+    std::ifstream stream;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
-        if (strcasecmp(it->path().filename().c_str(), name) == 0) {
-            stream.clear();
-            stream.open(it->path(), std::ios::binary);
-            break;
-        }
+    if (std::filesystem::exists(name, ec)) {
+        open_regular(stream, name);
+        if (!stream.is_open()) stream.setstate(std::ios::failbit);
+        return stream;
     }
+    if (const auto matches = zelvane::host::entries_ignoring_case(".", name); !matches.empty()) {
+        open_regular(stream, matches.front());
+    }
+    if (!stream.is_open()) stream.setstate(std::ios::failbit);
     return stream; // still failed when nothing was found
 }
 
@@ -51,6 +60,7 @@ MApp::MApp(int gd) : MWindowObj(0, 0, 640, 480, "APP"), isok(SUCC) {
     regs.x.ax = 0;
     int86(0x33, &regs, &regs); // the reset leaves the pointer hidden
     if (regs.x.ax == 0) fail("Mouse driver is not installed!");
+    Mouse::ForgetClicks(); // the reset cleared the driver's counts; nothing read before it counts
     if (HZ.fail()) fail("Open Chinese font library Error!");
     Application = this;
     Mes = MES_NORMAL;

@@ -51,7 +51,18 @@ int MButton::Process() {
     }
     if (Mes == MES_SLEEP) return 1;
     if (Mes == MES_DELETE) return MES_DELETE;
-    auto inside = [this, &m] { return m.x() >= X && m.x() <= X + W - 1 && m.y() >= Y && m.y() <= Y + H - 1; };
+    auto holds = [this](int x, int y) { return x >= X && x <= X + W - 1 && y >= Y && y <= Y + H - 1; };
+    auto inside = [&holds, &m] { return holds(m.x(), m.y()); };
+    // A click too quick for the state to show it (pressed and released since the last look) is
+    // judged by where the driver saw the press and the release, wherever the pointer is now.
+    Mouse::Click click{};
+    if (m.lf() && Mouse::QuickClick(click) && holds(click.press_x, click.press_y) &&
+        holds(click.release_x, click.release_y)) {
+        Mouse::ForgetClicks();
+        GetFocus();
+        UnFocus();
+        return F();
+    }
     if (!inside()) {
         sm = 1;
         return 1;
@@ -77,6 +88,7 @@ int MButton::Process() {
             }
             m.Reset();
         }
+        Mouse::ForgetClicks(); // the press and release just tracked are no quick click as well
     }
     if (BS == 1) {
         UnFocus();

@@ -76,8 +76,10 @@ int myMButton::F() {
     Mouse m(1);
     const char* name = static_cast<MEdit*>(MApp::Application->GetObj("E1"))->GetEdit();
 
-    // a name that would not play is told in the window instead of ending the program
-    if (const int fault = fli_check(name); fault != FLI_OK) {
+    // the file is read and checked once, here: a name that would not play is told in the
+    // window instead of ending the program
+    fli_file* animation = nullptr;
+    if (const int fault = fli_open(name, &animation); fault != FLI_OK) {
         refuse(name, fault);
         return 1;
     }
@@ -88,11 +90,13 @@ int myMButton::F() {
     if (dos_get_vmode() == 0x13) {
         // a key typed into the window earlier must not end the animation before it starts
         while (bioskey(1)) bioskey(0);
-        fli_play(name);
+        fli_play_file(animation);
+        fli_close(animation);
         dos_set_vmode(ivmode);
         closegraph();
         std::exit(0);
     }
+    fli_close(animation);
     return 1; // the mode was not taken: the window stays and the pointer comes back
 }
 

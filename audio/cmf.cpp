@@ -5,13 +5,10 @@
 #include "midi_track.h"
 
 #include <algorithm>
+#include "zelvane/little_endian.h"
 
 namespace zelvane::audio {
 namespace {
-
-std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::uint16_t(b[at] | b[at + 1] << 8);
-}
 
 constexpr std::size_t header_size = 40;
 constexpr std::size_t record_size = 16;

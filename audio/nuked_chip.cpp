@@ -1,4 +1,4 @@
-// The FM card: libadplug's emulation of the OPL3 (Nuked OPL3) at the output's sample rate.
+// The FM card: libadplug's emulation of the OPL3 (Nuked OPL3).
 // Only the emulator is used; the sequencer that drives it is our own.
 #include "nuked_chip.h"
 
@@ -42,27 +42,47 @@ void NukedChip::write(std::uint16_t reg, std::uint8_t value) {
 bool NukedChip::any_key_down() const {
     for (int bank : {0x000, 0x100})
         for (int channel = 0; channel < 9; ++channel)
-            if (registers_[std::size_t(bank + 0xB0 + channel)] & 0x20) return true;
+            if (registers_[std::size_t(bank) + 0xB0 + std::size_t(channel)] & 0x20) return true;
     // the rhythm section's five keys, when rhythm mode is on
     return (registers_[0xBD] & 0x20) && (registers_[0xBD] & 0x1F);
 }
 
 void NukedChip::generate(std::span<std::int16_t> stereo) {
-    if (dormant_) {
-        std::fill(stereo.begin(), stereo.end(), 0);
-        return;
+    while (!stereo.empty()) {
+        if (dormant_) {
+            std::fill(stereo.begin(), stereo.end(), 0);
+            return;
+        }
+        // with every key up, the piece ends where the chip would come to rest at the earliest
+        const bool held = any_key_down();
+        std::size_t frames = stereo.size() / 2;
+        if (!held) frames = std::min<std::size_t>(frames, std::size_t(frames_before_dormant - silent_frames_));
+        const std::span<std::int16_t> piece = stereo.first(2 * frames);
+        opl_->update(piece.data(), int(frames));
+        for (std::int16_t& s : piece)
+            s = std::int16_t(std::clamp(s * output_gain, -32768, 32767));
+        if (held) {
+            silent_frames_ = 0;
+        } else {
+            // the quiet frames at the end of the piece
+            std::size_t quiet = 0;
+            while (quiet < frames && std::abs(int(piece[2 * (frames - 1 - quiet)])) <= inaudible &&
+                   std::abs(int(piece[2 * (frames - 1 - quiet) + 1])) <= inaudible)
+                ++quiet;
+            silent_frames_ = quiet == frames ? silent_frames_ + long(frames) : long(quiet);
+            if (silent_frames_ >= frames_before_dormant) dormant_ = true;
+        }
+        stereo = stereo.subspan(2 * frames);
     }
-    opl_->update(stereo.data(), int(stereo.size() / 2));
-    for (std::int16_t& s : stereo)
-        s = std::int16_t(std::clamp(s * output_gain, -32768, 32767));
-    if (any_key_down()) {
-        silent_frames_ = 0;
-        return;
-    }
-    const bool quiet = std::all_of(stereo.begin(), stereo.end(),
-                                   [](std::int16_t s) { return std::abs(int(s)) <= inaudible; });
-    silent_frames_ = quiet ? silent_frames_ + long(stereo.size() / 2) : 0;
-    if (silent_frames_ >= frames_before_dormant) dormant_ = true;
+}
+
+void NukedChip::keys_off() {
+    for (int bank : {0x000, 0x100})
+        for (int channel = 0; channel < 9; ++channel) {
+            const auto reg = std::uint16_t(bank + 0xB0 + channel);
+            if (registers_[reg] & 0x20) write(reg, registers_[reg] & ~0x20);
+        }
+    if (registers_[0xBD] & 0x1F) write(0xBD, registers_[0xBD] & ~0x1F);
 }
 
 void NukedChip::reset() {

@@ -1,6 +1,7 @@
-// The FM card: libadplug's emulation of the OPL3 (Nuked OPL3) at the output's sample rate.
+// The FM card: libadplug's emulation of the OPL3 (Nuked OPL3), best at the chip's own rate.
 // A chip with no key down whose output has stayed inaudible for a while stops being emulated
-// until the next register write, so an idle card costs nothing.
+// until the next register write, so an idle card costs nothing.  It comes to rest at the same
+// sample however its output is cut into blocks, so two renderings of the same writes agree.
 #pragma once
 
 #include "opl_chip.h"
@@ -22,6 +23,8 @@ class NukedChip final : public OplChip {
     void write(std::uint16_t reg, std::uint8_t value) override;
     void generate(std::span<std::int16_t> stereo) override;
     void reset() override;
+    // Every voice and the rhythm section's drums keyed off, pitches kept: their release rings on.
+    void keys_off();
 
     // True while the emulation is skipped because nothing can be heard.
     bool dormant() const { return dormant_; }

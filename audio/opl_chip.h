@@ -16,6 +16,8 @@ class OplChip {
     virtual void generate(std::span<std::int16_t> stereo) = 0;
     // Every register back to its power-on value.
     virtual void reset() = 0;
+    // Time moves on by `frames` frames with no samples wanted (a chip that keeps time itself).
+    virtual void pass(std::int64_t frames) { (void)frames; }
 };
 
 // A chip that is never heard: writes go nowhere and every sample is zero (no audio device).

@@ -32,6 +32,12 @@ void Sequencer::reset_chip() {
     chip_.reset();
 }
 
+std::int64_t Sequencer::frames_to_next() const {
+    if (!playing_) return -1;
+    const std::int64_t at = next_ < song_.events.size() ? sample_at(song_.events[next_].time_ns) : length_frames_;
+    return std::max<std::int64_t>(0, at - pass_frames_);
+}
+
 void Sequencer::dispatch_due() {
     while (next_ < song_.events.size() && sample_at(song_.events[next_].time_ns) <= pass_frames_) {
         const SongEvent& e = song_.events[next_++];
@@ -51,11 +57,10 @@ void Sequencer::finish_play() {
     pass_frames_ = 0;
 }
 
-void Sequencer::render(std::span<std::int16_t> stereo) {
-    std::size_t done = 0;
-    const std::size_t frames = stereo.size() / 2;
+template <typename Piece> void Sequencer::run(std::int64_t frames, Piece piece) {
+    std::int64_t done = 0;
     while (done < frames) {
-        std::size_t piece = frames - done;
+        std::int64_t length = frames - done;
         if (playing_) {
             dispatch_due();
             if (next_ == song_.events.size() && pass_frames_ >= length_frames_) {
@@ -64,12 +69,22 @@ void Sequencer::render(std::span<std::int16_t> stereo) {
             }
             const std::int64_t until =
                 next_ < song_.events.size() ? sample_at(song_.events[next_].time_ns) : length_frames_;
-            piece = std::size_t(std::min<std::int64_t>(std::int64_t(piece), until - pass_frames_));
+            length = std::min(length, until - pass_frames_);
         }
-        chip_.generate(stereo.subspan(2 * done, 2 * piece));
-        done += piece;
-        pass_frames_ += std::int64_t(piece);
+        piece(done, length);
+        done += length;
+        pass_frames_ += length;
     }
+}
+
+void Sequencer::render(std::span<std::int16_t> stereo) {
+    run(std::int64_t(stereo.size() / 2), [&](std::int64_t done, std::int64_t length) {
+        chip_.generate(stereo.subspan(2 * std::size_t(done), 2 * std::size_t(length)));
+    });
+}
+
+void Sequencer::advance(std::int64_t frames) {
+    run(frames, [&](std::int64_t, std::int64_t length) { chip_.pass(length); });
 }
 
 } // namespace zelvane::audio

@@ -26,13 +26,20 @@ class Sequencer {
     void reset_chip();
     // The next stereo.size() / 2 frames of output.
     void render(std::span<std::int16_t> stereo);
+    // The song moved on by `frames` frames without making samples: for a chip that only takes
+    // the writes with their times (the machine's FM port).
+    void advance(std::int64_t frames);
 
     bool playing() const { return playing_; }
+    // Frames until the next event is due, or the play ends; negative while nothing plays.
+    std::int64_t frames_to_next() const;
 
   private:
     std::int64_t sample_at(std::int64_t time_ns) const;
     void dispatch_due();
     void finish_play();
+    // Runs the song for `frames` frames; `piece(n)` is told of each stretch between two events.
+    template <typename Piece> void run(std::int64_t frames, Piece piece);
 
     OplChip& chip_;
     FmSynth synth_;

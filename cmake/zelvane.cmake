@@ -5,16 +5,18 @@ endfunction()
 
 # zelvane_test(target sources...): one GoogleTest binary, registered with ctest.
 # Tests run in the build tree; ZELVANE_RUN_DIR and ZELVANE_BIN_DIR tell them where things are.
+# ctest lists a table's cases by the names the table gives them and never by their values, whose
+# bytes (padding, pointers) differ from build to build.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 function(zelvane_test target)
   add_executable(${target} ${ARGN})
-  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main test_support)
   target_compile_definitions(${target} PRIVATE
     ZELVANE_RUN_DIR="${ZELVANE_RUN_DIR}"
     ZELVANE_BIN_DIR="${CMAKE_BINARY_DIR}"
     ZELVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "ZELVANE_HEADLESS=1;SDL_AUDIODRIVER=dummy")
 endfunction()
 

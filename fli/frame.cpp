@@ -1,8 +1,8 @@
 // One frame's chunks applied to the picture: colour packets, line deltas, black, byte-run and
-// raw pictures.  Every count is checked against the chunk's bytes and the 320x200 screen
+// raw pictures.  Every count is checked against the chunk's bytes and the 64000-byte screen
 // before a byte moves, so a damaged chunk stops with its fault and never strays.
 #include "zelvane/fli_decoder.h"
-#include "bytes.h"
+#include "zelvane/little_endian.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -68,31 +68,39 @@ Error decode_colour(Reader in, Picture& picture) {
     return Error::None;
 }
 
+// Every packet moves along the screen as one run of 64000 bytes: a packet that passes the end
+// of its line goes on at the start of the next (some writers end a line with a skip to x = 320
+// and put the byte after it there), and only what would pass the screen's end is refused.
+bool fits_the_screen(std::size_t at, int count) {
+    return at <= kPixels && static_cast<std::size_t>(std::abs(count)) <= kPixels - at;
+}
+
 Error decode_line_delta(Reader in, Picture& picture) {
     std::uint16_t first = 0, lines = 0;
     if (!in.word(first) || !in.word(lines)) return Error::DataTruncated;
     if (first + lines > kHeight) return Error::LinesPastScreen;
+    std::uint8_t* screen = picture.pixels.data();
     for (int y = first; y < first + lines; ++y) {
         std::uint8_t packets = 0;
         if (!in.byte(packets)) return Error::DataTruncated;
-        std::uint8_t* line = picture.pixels.data() + y * kWidth;
-        int x = 0;
+        std::size_t at = static_cast<std::size_t>(y) * kWidth;
         for (unsigned p = 0; p < packets; ++p) {
             std::uint8_t skip = 0, count_byte = 0;
             if (!in.byte(skip) || !in.byte(count_byte)) return Error::DataTruncated;
-            x += skip;
+            at += skip; // a skip alone moves nothing, wherever it ends
             const int count = static_cast<std::int8_t>(count_byte);
-            if (x > kWidth || std::abs(count) > kWidth - x) return Error::RunPastLine;
+            if (count == 0) continue;
+            if (!fits_the_screen(at, count)) return Error::RunPastScreen;
             if (count > 0) { // literal bytes
                 const std::uint8_t* bytes = in.take(count);
                 if (!bytes) return Error::DataTruncated;
-                std::memcpy(line + x, bytes, count);
-                x += count;
-            } else if (count < 0) { // one byte repeated
+                std::memcpy(screen + at, bytes, count);
+                at += count;
+            } else { // one byte repeated
                 std::uint8_t value = 0;
                 if (!in.byte(value)) return Error::DataTruncated;
-                std::memset(line + x, value, -count);
-                x -= count;
+                std::memset(screen + at, value, -count);
+                at -= count;
             }
         }
     }
@@ -100,28 +108,31 @@ Error decode_line_delta(Reader in, Picture& picture) {
 }
 
 Error decode_byte_run(Reader in, Picture& picture) {
+    std::uint8_t* screen = picture.pixels.data();
     for (int y = 0; y < kHeight; ++y) {
         // the line's packet count is the old writers' figure; the line's width decides
         std::uint8_t packets = 0;
         if (!in.byte(packets)) return Error::DataTruncated;
-        std::uint8_t* line = picture.pixels.data() + y * kWidth;
-        int x = 0;
-        while (x < kWidth) {
+        // a run past the line's end spills onto the next line, which then starts at its own
+        // first pixel and paints over the spill
+        std::size_t at = static_cast<std::size_t>(y) * kWidth;
+        const std::size_t end = at + kWidth;
+        while (at < end) {
             std::uint8_t count_byte = 0;
             if (!in.byte(count_byte)) return Error::DataTruncated;
             const int count = static_cast<std::int8_t>(count_byte);
             if (count == 0) return Error::ZeroRun;
-            if (std::abs(count) > kWidth - x) return Error::RunPastLine;
+            if (!fits_the_screen(at, count)) return Error::RunPastScreen;
             if (count > 0) { // one byte repeated
                 std::uint8_t value = 0;
                 if (!in.byte(value)) return Error::DataTruncated;
-                std::memset(line + x, value, count);
-                x += count;
+                std::memset(screen + at, value, count);
+                at += count;
             } else { // literal bytes
                 const std::uint8_t* bytes = in.take(-count);
                 if (!bytes) return Error::DataTruncated;
-                std::memcpy(line + x, bytes, -count);
-                x -= count;
+                std::memcpy(screen + at, bytes, -count);
+                at -= count;
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "learnwait.h"
 #include "lessonstart.h"
 #include "mouse.h"
+#include "mouseclick.h"
 #include "pcx.h"
 #include "songs.h"
 #include "winx.h"
@@ -92,16 +93,15 @@ void shape(bool box, int x1, int y1, int x2, int y2) {
         line(x1, y1, x2, y2);
 }
 
-// The anchor: where the left button was last pressed.  It is read after the button state, so a
-// press that the state already shows is always in the record; the state stays in globbx..globdx.
+// The anchor: where the left button was last pressed.  The press record is read after the button
+// state, so a press that the state already shows is always in it; the state stays in
+// globbx..globdx.
 void takeanchor() {
-    int bx = globbx, cx = globcx, dx = globdx;
-    push_button(0);
-    winx1 = globcx;
-    winy1 = globdx;
-    globbx = bx;
-    globcx = cx;
-    globdx = dx;
+    int x = 0, y = 0;
+    if (leftclick(&x, &y)) {
+        winx1 = x;
+        winy1 = y;
+    }
 }
 
 // The loop both drawing steps share: a crosshair follows the pointer while no button is down; the

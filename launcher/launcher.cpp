@@ -11,6 +11,7 @@
 #include "graphics.h"
 #include "hz.h"
 #include "mouse.h"
+#include "mouseclick.h"
 #include "songs.h"
 #include "winx.h"
 
@@ -132,26 +133,18 @@ void buildmenu(bool first_pass) {
     show_mouse();
 }
 
-// Waits for Esc or a fresh left press.  The menu only looks at Esc: any other key is taken out of
-// the buffer so that it cannot hide a later Esc, nor reach the next lesson.  A button still held
-// from the lesson that just ended is not a new choice.
-int waitchoice() {
+// Waits for Esc or a fresh left press, and says where that press was made.  The menu only looks
+// at Esc: any other key is taken out of the buffer so that it cannot hide a later Esc, nor reach
+// the next lesson.  A button still held from the lesson that just ended is not a new choice; a
+// quick click that is over before the menu looks is one.
+int waitchoice(int* x, int* y) {
     show_mouse();
-    push_button(0);
+    forgetclicks();
     for (;;) {
         int keya = bioskey(1);
-        monitor_mouse();
         if (keya == kEsc) return keya;
         if (keya != 0) bioskey(0);
-        if (globbx == 1) {
-            int x = globcx, y = globdx;
-            push_button(0);
-            bool fresh = globbx > 0;
-            globbx = 1;
-            globcx = x;
-            globdx = y;
-            if (fresh) return 0;
-        }
+        if (leftclick(x, y)) return 0;
     }
 }
 
@@ -178,12 +171,13 @@ void pressfeedback(const Entry& entry) {
         first_pass = false;
         const Entry* chosen = nullptr;
         while (!chosen) {
-            if (waitchoice() == kEsc) {
+            int x = 0, y = 0;
+            if (waitchoice(&x, &y) == kEsc) {
                 endsong();
                 closegraph();
                 std::exit(0);
             }
-            chosen = entryat(globcx, globdx);
+            chosen = entryat(x, y);
         }
         pressfeedback(*chosen);
         if (snd != 1) {

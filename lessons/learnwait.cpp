@@ -9,6 +9,7 @@
 #include "graphics.h"
 #include "hz.h"
 #include "mouse.h"
+#include "mouseclick.h"
 #include "songs.h"
 #include "winx.h"
 
@@ -70,18 +71,6 @@ void farewell() {
     std::exit(0);
 }
 
-// A left press that began before this wait (the click that ended the last one, still held)
-// does not count: only a press recorded after the wait started ends it.
-bool freshleftpress() {
-    int bx = globbx, cx = globcx, dx = globdx;
-    push_button(0);
-    bool fresh = globbx > 0;
-    globbx = bx;
-    globcx = cx;
-    globdx = dx;
-    return fresh;
-}
-
 } // namespace
 
 void saveicon(void) {
@@ -91,21 +80,26 @@ void saveicon(void) {
 
 void learnerwait(unsigned opening_pause_ms) {
     // The wait begins here, before its pause: presses made earlier (the click that ended the
-    // last wait) are forgotten, one made during the pause and still held counts.
-    push_button(0);
+    // last wait) are forgotten, one made during the pause counts, held or already released.
+    forgetclicks();
     if (opening_pause_ms) delay(opening_pause_ms);
     int keya = 0;
+    int x = 0, y = 0;
     for (;;) {
         keya = bioskey(1);
-        monitor_mouse();
-        if (keya == kEsc) break;
+        if (keya == kEsc) {
+            monitor_mouse(); // Esc with the pointer resting on the exit button is a click on it
+            x = globcx;
+            y = globdx;
+            break;
+        }
         if (keya != 0) bioskey(0); // a stray key must not hide a later Esc
-        if (globbx == 1 && freshleftpress()) break;
+        if (leftclick(&x, &y)) break; // where the press was made, wherever the pointer is now
     }
     // The Esc that leaves the lesson is taken out of the buffer: left there, the menu the lesson
     // returns to would read it as its own Esc and end as well.
     if (keya == kEsc) bioskey(0);
-    if (onexitbutton(globcx, globdx)) leaveforclick(); // tested after an Esc too
+    if (onexitbutton(x, y)) leaveforclick(); // tested after an Esc too
     if (keya == kEsc) leaveforesc();
     if (snd != 1) run_command("s kyrl.dat >nul");
 }

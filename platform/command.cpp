@@ -2,8 +2,9 @@
 // started directly, never through a shell, with the machine's descriptor inherited so that it
 // attaches to the same screen, mouse and keyboard.
 #include "dos.h"
-#include "program_lookup.h"
-#include "session.h"
+#include "machine_shared.h"
+#include "zelvane/host.h"
+#include "zelvane/program_lookup.h"
 #include "zelvane/machine.h"
 
 #include <cerrno>
@@ -18,8 +19,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace zelvane {
 
@@ -77,12 +76,6 @@ int bad_command() {
     return 1;
 }
 
-int wait_status(int status) {
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
-}
-
 constexpr int kLookEveryMs = 50;
 constexpr auto kTermAfter = std::chrono::milliseconds(100); // a program of ours ends sooner at its poll
 constexpr auto kKillAfter = std::chrono::milliseconds(500);
@@ -133,9 +126,6 @@ int run_command(const char* command) {
     machine(); // the child finds the machine through the descriptor named in the environment
     std::vector<std::string> words = line.words;
     words.front() = *path; // the program sees its own path, as DOS passed it
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
 
     std::fflush(nullptr); // what we wrote comes before what the child writes
     SignalsForChild signals;
@@ -152,13 +142,13 @@ int run_command(const char* command) {
     posix_spawnattr_setsigmask(&setup.attr, &signals.old_mask());
     posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    pid_t pid = 0;
-    if (posix_spawn(&pid, path->c_str(), &setup.actions, &setup.attr, argv.data(), environ) != 0)
-        return bad_command();
+    const host::Started child = host::spawn(*path, words, nullptr, &setup.actions, &setup.attr);
+    if (!child) return bad_command();
+    const pid_t pid = child.pid;
     set_program_state(ProgramState::WaitingChild, pid);
     int status = 0;
     const pid_t done = wait_child(pid, status);
     program_busy();
     check_power();
-    return done == pid ? wait_status(status) : -1;
+    return done == pid ? host::exit_code(status) : -1;
 }

@@ -1,8 +1,9 @@
 // Switching the monitor on: the program that creates the machine starts the display process
 // beside it when there is a screen to show it on, and goes on once the window is open (or says
 // why it could not open).  Children attach to the same machine and never start a second display.
+#include "machine_shared.h"
 #include "process.h"
-#include "session.h"
+#include "zelvane/host.h"
 #include "zelvane/machine.h"
 
 #include <cerrno>
@@ -22,8 +23,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace zelvane {
 
 namespace {
@@ -31,26 +30,6 @@ namespace {
 constexpr const char* kDisplayProgram = "zelvane-display";
 constexpr auto kAnswerWithin = std::chrono::seconds(10); // to reach the desktop and open the window
 constexpr int kCloseWithin = 2000;                       // ms for the window to close when asked
-
-bool is_executable(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-std::string find_display_program() {
-    std::string beside = executable_directory();
-    if (!beside.empty() && is_executable(beside + "/" + kDisplayProgram)) return beside + "/" + kDisplayProgram;
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "";
-    while (!rest.empty()) {
-        auto colon = rest.find(':');
-        std::string dir(rest.substr(0, colon));
-        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-        if (dir.empty()) continue;
-        if (is_executable(dir + "/" + kDisplayProgram)) return dir + "/" + kDisplayProgram;
-    }
-    return {};
-}
 
 bool display_available() {
     if (std::getenv("ZELVANE_HEADLESS")) return false;
@@ -105,6 +84,14 @@ void close_own_window() {
     waitpid(window, nullptr, 0);
 }
 
+// The window program: beside this program first, then along PATH; empty when there is none.
+std::string find_display_program() {
+    const std::string beside = executable_directory();
+    std::string program = host::join(beside, kDisplayProgram);
+    if (beside.empty() || !host::is_program_file(program)) program = host::find_on_path(kDisplayProgram).value_or("");
+    return program;
+}
+
 } // namespace
 
 std::optional<std::string> start_display(Machine& m, int fd) {
@@ -117,14 +104,11 @@ std::optional<std::string> start_display(Machine& m, int fd) {
     std::string fd_text = std::to_string(fd);
     std::string creator = std::to_string(getpid());
     std::string ready_text = std::to_string(ready[1]);
-    std::vector<std::string> words{program, "--fd", fd_text, "--creator", creator, "--ready-fd", ready_text};
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    const host::Started started =
+        host::spawn(program, {program, "--fd", fd_text, "--creator", creator, "--ready-fd", ready_text});
+    const pid_t pid = started.pid;
     close(ready[1]);
-    std::string why = rc != 0 ? std::string(std::strerror(rc)) : window_answer(ready[0], pid);
+    std::string why = !started ? std::string(std::strerror(started.error)) : window_answer(ready[0], pid);
     close(ready[0]);
     if (why.empty()) {
         m.session.display_pid.store(pid);
@@ -133,7 +117,7 @@ std::optional<std::string> start_display(Machine& m, int fd) {
         if (!closes_at_exit) closes_at_exit = std::atexit(close_own_window) == 0;
         return std::nullopt;
     }
-    if (rc == 0) {
+    if (started) {
         kill(pid, SIGKILL); // one that did not answer in time is of no use
         waitpid(pid, nullptr, 0);
     }

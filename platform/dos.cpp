@@ -5,7 +5,8 @@
 #include "zelvane/confine.h"
 #include "process.h"
 #include "services.h"
-#include "session.h"
+#include "machine_shared.h"
+#include "zelvane/host.h"
 #include "zelvane/machine.h"
 #include "zelvane/random.h"
 
@@ -15,6 +16,8 @@
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <strings.h>
 #include <unistd.h>
 #include <memory>
@@ -108,6 +111,31 @@ void delay(unsigned milliseconds) {
     }
 }
 
+namespace {
+
+// A data file opened for reading must be a regular file: a FIFO would block the open (and the
+// program's window) for ever, a device such as /dev/zero never ends, and a directory reads as
+// nothing.  The open does not wait, and what is not a regular file is refused as if missing.
+FILE* open_data_file(const char* path, const char* mode) {
+    if (mode[0] != 'r') return std::fopen(path, mode);
+    const int access_mode = std::strchr(mode, '+') ? O_RDWR : O_RDONLY;
+    const int fd = open(path, access_mode | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        close(fd);
+        errno = why;
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, mode);
+    if (!f) close(fd);
+    return f;
+}
+
+} // namespace
+
 FILE* dos_fopen(const char* name, const char* mode) {
     // a session run for others reaches only its own folder and the courseware's data
     const auto& folders = zelvane::confined_folders();
@@ -118,23 +146,16 @@ FILE* dos_fopen(const char* name, const char* mode) {
     // DOS names ignore case: when the exact name is missing, an entry of the current directory
     // that differs only in case is the same file (for writing too, so it is not doubled)
     if (access(name, F_OK) != 0 && !std::strchr(name, '/') && !std::strchr(name, '\\')) {
-        std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir("."), closedir);
-        std::vector<std::string> matches;
-        while (dir && *name) {
-            dirent* entry = readdir(dir.get());
-            if (!entry) break;
-            if (strcasecmp(entry->d_name, name) == 0) matches.emplace_back(entry->d_name);
-        }
-        if (!matches.empty()) {
-            std::sort(matches.begin(), matches.end()); // the same choice every time
+        if (const auto matches = zelvane::host::entries_ignoring_case(".", name); !matches.empty()) {
+            // the same choice every time; found by case, still checked for where it leads
             if (!zelvane::name_allowed(matches.front().c_str(), folders)) {
                 errno = EACCES;
                 return nullptr;
             }
-            return std::fopen(matches.front().c_str(), mode);
+            return open_data_file(matches.front().c_str(), mode);
         }
     }
-    return std::fopen(name, mode);
+    return open_data_file(name, mode);
 }
 
 namespace zelvane {

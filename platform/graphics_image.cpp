@@ -4,7 +4,11 @@
 #include "graphics.h"
 #include "graphics_state.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <utility>
 
@@ -71,27 +75,46 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
     }
 }
 
+namespace {
+
+// The eight pixels of one plane byte as eight bytes of 0 or 1, most significant bit first (the
+// first pixel is the lowest byte, so the word is stored as the pixels in order).
+static_assert(std::endian::native == std::endian::little);
+constexpr std::array<std::uint64_t, 256> kSpread = [] {
+    std::array<std::uint64_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i)
+            if (b & (0x80 >> i)) t[b] |= std::uint64_t{1} << (8 * i);
+    return t;
+}();
+
+} // namespace
+
+// Eight pixels at a time: the four plane bytes of a column of eight become eight colour bytes.
 void putimage(int left, int top, const void* bitmap, int op) {
     Machine* m = screen();
     if (!m || !bitmap || op < COPY_PUT || op > NOT_PUT) return;
     const auto* in = static_cast<const std::uint8_t*>(bitmap);
     const int width = (in[0] | in[1] << 8) + 1, height = (in[2] | in[3] << 8) + 1;
     const int row_bytes = (width + 7) / 8;
+    // the columns that land on the screen
+    const long long first = std::max<long long>(0, -static_cast<long long>(left));
+    const long long end = std::min<long long>(width, static_cast<long long>(kScreenWidth) - left);
     const std::uint8_t* row = in + kHeaderBytes;
-    for (int r = 0; r < height; ++r, row += kPlanes * row_bytes) {
+    for (int r = 0; r < height && first < end; ++r, row += kPlanes * row_bytes) {
         const long long y = static_cast<long long>(top) + r;
         if (y < 0) continue;
         if (y >= kScreenHeight) break;
-        for (int c = 0; c < width; ++c) {
-            const long long x = static_cast<long long>(left) + c;
-            if (x < 0) continue;
-            if (x >= kScreenWidth) break;
-            const int byte = c / 8, bit = 0x80 >> (c % 8);
-            std::uint8_t colour = 0;
-            for (int p = 0; p < kPlanes; ++p) // plane 3 is stored first
-                if (row[p * row_bytes + byte] & bit) colour |= static_cast<std::uint8_t>(8 >> p);
-            std::uint8_t& pixel = pixel_at(m->hardware.video, static_cast<int>(x), static_cast<int>(y));
-            pixel = combine(pixel, colour, op);
+        std::uint8_t* line = &pixel_at(m->hardware.video, 0, static_cast<int>(y));
+        for (long long k = first / 8; k * 8 < end; ++k) {
+            const std::uint64_t eight = kSpread[row[k]] << 3 | kSpread[row[row_bytes + k]] << 2 |
+                                        kSpread[row[2 * row_bytes + k]] << 1 | kSpread[row[3 * row_bytes + k]];
+            std::uint8_t colours[8];
+            std::memcpy(colours, &eight, sizeof colours);
+            for (long long c = std::max(k * 8, first), last = std::min(k * 8 + 8, end); c < last; ++c) {
+                std::uint8_t& pixel = line[left + c];
+                pixel = combine(pixel, colours[c - k * 8], op);
+            }
         }
     }
     video_changed(*m);

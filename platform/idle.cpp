@@ -5,8 +5,8 @@
 // arrives.  Loops that count passes (a text cursor's blink) therefore keep a steady, human pace
 // while the program uses next to nothing of a processor.
 #include "zelvane/machine.h"
+#include "machine_shared.h"
 #include "process.h"
-#include "session.h"
 
 #include <chrono>
 #include <climits>

@@ -51,6 +51,18 @@ void release_mouse_button(Machine& m, MouseButton button) {
     wake_programs(m);
 }
 
+void tap_mouse_button(Machine& m, MouseButton button) {
+    {
+        MachineLock lock(m);
+        MouseDriver& mouse = m.hardware.mouse;
+        const unsigned bit = button_bit(button);
+        if (!(mouse.buttons & bit)) record(mouse.press[static_cast<int>(button)], mouse);
+        mouse.buttons = static_cast<std::uint16_t>(mouse.buttons & ~bit);
+        record(mouse.release[static_cast<int>(button)], mouse);
+    }
+    wake_programs(m);
+}
+
 bool push_key(Machine& m, std::uint16_t code) {
     {
         MachineLock lock(m);

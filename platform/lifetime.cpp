@@ -2,7 +2,7 @@
 // ends for any reason, a termination signal to any program powers it off as closing the window
 // does, and a program whose power is off ends, telling how it was ended.
 #include "process.h"
-#include "session.h"
+#include "machine_shared.h"
 #include "zelvane/machine.h"
 
 #include <cerrno>

@@ -4,7 +4,7 @@
 #include "zelvane/machine.h"
 #include "process.h"
 #include "services.h"
-#include "session.h"
+#include "machine_shared.h"
 
 #include <cerrno>
 #include <csignal>
@@ -115,6 +115,7 @@ std::optional<MachineMapping> create_machine(const MachineOptions& options, std:
     m->hardware.power.store(1);
     m->hardware.time_scale.store(options.time_scale);
     m->session.creator_pid.store(getpid());
+    m->hardware.sound.epoch_ns = steady_now_ns();
     m->hardware.video.mode = static_cast<std::uint8_t>(VideoMode::Text);
     reset_video_state(m->hardware.video);
     reset_mouse_state(m->hardware.mouse);

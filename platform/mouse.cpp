@@ -15,6 +15,7 @@ constexpr int kButtons = 3;
 
 // The driver's own arrow: '#' is the black outline, '+' the white inside, '.' leaves the
 // screen as it is.  Screen mask bit = 1 only on '.', cursor mask bit = 1 only on '+'.
+// clang-format off
 constexpr std::array<std::string_view, 16> kArrow{
     "#...............",
     "##..............",
@@ -33,6 +34,7 @@ constexpr std::array<std::string_view, 16> kArrow{
     ".....#++#.......",
     "......##........",
 };
+// clang-format on
 
 constexpr MouseShape arrow_shape() {
     MouseShape shape{};

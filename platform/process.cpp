@@ -1,7 +1,7 @@
 // The program's own state beside the machine, kept in one context; a test resets it to what a
 // freshly started program has.
 #include "process.h"
-#include "session.h"
+#include "machine_shared.h"
 
 namespace zelvane {
 

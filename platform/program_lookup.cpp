@@ -1,57 +1,35 @@
 // How the command interpreter reads a command line and finds the program it names: the words
 // between blanks, output redirection, and a search that ignores letter case and extensions.
-#include "program_lookup.h"
+#include "zelvane/program_lookup.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <dirent.h>
-#include <memory>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "session.h"
+#include "machine_shared.h"
+#include "zelvane/host.h"
 
 namespace zelvane {
 
 namespace {
 
+using host::is_program_file;
+using host::join;
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-bool is_program_file(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-std::string join(const std::string& dir, const std::string& name) {
-    if (dir.empty()) return name;
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-bool ends_with_nocase(const std::string& s, std::string_view suffix) {
-    return s.size() > suffix.size() && strcasecmp(s.c_str() + s.size() - suffix.size(), suffix.data()) == 0;
-}
 
 // The names a DOS name may stand for: itself, and without ".exe" or ".com".
 std::vector<std::string> candidates(const std::string& name) {
     std::vector<std::string> names{name};
-    for (std::string_view ext : {".exe", ".com"})
-        if (ends_with_nocase(name, ext)) names.push_back(name.substr(0, name.size() - ext.size()));
+    if (const std::string_view bare = host::without_dos_extension(name); bare.size() < name.size())
+        names.emplace_back(bare);
     return names;
 }
 
 // An entry of dir whose name equals one of the candidates, the exact spelling first.
 std::optional<std::string> find_in(const std::string& dir, const std::vector<std::string>& names) {
-    std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(dir.empty() ? "." : dir.c_str()), closedir);
-    if (!d) return std::nullopt;
-    std::vector<std::string> entries;
-    while (dirent* e = readdir(d.get())) entries.emplace_back(e->d_name);
-    std::sort(entries.begin(), entries.end());
     for (const std::string& want : names) {
         if (is_program_file(join(dir, want))) return join(dir, want);
-        for (const std::string& entry : entries)
-            if (strcasecmp(entry.c_str(), want.c_str()) == 0 && is_program_file(join(dir, entry)))
-                return join(dir, entry);
+        for (const std::string& entry : host::entries_ignoring_case(dir, want))
+            if (is_program_file(join(dir, entry))) return join(dir, entry);
     }
     return std::nullopt;
 }
@@ -102,16 +80,8 @@ std::optional<std::string> find_program(const std::string& name, const std::stri
     std::string beside = executable_directory();
     if (!beside.empty())
         if (auto found = find_in(beside, names)) return found;
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "";
-    while (!rest.empty()) {
-        auto colon = rest.find(':');
-        std::string entry(rest.substr(0, colon));
-        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-        if (entry.empty()) continue; // the current directory was searched first already
-        if (auto found = find_in(entry, names)) return found;
-    }
-    return std::nullopt;
+    // an empty entry is not the current directory again: that was searched first already
+    return host::search_path([&](const std::string& entry) { return find_in(entry, names); });
 }
 
 } // namespace zelvane

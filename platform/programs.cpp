@@ -2,8 +2,8 @@
 // each is busy, asleep waiting for input or waiting for a child.  The test driver reads it to
 // know when a session has settled.
 #include "zelvane/machine.h"
+#include "machine_shared.h"
 #include "process.h"
-#include "session.h"
 
 #include <cerrno>
 #include <errno.h> // program_invocation_name

@@ -42,7 +42,8 @@ void lay_pointer(const Video& video, ScreenSize size, const MouseDriver& mouse, 
             if (mouse.shape.cursor_mask[row] & bit) shown ^= all_bits;
             if (shown == index) continue;
             const Rgb c = shown_colour(video, shown);
-            std::copy(c.begin(), c.end(), rgb.begin() + (static_cast<std::size_t>(y) * size.width + x) * 3);
+            const auto at = static_cast<std::ptrdiff_t>((static_cast<std::size_t>(y) * size.width + x) * 3);
+            std::copy(c.begin(), c.end(), rgb.begin() + at);
         }
     }
 }

@@ -1,6 +1,7 @@
 // The VGA card and its BIOS (int 10h): video memory one byte per pixel, the 16 attribute-palette
 // registers and the 256 DAC registers with the values a mode set loads, and the BIOS functions
 // the programs use: set and get mode, load one or a block of DAC registers, palette registers.
+#include "zelvane/dac.h"
 #include "zelvane/machine.h"
 #include "services.h"
 #include "vga.h"
@@ -84,14 +85,14 @@ void set_palette_and_border(Video& video, const std::uint8_t* table) {
     // table[16] is the border colour, which this card does not show
 }
 
-void load_dac_block(Video& video, unsigned first, unsigned count, const std::uint8_t* rgb) {
-    if (!rgb || first >= 256) return;
-    count = std::min(count, 256 - first);
-    for (unsigned i = 0; i < count; ++i)
+} // namespace
+
+void load_dac(Video& video, unsigned first, std::span<const std::uint8_t> rgb) {
+    if (first >= 256) return;
+    const std::size_t count = std::min<std::size_t>(rgb.size() / 3, 256 - first);
+    for (std::size_t i = 0; i < count; ++i)
         video.dac[first + i] = {six_bits(rgb[3 * i]), six_bits(rgb[3 * i + 1]), six_bits(rgb[3 * i + 2])};
 }
-
-} // namespace
 
 void reset_video_state(Video& video) {
     video.palette = kDefaultPalette;
@@ -152,7 +153,11 @@ void video_bios(REGS& in, REGS& out, SREGS* seg) {
             }
             break;
         case 0x12: // a block of DAC registers from ES:DX
-            load_dac_block(video, r.x.bx, r.x.cx, far_bytes());
+            if (const std::uint8_t* table = far_bytes()) {
+                // the registers past 255 are not loaded, so neither are their bytes read
+                const unsigned count = r.x.bx < 256 ? std::min<unsigned>(r.x.cx, 256u - r.x.bx) : 0;
+                load_dac(video, r.x.bx, std::span(table, std::size_t{count} * 3));
+            }
             video_changed(m);
             break;
         default:

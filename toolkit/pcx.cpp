@@ -7,6 +7,7 @@
 
 #include "dos.h"
 #include "graphics.h"
+#include "zelvane/little_endian.h"
 
 int palette_changed = 0;
 
@@ -17,27 +18,24 @@ constexpr int planes = 4;
 constexpr int max_bytes = 80; // 640 pixels
 constexpr int band_bytes = 4 + band_rows * planes * max_bytes;
 
-unsigned short word_at(const unsigned char* p) {
-    return static_cast<unsigned short>(p[0] | p[1] << 8);
-}
-
 PCXHEAD parse_header(const unsigned char* raw) {
+    const std::span<const std::uint8_t> header(raw, 128);
     PCXHEAD h;
     h.manufacture = raw[0];
     h.version = raw[1];
     h.encodeing = raw[2];
     h.bit_per_pixel = raw[3];
-    h.xmin = word_at(raw + 4);
-    h.ymin = word_at(raw + 6);
-    h.xmax = word_at(raw + 8);
-    h.ymax = word_at(raw + 10);
-    h.hres = word_at(raw + 12);
-    h.vres = word_at(raw + 14);
+    h.xmin = zelvane::le16(header, 4);
+    h.ymin = zelvane::le16(header, 6);
+    h.xmax = zelvane::le16(header, 8);
+    h.ymax = zelvane::le16(header, 10);
+    h.hres = zelvane::le16(header, 12);
+    h.vres = zelvane::le16(header, 14);
     memcpy(h.palette, raw + 16, sizeof h.palette);
     h.reserved = raw[64];
     h.colour_planes = raw[65];
-    h.bytes_per_line = word_at(raw + 66);
-    h.palette_type = word_at(raw + 68);
+    h.bytes_per_line = zelvane::le16(header, 66);
+    h.palette_type = zelvane::le16(header, 68);
     memcpy(h.filler, raw + 70, sizeof h.filler);
     return h;
 }
@@ -67,7 +65,7 @@ void put_band(unsigned char* p, int x, int y, int rows, int bytes, int row_bytes
 void showpcx(const char* file, int Org_x, int Org_y) {
     unsigned char band[band_bytes];
     unsigned char raw[128];
-    FILE* in = dos_fopen(file, "r+b");
+    FILE* in = dos_fopen(file, "rb"); // reading is all it does, so a read-only install works
     if (in == nullptr) {
         printf("CAN'T OPEN %s,\n", file);
         fflush(stdout);

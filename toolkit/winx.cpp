@@ -228,6 +228,7 @@ namespace {
 struct Offset {
     signed char dx, dy;
 };
+// clang-format off
 constexpr Offset spray_pattern[22] = {
     {0, 0}, // unused: position 0
     {-1, -2}, {0, -2}, {1, -2},
@@ -236,6 +237,7 @@ constexpr Offset spray_pattern[22] = {
     {-2, 1}, {-1, 1}, {0, 1}, {1, 1}, {2, 1},
     {-1, 2}, {0, 2}, {1, 2},
 };
+// clang-format on
 
 int random_below(int n) {
     return static_cast<int>(static_cast<long>(dos_rand()) * n / 32768);

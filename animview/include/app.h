@@ -35,6 +35,20 @@ public:
     void MouseOn();
     void MouseOff();
 
+    // A quick click: a press and its release of the left button that the driver counted between
+    // two looks of an object, at the positions it recorded.  Reading the driver's records clears
+    // them and every button looks at every step, so what was read is kept here for all objects
+    // until one takes it or a new press replaces it.  A release whose press was never seen (a
+    // button held since before the player's mouse reset) makes no click.
+    struct Click {
+        int press_x, press_y, release_x, release_y;
+    };
+    // Reads the records into what is kept; true with the click when a press and its release are.
+    static bool QuickClick(Click& click);
+    // Forgets what is kept and what the driver counted: the click has been acted on, or a held
+    // button has been tracked to its release.
+    static void ForgetClicks();
+
 private:
     std::int16_t X = 0, Y = 0, BS = 0;
     std::int16_t flag = 0;

@@ -12,16 +12,12 @@
 
 #include <algorithm>
 #include <span>
+#include "zelvane/little_endian.h"
 
 namespace zelvane::anim {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void put16(Bytes& out, unsigned value) {
-    out.push_back(std::uint8_t(value));
-    out.push_back(std::uint8_t(value >> 8));
-}
 
 std::span<const std::uint8_t> row(const Picture& picture, int y) {
     return std::span<const std::uint8_t>(picture).subspan(std::size_t(y) * fli_width, fli_width);
@@ -121,7 +117,7 @@ void delta_line(Bytes& out, std::span<const std::uint8_t> before, std::span<cons
 
 Bytes colour_chunk(const Palette& palette) {
     Bytes out;
-    put16(out, 1);
+    put_le16(out, 1);
     out.push_back(0); // skip no registers
     out.push_back(0); // and set all 256
     for (const Colour& c : palette) {
@@ -147,8 +143,8 @@ std::optional<Bytes> line_delta_chunk(const Picture& before, const Picture& afte
     int last = fli_height - 1;
     while (std::ranges::equal(row(before, last), row(after, last))) --last;
     Bytes out;
-    put16(out, unsigned(first));
-    put16(out, unsigned(last - first + 1));
+    put_le16(out, unsigned(first));
+    put_le16(out, unsigned(last - first + 1));
     for (int y = first; y <= last; ++y) delta_line(out, row(before, y), row(after, y));
     return out;
 }

@@ -7,23 +7,12 @@
 #include "anim/fli_chunks.h"
 
 #include <optional>
+#include "zelvane/little_endian.h"
 
 namespace zelvane::anim {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void put16(Bytes& out, unsigned value) {
-    out.push_back(std::uint8_t(value));
-    out.push_back(std::uint8_t(value >> 8));
-}
-void put32(Bytes& out, std::uint32_t value) {
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
-void set32(Bytes& out, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[at + i] = std::uint8_t(value >> (8 * i));
-}
 
 struct Chunk {
     ChunkType type;
@@ -32,18 +21,18 @@ struct Chunk {
 
 void put_frame(Bytes& out, const std::vector<Chunk>& chunks) {
     const std::size_t start = out.size();
-    put32(out, 0);
-    put16(out, 0xF1FA);
-    put16(out, unsigned(chunks.size()));
+    put_le32(out, 0);
+    put_le16(out, 0xF1FA);
+    put_le16(out, unsigned(chunks.size()));
     out.insert(out.end(), 8, 0);
     for (const Chunk& chunk : chunks) {
         const std::size_t size = 6 + chunk.body.size() + (chunk.body.size() & 1);
-        put32(out, std::uint32_t(size));
-        put16(out, unsigned(chunk.type));
+        put_le32(out, std::uint32_t(size));
+        put_le16(out, unsigned(chunk.type));
         out.insert(out.end(), chunk.body.begin(), chunk.body.end());
         if (chunk.body.size() & 1) out.push_back(0);
     }
-    set32(out, start, std::uint32_t(out.size() - start));
+    set_le32(out, start, std::uint32_t(out.size() - start));
 }
 
 // The smaller of the two full-frame encodings; byte runs unless the picture is noise.
@@ -68,14 +57,14 @@ std::optional<Chunk> change(const Picture& before, const Picture& after) {
 std::vector<std::uint8_t> encode_fli(std::span<const Picture> pictures, const Palette& palette,
                                      std::uint16_t interval) {
     Bytes out;
-    put32(out, 0);
-    put16(out, 0xAF11);
-    put16(out, unsigned(pictures.size()));
-    put16(out, fli_width);
-    put16(out, fli_height);
-    put16(out, 8);
-    put16(out, 0);
-    put16(out, interval);
+    put_le32(out, 0);
+    put_le16(out, 0xAF11);
+    put_le16(out, unsigned(pictures.size()));
+    put_le16(out, fli_width);
+    put_le16(out, fli_height);
+    put_le16(out, 8);
+    put_le16(out, 0);
+    put_le16(out, interval);
     out.resize(128, 0);
     if (pictures.empty()) return out;
 
@@ -87,7 +76,7 @@ std::vector<std::uint8_t> encode_fli(std::span<const Picture> pictures, const Pa
         if (auto c = change(pictures[i - 1], after)) chunks.push_back(std::move(*c));
         put_frame(out, chunks);
     }
-    set32(out, 0, std::uint32_t(out.size()));
+    set_le32(out, 0, std::uint32_t(out.size()));
     return out;
 }
 

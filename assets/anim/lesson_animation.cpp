@@ -23,9 +23,11 @@ struct Band {
     int first;
     int count;
 };
-constexpr std::array<Band, 4> bands{{{1, 40}, {41, 64}, {105, 100}, {205, 51}}};
+constexpr std::array<Band, 4> bands{
+    {{1, 40}, {41, 64}, {sphere_first_colour, sphere_colour_count}, {205, 51}}};
 constexpr int background_layer = 0; // layer i + 1 is the scene's object i
 constexpr double swing_rad = 30 * std::numbers::pi / 180; // how far the camera swings each way
+constexpr double lens_fov_deg = 24; // the animation camera's field of view, top to bottom
 
 r::Scene lesson_floor_scene() {
     r::Scene scene = pictures::lesson_scene({0.05, 0.07, 0.20}, {0.30, 0.36, 0.52});
@@ -36,16 +38,25 @@ r::Scene lesson_floor_scene() {
     return scene;
 }
 
-// The demonstration's camera carried round the target at its own height and distance, easing
-// into each turn. A whole circle would change most of the screen from frame to frame; a slow
-// swing lets most frames be stored as small line deltas.
+// The demonstration's view carried round the target, easing into each turn. A whole circle would
+// change most of the screen from frame to frame; a slow swing lets most frames be stored as small
+// line deltas.  The camera frames the scene as the demonstration's does, but from further back
+// through a longer lens: the demonstration's wide lens stretches the sphere into an egg towards
+// the edges of the picture, and here the sphere must look round.
 r::Camera swinging_camera(int frame) {
     const auto& w = pictures::world();
     r::Camera camera = pictures::lesson_camera();
-    const double dx = w.camera.x - w.camera_target.x, dy = w.camera.y - w.camera_target.y;
+    auto half_tan = [](double fov_deg) { return std::tan(fov_deg * std::numbers::pi / 360); };
+    const double back = half_tan(camera.fov_deg) / half_tan(lens_fov_deg);
+    camera.fov_deg = lens_fov_deg;
+    const double dx = (w.camera.x - w.camera_target.x) * back, dy = (w.camera.y - w.camera_target.y) * back;
     const double radius = std::hypot(dx, dy);
     const double angle = std::atan2(dy, dx) + swing_rad * std::sin(2 * std::numbers::pi * frame / animation_frames);
-    camera.eye = {w.camera_target.x + radius * std::cos(angle), w.camera_target.y + radius * std::sin(angle), w.camera.z};
+    camera.eye = {w.camera_target.x + radius * std::cos(angle), w.camera_target.y + radius * std::sin(angle),
+                  w.camera_target.z + (w.camera.z - w.camera_target.z) * back};
+    // mode 13h fills a 4:3 screen, so each pixel shows 1.2 times as tall as it is wide: the
+    // frames are drawn that much wider and the sphere is round where the learner sees it
+    camera.pixel_aspect = 5.0 / 6.0;
     return camera;
 }
 

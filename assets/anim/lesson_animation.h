@@ -13,6 +13,9 @@ namespace zelvane::anim {
 
 inline constexpr int animation_frames = 96;
 inline constexpr std::uint16_t frame_interval = 5; // in 1/70 s
+// The colour registers the gold sphere is drawn in, and no other part of the picture.
+inline constexpr int sphere_first_colour = 105;
+inline constexpr int sphere_colour_count = 100;
 
 struct Animation {
     Palette palette;

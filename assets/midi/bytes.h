@@ -1,10 +1,12 @@
-// Byte-level helpers the song writers share: big- and little-endian words and the variable-length
-// quantity that MIDI-like event streams use for delta times.
+// Byte-level helpers the song writers share: big-endian words (the little-endian ones are the
+// tree's own), text and the variable-length quantity that MIDI-like event streams use for delta
+// times.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
+#include "zelvane/little_endian.h"
 
 namespace zelvane::midi {
 
@@ -20,15 +22,8 @@ inline void put_be32(Bytes& out, std::uint32_t value) {
     put_be16(out, std::uint16_t(value));
 }
 
-inline void put_le16(Bytes& out, std::uint16_t value) {
-    out.push_back(std::uint8_t(value));
-    out.push_back(std::uint8_t(value >> 8));
-}
-
-inline void set_le16(Bytes& out, std::size_t at, std::uint16_t value) {
-    out[at] = std::uint8_t(value);
-    out[at + 1] = std::uint8_t(value >> 8);
-}
+using zelvane::put_le16;
+using zelvane::set_le16;
 
 inline void put_text(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
 

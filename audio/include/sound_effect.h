@@ -1,5 +1,5 @@
-// Sound effects: a WAV file played to its end through the audio device, shared with any song
-// that is playing at the same time.
+// Sound effects: a WAV file written into the machine's sample channel and waited for until the
+// card has played it, over any song that is playing at the same time.
 #pragma once
 
 #include <string>

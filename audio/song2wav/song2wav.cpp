@@ -1,10 +1,13 @@
 // zelvane-song2wav IN OUT.wav [SECONDS]: renders a song file offline through the same sequencer
-// and emulated FM chip that play it in the programs. Without SECONDS it renders one play and the
-// release that follows; with SECONDS the song repeats as playsong(-1, ...) has it, for that long.
-#include "nuked_chip.h"
+// and the same chip code that play it in a session: the sequencer's writes are stamped as the
+// FM port stamps them and rendered by the card's renderer at the chip's rate (49,716 Hz). Without
+// SECONDS it renders one play and the release that follows; with SECONDS the song repeats as
+// playsong(-1, ...) has it, for that long.
+#include "fm_renderer.h"
 #include "sequencer.h"
 #include "song.h"
 #include "song_file.h"
+#include "stamping_chip.h"
 
 #include <sndfile.h>
 
@@ -18,8 +21,9 @@ using namespace zelvane::audio;
 
 namespace {
 
-constexpr int rate = 44100;
+constexpr int rate = zelvane::kChipRate;
 constexpr double release_tail_seconds = 2.0;
+constexpr std::size_t block_frames = 1024;
 
 struct SndfileCloser {
     void operator()(SNDFILE* f) const { sf_close(f); }
@@ -47,9 +51,10 @@ int main(int argc, char** argv) {
         return fail("neither a Standard MIDI File nor a Creative Music File", argv[1]);
     const double song_seconds = double(song.length_ns) / 1e9;
 
-    NukedChip chip(rate);
-    Sequencer sequencer(chip, rate);
+    StampingChip port;
+    Sequencer sequencer(port, rate);
     sequencer.start(song, seconds > 0.0 ? -1 : 1);
+    FmRenderer chip;
     const auto frames = long((seconds > 0.0 ? seconds : song_seconds + release_tail_seconds) * rate);
 
     SF_INFO info{};
@@ -59,15 +64,16 @@ int main(int argc, char** argv) {
     std::unique_ptr<SNDFILE, SndfileCloser> out(sf_open(argv[2], SFM_WRITE, &info));
     if (!out) return fail(sf_strerror(nullptr), argv[2]);
 
-    std::vector<std::int16_t> block(2 * 4096);
+    std::vector<std::int16_t> block(2 * block_frames);
     for (long done = 0; done < frames;) {
-        const long piece = std::min<long>(frames - done, long(block.size() / 2));
-        sequencer.render(std::span(block).first(std::size_t(2 * piece)));
-        if (sf_writef_short(out.get(), block.data(), piece) != piece)
-            return fail(sf_strerror(out.get()), argv[2]);
+        const long piece = std::min<long>(frames - done, long(block_frames));
+        const auto samples = std::span(block).first(std::size_t(2 * piece));
+        // the song runs ahead of the chip, as the music library keeps it ahead of the card
+        sequencer.advance(piece);
+        chip.render(samples, std::uint64_t(done), port);
+        if (sf_writef_short(out.get(), block.data(), piece) != piece) return fail(sf_strerror(out.get()), argv[2]);
         done += piece;
     }
-    std::printf("%s: %.1f s song, %.1f s written to %s\n", argv[1], song_seconds, double(frames) / rate,
-                argv[2]);
+    std::printf("%s: %.1f s song, %.1f s written to %s\n", argv[1], song_seconds, double(frames) / rate, argv[2]);
     return 0;
 }

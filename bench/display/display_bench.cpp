@@ -1,141 +1,277 @@
-// The window's cost: CPU of zelvane-display over a still screen, beside the same window redrawing
-// 60 times a second, and the time from a change of video memory to the frame that shows it.
-// Runs its own X server (Xvfb).
+// The window's cost and speed, on an X server of its own (Xvfb, 1600x1200, so the window opens
+// at scale 2), each figure beside a reference measured in the same run:
+// - start to menu: from starting tutorix to the menu's pixels on the X server, beside a plain
+//   Xlib window's first picture (x_reference);
+// - window latency: from an X pointer move (XTest) to the pointer drawn anew, read back from the
+//   X server, beside x_reference doing the same round trip;
+// - input latency: from an X button press to the demonstration's next screen on the X server
+//   (through the machine and the program), beside x_reference repainting itself on a press;
+// - the window process's share of a core (every thread, from schedstat) with a still screen, with
+//   the pointer moved 60 times a second and while the player plays the animation (14 frames a
+//   second), beside a loop that spins;
+// - its peak resident memory (VmHWM) and threads, beside `true`'s.
+// Prints figures and ratios; judges nothing.
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <functional>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
-#include "graphics.h"
-#include "zelvane/machine.h"
-
-extern char** environ;
+#include "kit.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace zelvane::bench;
 
-pid_t spawn(const std::vector<std::string>& words, int stdout_fd = -1) {
-    std::vector<char*> argv;
-    for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdout_fd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
-        posix_spawn_file_actions_adddup2(&actions, stdout_fd, 2);
+constexpr int kScreenW = 1600, kScreenH = 1200;
+constexpr int kRuns = 10;
+
+struct Place {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Rows across the window that the menu's picture fills: seen on the X server, the menu is there.
+std::vector<int> probe_rows(const Place& p) {
+    std::vector<int> rows;
+    for (int i = 1; i <= 12; ++i)
+        rows.push_back(p.y + p.h * i / 13);
+    return rows;
+}
+
+std::vector<std::uint32_t> read_rows(XClient& x, const Place& p, const std::vector<int>& rows) {
+    std::vector<std::uint32_t> out;
+    for (int row : rows) {
+        const auto line = x.read(p.x, row, p.w, 1);
+        out.insert(out.end(), line.begin(), line.end());
     }
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return out;
 }
 
-// CPU seconds a process has used so far (user + system).
-double cpu_seconds(pid_t pid) {
-    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-    if (!f) return 0;
-    unsigned long utime = 0, stime = 0;
-    std::fscanf(f, "%*d %*s %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime);
-    std::fclose(f);
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+bool find(XClient& x, const std::string& title, Place& p, std::chrono::milliseconds limit) {
+    const auto until = Clock::now() + limit;
+    while (Clock::now() < until) {
+        if (x.find_window(title, p.x, p.y, p.w, p.h)) return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
 }
 
-double share_of_a_core(pid_t pid, std::chrono::seconds span, const std::function<void()>& during) {
-    const double before = cpu_seconds(pid);
-    const auto start = Clock::now();
-    while (Clock::now() - start < span) during();
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    return (cpu_seconds(pid) - before) / wall;
+void wait_gone(XClient& x, const std::string& title) {
+    Place p;
+    const auto until = Clock::now() + 3s;
+    while (Clock::now() < until && x.find_window(title, p.x, p.y, p.w, p.h))
+        std::this_thread::sleep_for(5ms);
+}
+
+// Milliseconds from spawning `words` until the rows of its window titled `title` read `want`
+// (or, with an empty `want`, until they have stayed the same for a second: then `want` is set).
+double time_to_picture(XClient& x, const std::string& display, const std::vector<std::string>& words,
+                       const std::string& title, std::vector<std::uint32_t>& want, Place& where) {
+    const auto t0 = Clock::now();
+    const pid_t pid = spawn(words, {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"}, run_dir().c_str());
+    double ms = -1;
+    if (find(x, title, where, 10s)) {
+        const auto rows = probe_rows(where);
+        if (want.empty()) {
+            auto last = read_rows(x, where, rows);
+            auto since = Clock::now();
+            while (Clock::now() - since < 1s && Clock::now() - t0 < 15s) {
+                std::this_thread::sleep_for(20ms);
+                auto now = read_rows(x, where, rows);
+                if (now != last) last = std::move(now), since = Clock::now();
+            }
+            want = last;
+        }
+        while (Clock::now() - t0 < 10s) {
+            if (read_rows(x, where, rows) == want) {
+                ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                break;
+            }
+        }
+    }
+    end(pid);
+    wait_gone(x, title);
+    return ms;
+}
+
+double median_start(XClient& x, const std::string& display, const std::vector<std::string>& words,
+                    const std::string& title) {
+    std::vector<std::uint32_t> want;
+    Place where;
+    if (time_to_picture(x, display, words, title, want, where) < 0) return -1; // learns the picture
+    std::vector<double> ms;
+    for (int i = 0; i < kRuns; ++i) {
+        const double t = time_to_picture(x, display, words, title, want, where);
+        if (t < 0) return -1;
+        ms.push_back(t);
+    }
+    return median(ms);
+}
+
+// Milliseconds from an XTest pointer move to the picture changing there, over `samples` moves
+// between two places of the window (window coordinates of the picture at scale 2).
+double median_input_to_picture(XClient& x, const Place& p, int samples) {
+    std::vector<double> ms;
+    const int spots[2][2] = {{p.x + 200, p.y + 200}, {p.x + 600, p.y + 300}};
+    x.move_pointer(spots[1][0], spots[1][1]);
+    std::this_thread::sleep_for(200ms);
+    for (int i = 0; i < samples; ++i) {
+        const int* to = spots[i % 2];
+        const auto before = x.read(to[0], to[1], 24, 24);
+        const auto t0 = Clock::now();
+        x.move_pointer(to[0], to[1]);
+        while (Clock::now() - t0 < 1s && x.read(to[0], to[1], 24, 24) == before) {
+        }
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        std::this_thread::sleep_for(30ms);
+    }
+    return median(ms);
+}
+
+// Milliseconds from an XTest button press to the rows across the window changing, over
+// `samples` presses; `settle` waits until the next press may come.
+template <class Settle> double median_press_to_picture(XClient& x, const Place& p, int samples, Settle settle) {
+    std::vector<double> ms;
+    const auto rows = probe_rows(p);
+    x.move_pointer(p.x + p.w / 4, p.y + p.h / 2);
+    for (int i = 0; i < samples && settle(); ++i) {
+        const auto before = read_rows(x, p, rows);
+        const auto t0 = Clock::now();
+        x.button(true);
+        while (Clock::now() - t0 < 2s && read_rows(x, p, rows) == before) {
+        }
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        x.button(false);
+    }
+    return median(ms);
+}
+
+// The window's share of a core while the X pointer goes round a circle over it 60 times a second.
+double share_with_moving_pointer(XClient& x, const Place& p, pid_t window, std::chrono::seconds span) {
+    const double before = cpu_seconds(window);
+    const auto t0 = Clock::now();
+    int step = 0;
+    while (Clock::now() - t0 < span) {
+        const double a = step++ * 0.1;
+        x.move_pointer(p.x + p.w / 2 + static_cast<int>(300 * std::cos(a)),
+                       p.y + p.h / 2 + static_cast<int>(300 * std::sin(a)));
+        std::this_thread::sleep_until(t0 + step * std::chrono::microseconds(16667));
+    }
+    return (cpu_seconds(window) - before) / std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void bench(const char* name, double value, const char* unit, double reference, const char* reference_unit,
+           const char* what) {
+    std::printf("BENCH %s %.3f %s %.3f %s %.4f %s\n", name, value, unit, reference, reference_unit,
+                reference > 0 ? value / reference : 0.0, what);
 }
 
 } // namespace
 
 int main() {
-    // An X server of our own.
-    int fds[2];
-    if (pipe(fds) != 0) return 1;
-    const int devnull = open("/dev/null", O_WRONLY);
-    const pid_t xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1200x24",
-                              "-nolisten", "tcp"},
-                             devnull);
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    if (xvfb < 0 || number.empty()) {
+    XServer server(kScreenW, kScreenH);
+    if (!server) {
         std::printf("display_bench: no Xvfb, nothing measured\n");
         return 0;
     }
-    setenv("DISPLAY", (":" + number).c_str(), 1);
+    XClient x(server.display());
+    if (!x) return 1;
+    const std::string reference = std::string(REFERENCE_WINDOW);
 
-    auto machine = zelvane::create_machine({.start_display = false});
-    if (!machine) return 1;
-    zelvane::use_machine(machine->get());
-    zelvane::Machine& m = *machine->get();
-    int driver = VGA, mode = VGAHI;
-    registerbgidriver(EGAVGA_driver);
-    initgraph(&driver, &mode, "");
-    for (int i = 0; i < 16; ++i) {
-        setfillstyle(SOLID_FILL, i);
-        bar(i * 40, 0, i * 40 + 39, 479);
+    // start to menu, beside a plain window's first picture
+    const double start_quiet = median_start(x, server.display(), {run_dir() + "/tutorix", "-nosound"}, "Zelvane");
+    const double start_music = median_start(x, server.display(), {run_dir() + "/tutorix"}, "Zelvane");
+    const double start_plain = median_start(x, server.display(), {reference}, "reference");
+    std::printf("start to the menu on the X server: %.1f ms without music, %.1f ms with; a plain window: %.1f ms\n",
+                start_quiet, start_music, start_plain);
+
+    const double spin = spinning_share();
+    double still = 0, moving = 0, playing = 0, latency = 0, latency_plain = 0, press = 0, press_plain = 0;
+    long window_kb = 0;
+    int window_threads = 0;
+    {
+        WindowedSession session(server.display(), false);
+        Place p;
+        if (!session || !session.start({"tutorix", "-nosound"}) || !session.settle() || !find(x, "Zelvane", p, 5s)) {
+            std::printf("display_bench: the launcher never settled at its menu in the window\n");
+            return 1;
+        }
+        x.move_pointer(p.x + p.w / 2, p.y + p.h / 2);
+        session.settle();
+        still = share_of_a_core({session.window()}, 10s);
+        moving = share_with_moving_pointer(x, p, session.window(), 5s);
+        session.settle();
+        latency = median_input_to_picture(x, p, 60);
+        window_kb = peak_kb(session.window()).value_or(0);
+        window_threads = thread_count(session.window());
     }
-
-    const pid_t display = spawn({std::string(ZELVANE_RUN_DIR) + "/zelvane-display", "--fd",
-                                 std::to_string(machine->fd()), "--creator", std::to_string(getpid())},
-                                devnull);
-    while (m.probes.presented_generation.load() != m.hardware.video.generation.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-
-    auto rest = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
-    const double still = share_of_a_core(display, std::chrono::seconds(10), rest);
-    int colour = 0;
-    auto redraw_60 = [&] {
-        setfillstyle(SOLID_FILL, colour++ & 15);
-        bar(300, 200, 340, 240);
-        std::this_thread::sleep_for(std::chrono::microseconds(16667));
-    };
-    const double busy = share_of_a_core(display, std::chrono::seconds(5), redraw_60);
-
-    std::vector<double> latency_ms;
-    for (int i = 0; i < 60; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        setfillstyle(SOLID_FILL, i & 15);
-        const auto start = Clock::now();
-        bar(0, 0, 7, 7);
-        const std::uint32_t wanted = m.hardware.video.generation.load();
-        while (static_cast<std::int32_t>(m.probes.presented_generation.load() - wanted) < 0 &&
-               Clock::now() - start < std::chrono::seconds(1))
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        latency_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    {
+        WindowedSession session(server.display(), false);
+        Place p;
+        if (!session || !session.start({"animview"}) || !session.settle() || !find(x, "Zelvane", p, 5s)) {
+            std::printf("display_bench: the player never settled in the window\n");
+            return 1;
+        }
+        session.click(335, 165); // 开始播放, with the field's 3d.FLI
+        const auto until = Clock::now() + 5s;
+        while (session.machine().hardware.video.mode != 0x13 && Clock::now() < until)
+            std::this_thread::sleep_for(5ms);
+        if (session.machine().hardware.video.mode != 0x13) {
+            std::printf("display_bench: the player never started the animation\n");
+            return 1;
+        }
+        std::this_thread::sleep_for(1s);
+        playing = share_of_a_core({session.window()}, 5s);
+        window_kb = std::max(window_kb, peak_kb(session.window()).value_or(0));
     }
-    std::sort(latency_ms.begin(), latency_ms.end());
+    {
+        // the demonstration's screens, one press each, quiet so that no sound effect runs between
+        WindowedSession session(server.display(), false);
+        Place p;
+        if (!session || !session.start({"modtour", "-wmz", "-ns"}) || !session.settle() || !find(x, "Zelvane", p, 5s)) {
+            std::printf("display_bench: the demonstration never settled in the window\n");
+            return 1;
+        }
+        press = median_press_to_picture(x, p, 20, [&] { return session.settle(200ms); });
+    }
+    {
+        const pid_t plain = spawn({reference}, {"DISPLAY=" + server.display()});
+        Place p;
+        if (find(x, "reference", p, 5s)) {
+            std::this_thread::sleep_for(300ms);
+            latency_plain = median_input_to_picture(x, p, 60);
+            press_plain = median_press_to_picture(x, p, 20, [] {
+                std::this_thread::sleep_for(50ms);
+                return true;
+            });
+        }
+        end(plain);
+    }
+    const auto sleeping = true_peak_kb();
 
-    std::printf("%-44s %8.3f%% of a core\n", "window CPU, still screen (10 s)", still * 100);
-    std::printf("%-44s %8.3f%% of a core\n", "window CPU, redrawn 60 times a second (5 s)", busy * 100);
-    std::printf("%-44s %8.2f (goal: still at most 0.5%%)\n", "still / redrawing", busy > 0 ? still / busy : 0.0);
-    std::printf("%-44s median %.2f ms, 95th %.2f ms, worst %.2f ms\n", "video change to presented frame",
-                latency_ms[latency_ms.size() / 2], latency_ms[latency_ms.size() * 95 / 100], latency_ms.back());
-    std::printf("BENCH window_still_cpu %.4f %%core %.3f %%core %.4f the window redrawn 60 times a second\n", still * 100,
-                busy * 100, busy > 0 ? still / busy : 0.0);
-    std::printf("BENCH window_frame_median %.2f ms 16.67 ms %.3f one frame at 60 Hz, not measured\n",
-                latency_ms[latency_ms.size() / 2], latency_ms[latency_ms.size() / 2] / 16.67);
+    std::printf("window CPU, still screen (10 s):               %8.3f%% of a core\n", still * 100);
+    std::printf("window CPU, pointer moved 60 times a second:   %8.3f%% of a core\n", moving * 100);
+    std::printf("window CPU, animation playing (14 frames/s):   %8.3f%% of a core\n", playing * 100);
+    std::printf("a loop that spins:                             %8.1f%% of a core\n", spin * 100);
+    std::printf("X pointer move to the pointer drawn anew: %.2f ms; a plain Xlib window: %.2f ms\n", latency,
+                latency_plain);
+    std::printf("X button press to the next screen: %.2f ms; a plain Xlib window repainting: %.2f ms\n", press,
+                press_plain);
+    std::printf("window peak resident memory %ld kB, %d threads; true: %ld kB\n", window_kb, window_threads,
+                sleeping.value_or(0));
 
-    kill(display, SIGTERM);
-    waitpid(display, nullptr, 0);
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
+    bench("start_to_menu_window_quiet", start_quiet, "ms", start_plain, "ms", "a plain Xlib window's first picture");
+    bench("start_to_menu_window_music", start_music, "ms", start_plain, "ms", "a plain Xlib window's first picture");
+    bench("window_latency_pointer", latency, "ms", latency_plain, "ms",
+          "a plain Xlib window drawing under the pointer");
+    bench("input_latency_press_to_next_screen", press, "ms", press_plain, "ms",
+          "a plain Xlib window repainting on a press");
+    bench("window_cpu_still", still * 100, "%core", spin * 100, "%core", "a loop that spins");
+    bench("window_cpu_pointer_60hz", moving * 100, "%core", spin * 100, "%core", "a loop that spins");
+    bench("window_cpu_animation", playing * 100, "%core", spin * 100, "%core", "a loop that spins");
+    bench("window_memory", static_cast<double>(window_kb), "kB", static_cast<double>(sleeping.value_or(0)), "kB",
+          "peak resident set of true");
+    std::printf("BENCH window_threads %d threads - - - at its most, animation playing\n", window_threads);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include "zelvane/little_endian.h"
 
 namespace {
 
@@ -11,19 +12,10 @@ using Bytes = std::vector<std::uint8_t>;
 using Screen = std::vector<std::uint8_t>;
 constexpr int kW = 320, kH = 200;
 
-void put16(Bytes& b, unsigned v) {
-    b.push_back(v & 0xFF);
-    b.push_back((v >> 8) & 0xFF);
-}
-void put32(Bytes& b, std::uint32_t v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
-
 Bytes chunk(unsigned type, const Bytes& data) {
     Bytes b;
-    put32(b, static_cast<std::uint32_t>(data.size() + 6));
-    put16(b, type);
+    zelvane::put_le32(b, static_cast<std::uint32_t>(data.size() + 6));
+    zelvane::put_le16(b, type);
     b.insert(b.end(), data.begin(), data.end());
     return b;
 }
@@ -32,9 +24,9 @@ Bytes frame(const std::vector<Bytes>& chunks) {
     Bytes body;
     for (const Bytes& c : chunks) body.insert(body.end(), c.begin(), c.end());
     Bytes b;
-    put32(b, static_cast<std::uint32_t>(body.size() + 16));
-    put16(b, 0xF1FA);
-    put16(b, static_cast<unsigned>(chunks.size()));
+    zelvane::put_le32(b, static_cast<std::uint32_t>(body.size() + 16));
+    zelvane::put_le16(b, 0xF1FA);
+    zelvane::put_le16(b, static_cast<unsigned>(chunks.size()));
     b.resize(b.size() + 8, 0);
     b.insert(b.end(), body.begin(), body.end());
     return b;
@@ -94,8 +86,8 @@ Bytes line_delta(const Screen& from, const Screen& to) {
     if (first == kH) return {};
     while (same_line(last)) --last;
     Bytes d;
-    put16(d, first);
-    put16(d, last - first + 1);
+    zelvane::put_le16(d, first);
+    zelvane::put_le16(d, last - first + 1);
     for (int y = first; y <= last; ++y) {
         const std::uint8_t* a = from.data() + y * kW;
         const std::uint8_t* b = to.data() + y * kW;
@@ -133,7 +125,7 @@ Bytes line_delta(const Screen& from, const Screen& to) {
 
 std::vector<std::uint8_t> synthetic_fli(int frames) {
     Bytes colours;
-    put16(colours, 1);
+    zelvane::put_le16(colours, 1);
     colours.push_back(0);
     colours.push_back(0); // 256 colours
     for (int i = 0; i < 256; ++i) {
@@ -153,14 +145,14 @@ std::vector<std::uint8_t> synthetic_fli(int frames) {
     Bytes out;
     std::size_t size = 128;
     for (const Bytes& f : body) size += f.size();
-    put32(out, static_cast<std::uint32_t>(size));
-    put16(out, 0xAF11);
-    put16(out, static_cast<unsigned>(frames));
-    put16(out, kW);
-    put16(out, kH);
-    put16(out, 8);
-    put16(out, 0);
-    put16(out, 5);
+    zelvane::put_le32(out, static_cast<std::uint32_t>(size));
+    zelvane::put_le16(out, 0xAF11);
+    zelvane::put_le16(out, static_cast<unsigned>(frames));
+    zelvane::put_le16(out, kW);
+    zelvane::put_le16(out, kH);
+    zelvane::put_le16(out, 8);
+    zelvane::put_le16(out, 0);
+    zelvane::put_le16(out, 5);
     out.resize(128, 0);
     for (const Bytes& f : body) out.insert(out.end(), f.begin(), f.end());
     return out;

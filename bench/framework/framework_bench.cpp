@@ -1,6 +1,6 @@
-// The framework's window at rest: a window of every control runs on a machine of its own in
-// real time with its text field active, and this reports the share of a core it takes while
-// nobody touches it and how fast its cursor blinks.  The reference, measured in the same run
+// The player at rest: animview runs in the run directory on a machine of its own in real time
+// with its text field active, and this reports the share of a core it takes while nobody
+// touches it and how fast its cursor blinks.  The reference, measured in the same run
 // on a machine of its own, is the least a polling program can take: one that only peeks at
 // the keyboard.  It prints figures and asserts nothing.
 #include <bios.h>
@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr double kSeconds = 6.0;
-// The field of the window spans (270, 200)-(440, 221); with "3d.FLI" its cursor stands at
+// The player's field spans (270, 200)-(440, 221); with "3d.FLI" its cursor stands at
 // x = 321, and row 214 lies below the text.
 constexpr int kCursorX = 321, kCursorY = 214;
 constexpr int kFieldX = 300, kFieldY = 210;
@@ -93,7 +93,7 @@ pid_t start_window(const zelvane::MachineMapping& mapping, const fs::path& dir) 
     std::vector<char*> env;
     for (std::string& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
-    std::string program = FRAMEWORK_WINDOW;
+    std::string program = PLAYER;
     char* argv[] = {program.data(), nullptr};
     const fs::path back = fs::current_path();
     fs::current_path(dir);
@@ -107,12 +107,7 @@ pid_t start_window(const zelvane::MachineMapping& mapping, const fs::path& dir) 
 } // namespace
 
 int main() {
-    // a font of blank glyphs is all the window needs to start
-    std::string pattern = (fs::temp_directory_path() / "framework-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return 1;
-    const fs::path dir(pattern);
-    std::vector<char> blank(94 * 94 * 32, 0);
-    std::ofstream(dir / "hzk16", std::ios::binary).write(blank.data(), static_cast<std::streamsize>(blank.size()));
+    const fs::path dir(ZELVANE_RUN_DIR); // the player with its font, as the exercise starts it
 
     auto mapping = real_time_machine();
     if (!mapping) return 1;
@@ -126,7 +121,7 @@ int main() {
         zelvane::release_mouse_button(m, zelvane::MouseButton::Left);
         zelvane::move_pointer(m, 100, 100); // away from the field, so the cursor never hides it
         ok = wait_until([&] { return pixel(m, kCursorX, kCursorY) == 0; }, std::chrono::seconds(5));
-        if (!ok) std::fprintf(stderr, "framework_bench: the window's field never showed its cursor\n");
+        if (!ok) std::fprintf(stderr, "framework_bench: the player's field never showed its cursor\n");
     }
     double window = 0;
     double changes_per_second = 0;
@@ -146,12 +141,10 @@ int main() {
         changes_per_second = changes / wall;
     }
     if (pid > 0) stop(m, pid);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     if (!ok) return 1;
 
     const double floor = reference_share();
-    std::printf("idle window with an active field: %.2f%% of a core (target: at most 1%%)\n", 100 * window);
+    std::printf("the player at rest with an active field: %.2f%% of a core (target: at most 1%%)\n", 100 * window);
     std::printf("a program that only peeks at the keyboard: %.2f%% of a core; the window takes %.2f times that\n",
                 100 * floor, floor > 0 ? window / floor : 0.0);
     std::printf("BENCH player_window_idle_cpu %.3f %%core %.3f %%core %.3f a program that only peeks at the keyboard\n",

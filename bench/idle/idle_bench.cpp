@@ -122,7 +122,7 @@ void latency() {
     std::printf("input seen after injection (%d samples, ms): min %.3f  median %.3f  p90 %.3f  p99 %.3f  max %.3f\n",
                 kLatencySamples, ms.front(), at(0.5), at(0.9), at(0.99), ms.back());
     std::printf("  seen within 5 ms: %.1f%%   median / 5 ms target: %.3f\n", 100.0 * within / ms.size(), at(0.5) / 5.0);
-    std::printf("BENCH input_seen_median %.3f ms 5 ms %.3f the goal, not measured\n", at(0.5), at(0.5) / 5.0);
+    // no table line: a goal is no reference; display_bench measures input end to end beside a plain window
 }
 
 void blink_pace() {

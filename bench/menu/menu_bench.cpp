@@ -1,13 +1,16 @@
-// What the launcher costs while nobody touches it: the processor share of tutorix waiting at its
-// menu (with music and without) together with the window that shows it, on an X server of our
-// own (Xvfb), beside the share of a loop that spins, measured in the same run.  Prints figures
-// and ratios; judges nothing.
+// What the launcher costs while nobody touches it: the processor share of the whole session (tutorix
+// waiting at its menu, with music and without, and the window that shows it and plays the machine's
+// sound card) on an X server of our own (Xvfb), beside the share of a loop that spins and beside
+// zelvane-song2wav's cost per second of the same song rendered as fast as it goes, measured in the
+// same run.  Goals: at most 2% of a core with music, 0.5% without; before the card moved into the
+// machine, music alone cost 3.5-4.0% of a core in each program.  Prints figures and ratios.
 #include "zelvane/machine.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,6 +160,20 @@ double spinning_share() {
     return share;
 }
 
+// Processor seconds zelvane-song2wav takes per second of the launcher's song, as a share of a core.
+double song2wav_share(int quiet) {
+    constexpr int kSeconds = 60;
+    const pid_t pid = spawn({SONG2WAV, std::string(ZELVANE_RUN_DIR) + "/ch.dat", "/dev/null", std::to_string(kSeconds)},
+                            {}, quiet);
+    if (pid < 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return cpu / kSeconds;
+}
+
 } // namespace
 
 int main() {
@@ -170,6 +187,7 @@ int main() {
     const double silent = menu_share(*display, false, quiet);
     const double music = menu_share(*display, true, quiet);
     const double spin = spinning_share();
+    const double offline = song2wav_share(quiet);
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
     if (silent < 0 || music < 0 || spin <= 0) {
@@ -179,6 +197,12 @@ int main() {
     std::printf("launcher at its menu with its window, no music: %.3f%% of a core\n", silent * 100);
     std::printf("launcher at its menu with its window, music:    %.3f%% of a core\n", music * 100);
     std::printf("a spinning loop:                                %.1f%% of a core\n", spin * 100);
+    if (offline > 0) {
+        std::printf("zelvane-song2wav, the same song as fast as it goes: %.3f%% of a core per second of audio\n",
+                    offline * 100);
+        std::printf("BENCH menu_idle_cpu_music_vs_song2wav %.3f %%core %.3f %%core %.2f song2wav per second of the song\n",
+                    music * 100, offline * 100, music / offline);
+    }
     std::printf("BENCH menu_idle_cpu_quiet %.3f %%core %.1f %%core %.5f a loop that spins\n", silent * 100, spin * 100,
                 silent / spin);
     std::printf("BENCH menu_idle_cpu_music %.3f %%core %.1f %%core %.5f a loop that spins\n", music * 100, spin * 100,

@@ -1,12 +1,15 @@
-// The cost of the music: each song rendered through the sequencer and the emulated chip as the
-// audio callback renders it, timed against the song's own length in real time. The figure is
-// the share of one core that playback takes; the target is at most 3%. The chip rendering
-// silence for as long is measured beside it, so the sequencer's own part shows.
+// The cost of the music: each song played as a session's sound card plays it (the sequencer's
+// writes stamped, then rendered by the card's renderer at the chip's rate in the blocks an audio
+// callback asks for), timed against the song's own length in real time. The figure is the share
+// of one core that playback takes. The chip emulated with one key held for as long is measured
+// beside it, so the sequencer's and the renderer's own part shows.
+#include "fm_renderer.h"
 #include "nuked_chip.h"
 #include "opl_voices.h"
 #include "sequencer.h"
 #include "song.h"
 #include "song_file.h"
+#include "stamping_chip.h"
 
 #include <algorithm>
 #include <array>
@@ -21,7 +24,7 @@ using namespace zelvane::audio;
 
 namespace {
 
-constexpr int rate = 48000;
+constexpr int rate = zelvane::kChipRate;
 constexpr std::size_t block_frames = 1024; // what the device asks for at a time
 constexpr int repeats = 5;
 constexpr double target_percent = 3.0;
@@ -76,11 +79,14 @@ int main() {
         const double with_song = best_time(frames, [&](long total, std::vector<std::int16_t>& block) {
             Song song;
             song_seconds(path, song);
-            NukedChip chip(rate);
-            Sequencer sequencer(chip, rate);
+            StampingChip port;
+            Sequencer sequencer(port, rate);
+            FmRenderer chip;
             sequencer.start(song, 1);
-            for (long done = 0; done < total; done += long(block_frames))
-                sequencer.render(block);
+            for (long done = 0; done < total; done += long(block_frames)) {
+                sequencer.advance(long(block_frames));
+                chip.render(block, std::uint64_t(done), port);
+            }
         });
         const double chip_alone = best_time(frames, [&](long total, std::vector<std::int16_t>& block) {
             NukedChip chip(rate);

@@ -79,7 +79,8 @@ struct Usage {
 
 Usage usage_of(pid_t server, const std::vector<StartedSession>& sessions) {
     std::set<pid_t> groups;
-    for (const auto& s : sessions) groups.insert(s.launcher);
+    for (const auto& s : sessions)
+        groups.insert(s.launcher);
     Usage u;
     Stat own;
     if (read_stat(server, own)) u.cpu += own.cpu;
@@ -98,7 +99,9 @@ Usage usage_of(pid_t server, const std::vector<StartedSession>& sessions) {
     return u;
 }
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 void bench(const char* name, double value, const char* unit, double reference, const char* reference_unit,
            const char* what) {
@@ -160,8 +163,7 @@ Walk walk(PageClient& client, unsigned short port, const std::string& target, bo
     return w;
 }
 
-bool run_room(const std::string& server_program, int learners, double rest_seconds, bool music,
-              double alone_ms) {
+bool run_room(const std::string& server_program, int learners, double rest_seconds, bool music, double alone_ms) {
     const char* label = music ? "music" : "nosound";
     const std::string target = music ? "/ws" : "/ws?nosound";
     WebServerProcess server(server_program, {"--sessions", std::to_string(learners)});
@@ -172,7 +174,8 @@ bool run_room(const std::string& server_program, int learners, double rest_secon
     const std::uint64_t idle_memory = pss(server.pid());
 
     std::vector<std::unique_ptr<PageClient>> clients;
-    for (int i = 0; i < learners; ++i) clients.push_back(std::make_unique<PageClient>());
+    for (int i = 0; i < learners; ++i)
+        clients.push_back(std::make_unique<PageClient>());
     std::vector<Walk> walks(learners);
     std::barrier start(learners);
     std::vector<std::thread> threads;
@@ -181,7 +184,8 @@ bool run_room(const std::string& server_program, int learners, double rest_secon
             start.arrive_and_wait();
             walks[i] = walk(*clients[i], server.port(), target, !music);
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
 
     bool ok = true;
     int menus = 0;
@@ -208,8 +212,8 @@ bool run_room(const std::string& server_program, int learners, double rest_secon
     PageClient extra;
     int refused = 0;
     const bool admitted = extra.open(kHost, server.port(), {}, &refused);
-    const bool turned_away = full.status == 503 && full.body.find("教室已满") != std::string::npos && !admitted &&
-                             refused == 503;
+    const bool turned_away =
+        full.status == 503 && full.body.find("教室已满") != std::string::npos && !admitted && refused == 503;
     std::printf("room_bench (%s): learner %d: page status %d, upgrade %s (%d)\n", label, learners + 1, full.status,
                 admitted ? "ADMITTED" : "refused", refused);
     ok = ok && turned_away;
@@ -217,7 +221,8 @@ bool run_room(const std::string& server_program, int learners, double rest_secon
     // the room at rest: every client keeps reading (and answering pings), nobody moves
     const auto sessions = server.sessions();
     std::uint64_t bytes_before = 0;
-    for (auto& c : clients) bytes_before += c->bytes_received();
+    for (auto& c : clients)
+        bytes_before += c->bytes_received();
     const Usage before = usage_of(server.pid(), sessions);
     const auto rest_started = Clock::now();
     const auto rest = std::chrono::duration<double>(rest_seconds);
@@ -226,15 +231,17 @@ bool run_room(const std::string& server_program, int learners, double rest_secon
         resting.emplace_back([&c, rest] {
             c->run_until([] { return false; }, std::chrono::duration_cast<std::chrono::milliseconds>(rest));
         });
-    for (auto& t : resting) t.join();
+    for (auto& t : resting)
+        t.join();
     const double rested = std::chrono::duration<double>(Clock::now() - rest_started).count();
     const Usage after = usage_of(server.pid(), sessions);
     std::uint64_t bytes_after = 0;
-    for (auto& c : clients) bytes_after += c->bytes_received();
+    for (auto& c : clients)
+        bytes_after += c->bytes_received();
 
     const double cpu_per_session = (after.cpu - before.cpu) / rested * 100 / learners;
-    const double memory_per_session = static_cast<double>(after.memory - std::min(after.memory, idle_memory)) /
-                                      learners / (1 << 20);
+    const double memory_per_session =
+        static_cast<double>(after.memory - std::min(after.memory, idle_memory)) / learners / (1 << 20);
     const double bytes_per_session = static_cast<double>(bytes_after - bytes_before) / learners / rested;
     const std::string n = std::to_string(learners);
     if (!music) {
@@ -251,11 +258,13 @@ bool run_room(const std::string& server_program, int learners, double rest_secon
           static_cast<double>(after.processes) / learners, "processes",
           "bytes sent to each page per second at rest (goal 0), beside the processes per session");
 
-    for (auto& c : clients) c->close();
+    for (auto& c : clients)
+        c->close();
     const auto until = Clock::now() + 10s;
     while (Clock::now() < until) {
         bool all = true;
-        for (const auto& s : sessions) all = all && group_gone(s.launcher) && !server.ended(s.number).empty();
+        for (const auto& s : sessions)
+            all = all && group_gone(s.launcher) && !server.ended(s.number).empty();
         if (all) break;
         std::this_thread::sleep_for(20ms);
     }
@@ -295,7 +304,7 @@ int main(int argc, char** argv) {
     bench("room_first_picture_at_1", alone, "ms", 300, "ms", "one session alone (best of three), beside the goal");
     const bool quiet = run_room(server, learners, rest_seconds, false, alone);
     const bool music = run_room(server, learners, rest_seconds, true, alone);
-    std::printf("room_bench: %s\n", quiet && music ? "every session drew its menu; the next learner was refused"
-                                                   : "FAILED");
+    std::printf("room_bench: %s\n",
+                quiet && music ? "every session drew its menu; the next learner was refused" : "FAILED");
     return quiet && music ? 0 : 1;
 }

@@ -1,47 +1,46 @@
 // The web front's figures, printed as BENCH lines beside a reference of the same run:
-//   bytes a second from the server to the page while the menu is still (after the first frame),
+//   bytes a second from the server to the page while the menu is still (after the first frame,
+//   the page's sound not started), at the menu with its song playing,
 //   during the demonstration's page turns and during the animation; the time from opening the
 //   page to the menu drawn in it, beside zelvane-drive's start to the menu settled; and the time
 //   from a pointer move to the canvas that shows it, beside one frame at 60 Hz.
 // The bytes are counted on the wire, by a relay between the browser and the server, so they
 // are what permessage-deflate made of the frames.
-import net from "node:net";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
+import readline from "node:readline";
 import { join } from "node:path";
 import { Browser, Learner, RUN_DIR, WebServer, sleep, until } from "../../tests/web/browser.mjs";
 
-// Relays a port to the server, counting what flows to the browser.
-function relay(target) {
-    const [host, port] = target.split(":");
-    const counter = { toPage: 0 };
-    const server = net.createServer((client) => {
-        const upstream = net.connect(Number(port), host);
-        upstream.on("data", (d) => { counter.toPage += d.length; client.write(d); });
-        client.on("data", (d) => upstream.write(d));
-        const end = () => { client.destroy(); upstream.destroy(); };
-        upstream.on("close", end);
-        client.on("close", end);
-        upstream.on("error", end);
-        client.on("error", end);
+// The relay, in a process of its own, counting what flows to the browser.
+async function relay(target) {
+    const child = spawn(process.execPath, [new URL("./relay.mjs", import.meta.url).pathname, target],
+        { stdio: ["pipe", "pipe", "inherit"] });
+    const lines = [];
+    let waiting = null;
+    readline.createInterface({ input: child.stdout }).on("line", (line) => {
+        if (waiting) { const w = waiting; waiting = null; w(line); } else lines.push(line);
     });
-    return new Promise((resolve) => server.listen(0, "127.0.0.1", () => {
-        counter.url = `http://127.0.0.1:${server.address().port}/`;
-        counter.close = () => server.close();
-        resolve(counter);
-    }));
+    const next = () => new Promise((resolve) => { if (lines.length) resolve(lines.shift()); else waiting = resolve; });
+    const port = (await next()).split(" ")[1];
+    return {
+        url: `http://127.0.0.1:${port}/`,
+        async bytes() { child.stdin.write("\n"); return Number((await next()).split(" ")[1]); },
+        close() { child.stdin.end(); },
+    };
 }
 
 async function rate(counter, ms, during = async () => {}) {
-    const start = counter.toPage, t0 = Date.now();
+    const start = await counter.bytes(), t0 = Date.now();
     await during();
     const left = ms - (Date.now() - t0);
     if (left > 0) await sleep(left);
-    return (counter.toPage - start) * 1000 / (Date.now() - t0);
+    return ((await counter.bytes()) - start) * 1000 / (Date.now() - t0);
 }
 
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const bench = (name, value, unit, ref, refUnit, what) =>
-    console.log(`BENCH ${name} ${value.toFixed(2)} ${unit} ${ref.toFixed(2)} ${refUnit} ${(value / ref).toFixed(4)} ${what}`);
+    console.log(`BENCH ${name} ${value.toFixed(2)} ${unit} ${ref.toFixed(2)} ${refUnit} ${(value / ref).toFixed(4)}`
+                + ` ${what}`);
 
 const server = await WebServer.start();
 const counter = await relay(server.address);
@@ -53,7 +52,8 @@ try {
         const browser = await Browser.start();
         const tab = await browser.open(counter.url);
         // measured in the page, from its navigation's start to the display refresh that shows the menu
-        await until("the page's script", () => tab.eval("document.readyState !== 'loading' && !!window.zelvane"), 10000, 2);
+        await until("the page's script",
+            () => tab.eval("document.readyState !== 'loading' && !!window.zelvane"), 10000, 2);
         loads.push(await tab.eval(`new Promise((resolve) => {
             const c = document.getElementById("screen");
             const look = () => {
@@ -72,28 +72,30 @@ try {
             "-e", "exit 0", "--", "./tutorix"], { stdio: "ignore" });
         drives.push(Date.now() - t0);
     }
-    bench("web_load_to_menu", median(loads), "ms", median(drives), "ms", "zelvane-drive: start to the menu settled and ended");
+    bench("web_load_to_menu", median(loads), "ms", median(drives), "ms",
+          "zelvane-drive: start to the menu settled and ended");
 
     const learner = await Learner.start({ server: { ...server, url: counter.url, sessions: () => server.sessions() } });
     const still = await rate(counter, 3000);
     bench("web_menu_still", still, "B/s", raw12, "B/s", "the 640x480 picture uncompressed at 60 Hz");
+    await learner.click(5, 470); // beside the buttons: starts the page's sound, and the song plays on
+    await until("the sound", async () => (await learner.tab.eval("window.zelvane.sound().received")) > 0);
+    const music = await rate(counter, 3000);
+    bench("web_menu_with_sound", music, "B/s", 24858, "B/s", "the page's sound uncompressed (8-bit, 24858 Hz)");
 
-    // Input to the canvas: a pointer move until the page has drawn the frame that shows it.
+    // Input to the canvas: from a pointer move reaching the page to the display refresh that
+    // shows the pointer there.
+    await learner.tab.eval(`document.getElementById("screen").addEventListener("pointermove",
+        () => { window.benchMoveAt = performance.now(); }, true)`);
     const lags = [];
     for (let i = 0; i < 20; ++i) {
-        const x = 100 + (i % 2) * 200, y = 100 + i * 10;
         const before = await learner.tab.framesDrawn();
-        const [px, py] = await learner.tab.pagePoint(x, y);
-        const t0 = performance.now();
-        const lag = await learner.tab.eval(`new Promise((resolve) => {
-            const t = performance.now(), before = ${before};
-            const check = () => window.zelvane.framesDrawn() > before ? resolve(performance.now() - t) : requestAnimationFrame(check);
-            document.getElementById("screen").dispatchEvent(new PointerEvent("pointermove",
-                { clientX: ${px}, clientY: ${py}, bubbles: true }));
-            requestAnimationFrame(check);
-        })`);
-        lags.push(lag);
-        void t0;
+        await learner.tab.mouse("mouseMoved", 100 + (i % 2) * 200, 100 + i * 10);
+        lags.push(await learner.tab.eval(`new Promise((resolve) => {
+            const check = () => window.zelvane.framesDrawn() > ${before}
+                ? resolve(window.zelvane.lastDrawnAt() - window.benchMoveAt) : requestAnimationFrame(check);
+            check();
+        })`));
         await sleep(50);
     }
     bench("web_input_to_canvas", median(lags), "ms", 16.67, "ms", "one frame at 60 Hz, not measured");
@@ -131,7 +133,7 @@ try {
     await until("the animation", () => player.mode() === "13");
     await sleep(500);
     const fli = await rate(counter, 6000);
-    bench("web_animation", fli, "B/s", raw13, "B/s", "the 320x200 picture uncompressed at 60 Hz");
+    bench("web_animation", fli, "B/s", raw13, "B/s", "the 320x200 picture uncompressed at 60 Hz, sound on");
     await player.tab.key("Escape", "Escape");
     await player.browser.close();
 } finally {

@@ -8,6 +8,7 @@
 #include "graphics.h"
 #include "hz.h"
 #include "mouse.h"
+#include "mouseclick.h"
 #include "winx.h"
 
 namespace {
@@ -28,14 +29,14 @@ int main() {
     reset_mouse();
     w95messagebox(kTitle, kMessage, 0, 1);
     show_mouse();
-    push_button(0); // a press from before the box does not count
+    forgetclicks(); // a press from before the box does not count
     for (unsigned waited = 0; waited < kWaitMs; waited += kStepMs) {
         if (bioskey(1)) {
             bioskey(0);
             break;
         }
-        push_button(0);
-        if (globbx > 0) break;
+        int x = 0, y = 0;
+        if (leftclick(&x, &y)) break; // anywhere, and a quick click that is already over too
         delay(kStepMs);
     }
     hide_mouse();

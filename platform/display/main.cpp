@@ -3,21 +3,28 @@
 // machine off when the window is closed.  It leaves with the program that started it, within a frame.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
+#include "frame.h"
+#include "full_screen.h"
 #include "keymap.h"
 #include "picture.h"
+#include "presenter.h"
 #include "screenshot.h"
+#include "speaker.h"
 #include "view.h"
 #include "zelvane/input.h"
 #include "zelvane/machine.h"
@@ -72,8 +79,7 @@ class Window {
 public:
     explicit Window(Machine& machine) : machine_(machine) {}
     ~Window() {
-        if (texture_) SDL_DestroyTexture(texture_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
+        presenter_.reset(); // the renderer goes before its window
         if (window_) SDL_DestroyWindow(window_);
     }
     Window(const Window&) = delete;
@@ -83,12 +89,13 @@ public:
         SDL_Rect usable{0, 0, 1280, 960};
         SDL_GetDisplayUsableBounds(0, &usable);
         const int scale = default_scale(usable.w, usable.h);
-        window_ = SDL_CreateWindow("Zelvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
+        window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
                                    480 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) return false;
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) return false;
+        presenter_ = std::make_unique<Presenter>();
+        std::string error;
+        if (!presenter_->open(window_, &error)) return false;
+        full_screen_.emplace(window_);
         SDL_ShowCursor(SDL_DISABLE); // the machine's own pointer is drawn in the picture
         return true;
     }
@@ -100,13 +107,26 @@ public:
     bool turn() {
         SDL_Event event;
         const Uint32 since = SDL_GetTicks() - presented_at_;
-        const int wait_ms = pending_ ? static_cast<int>(since >= kFrameGapMs ? 0 : kFrameGapMs - since) : 1000;
+        int wait_ms = pending_ ? static_cast<int>(since >= kFrameGapMs ? 0 : kFrameGapMs - since) : 1000;
+        if (auto check = full_screen_->next_check_ms()) wait_ms = std::min(wait_ms, *check);
+        if (title_until_) {
+            const Sint64 left_ms = Sint64(title_until_) - Sint64(SDL_GetTicks());
+            wait_ms = std::min(wait_ms, static_cast<int>(std::max<Sint64>(0, left_ms)));
+        }
         if (SDL_WaitEventTimeout(&event, wait_ms)) {
             if (!handle(event)) return false;
             while (SDL_PollEvent(&event))
                 if (!handle(event)) return false;
         }
         if (leaving_) return false;
+        if (title_until_ && SDL_TICKS_PASSED(SDL_GetTicks(), title_until_)) {
+            SDL_SetWindowTitle(window_, kTitle);
+            title_until_ = 0;
+        }
+        if (full_screen_->settle()) {
+            presenter_->redraw_all();
+            dirty_ = true;
+        }
         if (dirty_ || screen_moved()) pending_ = true;
         if (pending_ && SDL_GetTicks() - presented_at_ >= kFrameGapMs) present();
         return true;
@@ -123,7 +143,11 @@ private:
             return false;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
-            dirty_ = true; // exposed, resized, restored
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN) {
+                presenter_->redraw_all();
+                dirty_ = true;
+            }
             break;
         case SDL_MOUSEMOTION: {
             auto [x, y] = screen_point(view(), event.motion.x, event.motion.y);
@@ -155,28 +179,37 @@ private:
 
     void key(const SDL_Keysym& keysym) {
         if (keysym.scancode == SDL_SCANCODE_RETURN && (keysym.mod & KMOD_ALT)) {
-            const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            full_screen_->toggle();
+            presenter_->redraw_all();
             dirty_ = true;
             return;
         }
         if (keysym.scancode == SDL_SCANCODE_F12) {
-            Frame shot;
-            compose(machine_, false, shot);
-            std::string error;
-            if (auto name = write_numbered_screenshot(shot, &error))
-                std::fprintf(stderr, "zelvane-display: screenshot %s\n", name->c_str());
-            else
-                std::fprintf(stderr, "zelvane-display: screenshot failed: %s\n", error.c_str());
+            screenshot();
             return;
         }
         if (auto code = bios_code(keysym.scancode, keysym.mod)) push_key(machine_, *code);
     }
 
-    Rect view() const {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window_, &w, &h);
-        return picture_rect(w, h);
+    // The pointer goes through the rectangle the picture was last drawn in.
+    Rect view() const { return presenter_->picture_in_window(); }
+
+    void screenshot() {
+        std::string error;
+        const auto folder = screenshot_folder([](const char* name) { return std::getenv(name); });
+        if (auto path = write_numbered_screenshot(machine_.hardware.video, folder, &error)) {
+            std::fprintf(stderr, "zelvane-display: screenshot %s\n", path->c_str());
+            show_in_title("Zelvane - screenshot " + path->filename().string());
+        } else {
+            std::fprintf(stderr, "zelvane-display: screenshot failed: %s\n", error.c_str());
+            show_in_title("Zelvane - screenshot failed: " + error);
+        }
+    }
+    // A word in the title for a few seconds, then the plain title again.
+    void show_in_title(const std::string& text) {
+        SDL_SetWindowTitle(window_, text.c_str());
+        title_until_ = SDL_GetTicks() + kTitleMs;
+        if (title_until_ == 0) title_until_ = 1;
     }
 
     bool screen_moved() const {
@@ -189,68 +222,29 @@ private:
         look_ = pointer_look(machine_);
         dirty_ = false;
         pending_ = false;
-        compose(machine_, true, frame_);
-        upload();
-        int out_w = 0, out_h = 0;
-        SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-        const Rect r = picture_rect(out_w, out_h);
-        const SDL_Rect dest{r.x, r.y, r.w, r.h};
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
-        SDL_RenderPresent(renderer_);
+        const RowSet changed = frame_.update(machine_.hardware.video, machine_.hardware.mouse);
+        presenter_->show(frame_, changed);
         presented_at_ = SDL_GetTicks();
         machine_.probes.presented_generation.store(generation_, std::memory_order_release);
     }
 
-    // 640x480 goes up sharp (nearest); 320x200 is first scaled up by whole pixels, then smoothed once
-    // into the 4:3 picture, so that its rows stay even.
-    void upload() {
-        const bool low = frame_.size.width == 320;
-        const int factor = low ? 4 : 1;
-        const int w = frame_.size.width * factor, h = frame_.size.height * factor;
-        if (!texture_ || w != texture_w_ || h != texture_h_) {
-            if (texture_) SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, w, h);
-            texture_w_ = w;
-            texture_h_ = h;
-            if (texture_) SDL_SetTextureScaleMode(texture_, low ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-        }
-        if (!texture_) return;
-        if (factor == 1) {
-            SDL_UpdateTexture(texture_, nullptr, frame_.rgb.data(), frame_.size.width * 3);
-            return;
-        }
-        scaled_.resize(static_cast<size_t>(w) * h * 3);
-        for (int y = 0; y < h; ++y) {
-            const std::uint8_t* src = &frame_.rgb[static_cast<size_t>(y / factor) * frame_.size.width * 3];
-            std::uint8_t* dst = &scaled_[static_cast<size_t>(y) * w * 3];
-            for (int x = 0; x < w; ++x) {
-                const std::uint8_t* p = src + (x / factor) * 3;
-                dst[x * 3] = p[0];
-                dst[x * 3 + 1] = p[1];
-                dst[x * 3 + 2] = p[2];
-            }
-        }
-        SDL_UpdateTexture(texture_, nullptr, scaled_.data(), w * 3);
-    }
-
     Machine& machine_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int texture_w_ = 0, texture_h_ = 0;
+    std::unique_ptr<Presenter> presenter_;
+    std::optional<FullScreen> full_screen_;
     Frame frame_;
-    std::vector<std::uint8_t> scaled_;
     std::uint32_t generation_ = ~0u;
     PointerLook look_;
     bool dirty_ = true;
     bool pending_ = true;
     bool leaving_ = false;
     Uint32 presented_at_ = 0;
+    Uint32 title_until_ = 0; // when the title's message ends; 0: none shown
 
 public:
     static constexpr Uint32 kFrameGapMs = 4;
+    static constexpr Uint32 kTitleMs = 4000;
+    static constexpr const char* kTitle = "Zelvane";
     static constexpr Sint32 kScreenChanged = 1, kLeave = 2;
     Uint32 watch_event_ = SDL_RegisterEvents(1);
 };
@@ -392,6 +386,7 @@ int main(int argc, char** argv) {
         } else {
             machine.session.display_pid.store(getpid());
             display::answer(options, "ready");
+            const auto speaker = display::Speaker::open(machine); // the machine's sound, when a device plays it
             display::CreatorWatch creator_watch(options.creator, window.watch_event_);
             display::Watcher watcher(machine, window.watch_event_);
             while (window.turn()) {

@@ -1,13 +1,7 @@
-// The window's picture: the shared screen renderer with the pointer laid over it, and a cheap
-// summary of the pointer so that a still screen costs no conversion.
+// A cheap summary of the pointer, so that a still screen costs no conversion.
 #include "picture.h"
 
 namespace zelvane::display {
-
-void compose(const Machine& machine, bool with_pointer, Frame& frame) {
-    frame.size = screen_size(machine.hardware.video);
-    frame.rgb = render_screen(machine.hardware.video, with_pointer ? &machine.hardware.mouse : nullptr);
-}
 
 PointerLook pointer_look(const Machine& machine) {
     const MouseDriver& mouse = machine.hardware.mouse;

@@ -9,15 +9,18 @@
 namespace zelvane::drive {
 
 const char* const kUsage =
-    "zelvane-drive [-C DIR] [--speed fast|real] [--no-mouse] [--no-vga] [--timeout MS]\n"
+    "zelvane-drive [-C DIR] [--speed fast|real] [--no-mouse] [--no-vga] [--timeout MS] [--audio FILE]\n"
     "              [-s FILE | -e STEP ...] [--] PROGRAM [ARG ...]\n"
     "  -C DIR      the program's working directory (default: the current one)\n"
     "  -s FILE     steps from a file, one a line, '#' starts a comment; -e STEP adds one step; in order\n"
     "  --speed     fast (default): delays and animation pacing return at once; real: real time\n"
     "  --no-mouse  the machine has no mouse driver; --no-vga: initgraph fails as with no VGA card\n"
     "  --timeout   the limit of each waiting step (default 10000 ms)\n"
+    "  --audio     record the session's sound (the machine's FM chip and sample channel, played in\n"
+    "              real time) into FILE as a 49716 Hz stereo WAV\n"
     "steps:\n"
     "  move X Y | press [left|right|middle] | release [left|right|middle] | click X Y [left|right|middle]\n"
+    "  tap X Y [left|right|middle]   press and release at once, before any program looks (a touchpad tap)\n"
     "  key NAME|0xHHHH   Esc Enter Backspace Tab Space Left Right Up Down Home End Ins Del F1..F12, or one character\n"
     "  type TEXT         one key per character\n"
     "  idle [MS]         wait until every program of the session waits for input and the screen is still\n"
@@ -28,6 +31,7 @@ const char* const kUsage =
     "  mode HH           expect the video mode (03, 12, 13)\n"
     "  running NAME      expect a program of that name to be running in the session now\n"
     "  stdout TEXT       expect what the programs wrote to standard output so far to contain TEXT (C escapes)\n"
+    "  wait EXPECTATION  try pixel, rgb, mode, running or stdout again until it holds or --timeout passes\n"
     "  exit [CODE]       wait for PROGRAM to end; with CODE, expect that exit status\n"
     "exit status: 0 every step held; 1 an expectation failed (step, line and what was seen on standard error);\n"
     "             2 bad usage, a program that could not start, or a waiting step that timed out\n";
@@ -85,11 +89,13 @@ int run_command_line(int argc, char** argv) {
             options.mouse = false;
         } else if (a == "--no-vga") {
             options.vga = false;
-        } else if (a == "-C" || a == "--speed" || a == "--timeout" || a == "-s" || a == "-e") {
+        } else if (a == "-C" || a == "--speed" || a == "--timeout" || a == "-s" || a == "-e" || a == "--audio") {
             const char* v = value();
             if (!v) return bad_usage(a + " needs a value");
             if (a == "-C") {
                 options.dir = v;
+            } else if (a == "--audio") {
+                options.audio_path = v;
             } else if (a == "--speed") {
                 if (std::strcmp(v, "fast") == 0) options.time_scale = 0;
                 else if (std::strcmp(v, "real") == 0) options.time_scale = 1;

@@ -1,8 +1,9 @@
 // A driven session: the headless machine, the program started in it with its output caught,
 // the input steps that wait until a program has seen them, and the wait for a settled screen.
 #include "zelvane/drive.h"
-#include "program_lookup.h"
-#include "session.h"
+#include "recorder.h"
+#include "zelvane/host.h"
+#include "zelvane/program_lookup.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,12 +30,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kShutdownGraceMs = 2000;
 
 bool newer_or_same(std::uint32_t seen, std::uint32_t seq) { return static_cast<std::int32_t>(seen - seq) >= 0; }
-
-int decode_status(int status) {
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
-}
 
 const char* state_name(ProgramState s) {
     switch (s) {
@@ -88,6 +83,11 @@ std::unique_ptr<Session> Session::start(const Options& options, const std::vecto
     auto mapping = create_machine(machine_options, &why);
     if (!mapping) return fail("cannot create the machine: " + why);
     auto session = std::make_unique<Session>(Key{}, options, std::move(*mapping));
+    if (!options.audio_path.empty()) {
+        // the recorder plays the card from before the first program starts
+        session->recorder_ = Recorder::start(session->machine(), options.audio_path, &why);
+        if (!session->recorder_) return fail("--audio: " + why);
+    }
 
     // the environment: ours, with the machine named in it
     std::vector<std::string> env;
@@ -95,14 +95,9 @@ std::unique_ptr<Session> Session::start(const Options& options, const std::vecto
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) env.emplace_back(*e);
     env.push_back(prefix + std::to_string(session->mapping_.fd()));
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<char*> envp = host::argv_of(env);
     std::vector<std::string> words = command;
     words.front() = absolute;
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
 
     Pipe out, err;
     if (!out.open() || !err.open()) {
@@ -119,8 +114,9 @@ std::unique_ptr<Session> Session::start(const Options& options, const std::vecto
     posix_spawnattr_init(&attr);
     posix_spawnattr_setpgroup(&attr, 0); // the session's own process group: ended as one
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, absolute.c_str(), &actions, &attr, argv.data(), envp.data());
+    const host::Started child = host::spawn(absolute, words, envp.data(), &actions, &attr);
+    const pid_t pid = child.pid;
+    const int rc = child.error;
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     ::close(out.write);
@@ -140,6 +136,7 @@ std::unique_ptr<Session> Session::start(const Options& options, const std::vecto
 
 Session::~Session() {
     shutdown();
+    recorder_.reset();
     if (out_fd_ >= 0) ::close(out_fd_);
     if (err_fd_ >= 0) ::close(err_fd_);
 }
@@ -185,7 +182,7 @@ const std::string& Session::output() {
 std::optional<int> Session::exit_status() {
     if (!status_ && pid_ > 0) {
         int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = decode_status(status);
+        if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = host::exit_code(status);
     }
     return status_;
 }
@@ -250,7 +247,9 @@ StepResult Session::idle(int quiet_ms) {
 StepResult Session::wait_seen(const std::atomic<std::uint32_t>& seen, std::uint32_t seq, const char* what) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(options_.timeout_ms);
     while (!newer_or_same(seen.load(), seq)) {
-        if (!anything_alive()) return StepResult::error(std::string(what) + ": no program is running to see it");
+        // the last program may have seen it and ended between the two looks
+        if (!anything_alive() && !newer_or_same(seen.load(), seq))
+            return StepResult::error(std::string(what) + ": no program is running to see it");
         if (Clock::now() >= deadline)
             return StepResult::error(std::string(what) + ": no program read it within " +
                                      std::to_string(options_.timeout_ms) + " ms");
@@ -277,12 +276,29 @@ StepResult Session::release(MouseButton button) {
 StepResult Session::click(int x, int y, MouseButton button) {
     move(x, y);
     if (StepResult r = press(button); !r) return r;
-    return release(button);
+    StepResult r = release(button);
+    // A press that ended every program (the last click of a lesson run on its own) leaves its
+    // release nobody to reach, and that is no failure.
+    if (r.outcome == Outcome::Error && !anything_alive()) return StepResult::held();
+    return r;
+}
+
+StepResult Session::tap(int x, int y, MouseButton button) {
+    move(x, y);
+    tap_mouse_button(machine(), button);
+    return wait_seen(machine().session.mouse_seen, machine().session.input_seq.load(), "tap");
 }
 
 StepResult Session::key(std::uint16_t code) {
-    if (!push_key(machine(), code)) return StepResult::failed("key: the keyboard buffer is full (15 keys wait)");
-    return wait_seen(machine().session.input_seen, machine().session.input_seq.load(), "key");
+    Machine& m = machine();
+    auto waiting = [&m] { return (m.hardware.keyboard.tail - m.hardware.keyboard.head + kKeyRingWords) % kKeyRingWords; };
+    const int before = waiting();
+    if (!push_key(m, code)) return StepResult::failed("key: the keyboard buffer is full (15 keys wait)");
+    StepResult r = wait_seen(m.session.input_seen, m.session.input_seq.load(), "key");
+    // A program that takes the key in the moment it arrives may count its look as one before the
+    // key and end on it (the Esc that ends a program): a key gone from the buffer was read.
+    if (r.outcome == Outcome::Error && !anything_alive() && waiting() <= before) return StepResult::held();
+    return r;
 }
 
 StepResult Session::type(std::string_view text) {
@@ -342,9 +358,7 @@ StepResult Session::expect_mode(int mode) {
 }
 
 StepResult Session::expect_running(std::string_view name) {
-    std::string want(name);
-    for (const char* ext : {".exe", ".com"})
-        if (want.size() > 4 && strcasecmp(want.c_str() + want.size() - 4, ext) == 0) want.resize(want.size() - 4);
+    const std::string want(host::without_dos_extension(name));
     std::string names;
     for (const ProgramSlot& slot : machine().session.programs) {
         if (slot.pid.load() == 0 || !process_alive(slot.pid.load())) continue;
@@ -382,9 +396,10 @@ void Session::shutdown() {
     if (kill(-pid_, 0) == 0) kill(-pid_, SIGKILL);
     if (!status_) {
         int status = 0;
-        if (waitpid(pid_, &status, 0) == pid_) status_ = decode_status(status);
+        if (waitpid(pid_, &status, 0) == pid_) status_ = host::exit_code(status);
     }
     pump_output(0);
+    recorder_.reset(); // the recording holds everything up to the last program's end
 }
 
 } // namespace zelvane::drive

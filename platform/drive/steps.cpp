@@ -2,6 +2,7 @@
 // then its arguments.  "type" and "stdout" take the rest of the line as their text.
 #include "zelvane/drive.h"
 
+#include <chrono>
 #include <charconv>
 #include <strings.h>
 
@@ -57,13 +58,16 @@ StepResult Session::run(std::string_view step) {
     const std::vector<std::string_view> args = words(rest);
     auto is = [&](const char* n) { return name == n; };
 
-    if (is("move") || is("click")) {
-        const char* form = is("move") ? "move X Y" : "click X Y [left|right|middle]";
-        if (args.size() < 2 || args.size() > (is("click") ? 3u : 2u)) return usage(step, form);
+    if (is("move") || is("click") || is("tap")) {
+        const char* form = is("move")    ? "move X Y"
+                           : is("click") ? "click X Y [left|right|middle]"
+                                         : "tap X Y [left|right|middle]";
+        if (args.size() < 2 || args.size() > (is("move") ? 2u : 3u)) return usage(step, form);
         auto x = number(args[0]), y = number(args[1]);
         auto b = button_name(args.size() == 3 ? args[2] : std::string_view());
         if (!x || !y || !b) return usage(step, form);
-        return is("move") ? move(*x, *y) : click(*x, *y, *b);
+        if (is("move")) return move(*x, *y);
+        return is("click") ? click(*x, *y, *b) : tap(*x, *y, *b);
     }
     if (is("press") || is("release")) {
         auto b = args.size() <= 1 ? button_name(args.empty() ? std::string_view() : args[0]) : std::nullopt;
@@ -118,6 +122,24 @@ StepResult Session::run(std::string_view step) {
         auto text = unescape(rest);
         if (!text || text->empty()) return usage(step, "stdout TEXT (C escapes like \\n, \\xNN)");
         return expect_stdout(*text);
+    }
+    if (is("wait")) {
+        // an expectation tried again until it holds or the step's time is up: for what a
+        // program shows once it gets there, however loaded the machine
+        std::string_view unused;
+        const std::string_view expectation = first_word(rest, unused);
+        if (expectation != "pixel" && expectation != "rgb" && expectation != "mode" && expectation != "running" &&
+            expectation != "stdout")
+            return usage(step, "wait pixel|rgb|mode|running|stdout ...");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.timeout_ms);
+        for (;;) {
+            StepResult result = run(rest);
+            if (result.outcome != Outcome::Failed) return result;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return StepResult::error("wait " + std::string(rest) + ": still " + result.message + " after " +
+                                         std::to_string(options_.timeout_ms) + " ms");
+            sleep(10);
+        }
     }
     if (is("exit")) {
         auto code = args.size() == 1 ? number(args[0]) : std::nullopt;

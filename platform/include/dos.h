@@ -42,7 +42,8 @@ void pokeb(unsigned segment, unsigned offset, unsigned char value);
 int run_command(const char* command);
 
 // Opens a data file by its bare name in the current directory; when the exact name is missing,
-// a name that differs only in letter case is taken.
+// a name that differs only in letter case is taken.  For reading, only a regular file opens
+// (never waiting on a FIFO); anything else gives null as a missing file does.
 FILE* dos_fopen(const char* name, const char* mode);
 
 // After a fatal message: waits for one key where one can come (the window, the test driver's

@@ -7,7 +7,9 @@
 namespace zelvane::web {
 namespace {
 
-bool in_mode(const Video& video, VideoMode mode) { return video.mode == static_cast<std::uint8_t>(mode); }
+bool in_mode(const Video& video, VideoMode mode) {
+    return video.mode == static_cast<std::uint8_t>(mode);
+}
 
 void put16(std::vector<std::uint8_t>& out, unsigned v) {
     out.push_back(static_cast<std::uint8_t>(v & 0xFF));
@@ -15,15 +17,18 @@ void put16(std::vector<std::uint8_t>& out, unsigned v) {
 }
 
 void put_colours(std::vector<std::uint8_t>& out, const std::array<Rgb, 256>& colours) {
-    for (const Rgb& c : colours) out.insert(out.end(), c.begin(), c.end());
+    for (const Rgb& c : colours)
+        out.insert(out.end(), c.begin(), c.end());
 }
 
 void put_pointer(std::vector<std::uint8_t>& out, const PointerState& p) {
     out.push_back(p.shown ? 1 : 0);
     put16(out, static_cast<std::uint16_t>(p.left));
     put16(out, static_cast<std::uint16_t>(p.top));
-    for (auto w : p.screen_mask) put16(out, w);
-    for (auto w : p.cursor_mask) put16(out, w);
+    for (auto w : p.screen_mask)
+        put16(out, w);
+    for (auto w : p.cursor_mask)
+        put16(out, w);
 }
 
 } // namespace
@@ -35,7 +40,8 @@ void capture(const Machine& machine, Picture& picture) {
     const std::size_t pixels = static_cast<std::size_t>(picture.size.width) * picture.size.height;
     picture.indices.resize(pixels);
     if (vga16) {
-        for (std::size_t p = 0; p < pixels; ++p) picture.indices[p] = video.memory[p] & 0x0F;
+        for (std::size_t p = 0; p < pixels; ++p)
+            picture.indices[p] = video.memory[p] & 0x0F;
     } else if (vga256) {
         std::copy_n(video.memory.begin(), pixels, picture.indices.begin());
     } else {
@@ -80,9 +86,11 @@ std::vector<std::uint8_t> FrameEncoder::encode(const Picture& picture) {
         int first = 0, last = width - 1;
         if (!whole) {
             const std::uint8_t* old = &last_.indices[static_cast<std::size_t>(y) * width];
-            while (first < width && row[first] == old[first]) ++first;
+            while (first < width && row[first] == old[first])
+                ++first;
             if (first == width) continue;
-            while (row[last] == old[last]) --last;
+            while (row[last] == old[last])
+                --last;
         }
         put16(spans, static_cast<unsigned>(y));
         put16(spans, static_cast<unsigned>(first));

@@ -169,8 +169,8 @@ int main(int argc, char** argv) {
         Server server(io, options);
         server.start();
         const auto endpoint = server.endpoint();
-        const std::string host = endpoint.address().is_v6() ? "[" + endpoint.address().to_string() + "]"
-                                                            : endpoint.address().to_string();
+        const std::string host =
+            endpoint.address().is_v6() ? "[" + endpoint.address().to_string() + "]" : endpoint.address().to_string();
         std::printf("zelvane-web: open http://%s:%u/ in a browser (courseware from %s)\n", host.c_str(),
                     static_cast<unsigned>(endpoint.port()), options.place.data_dir.c_str());
         std::printf("zelvane-web: %d seats, sessions idle for %ld minutes end, server name %s\n", server.seats(),

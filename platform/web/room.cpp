@@ -26,8 +26,10 @@ std::string resume_protocol(std::string_view header) {
     while (!header.empty()) {
         const auto comma = header.find(',');
         std::string_view item = header.substr(0, comma);
-        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
-        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+        while (!item.empty() && item.front() == ' ')
+            item.remove_prefix(1);
+        while (!item.empty() && item.back() == ' ')
+            item.remove_suffix(1);
         if (item.substr(0, kResumePrefix.size()) == kResumePrefix && item.size() == kResumePrefix.size() + 32 &&
             item.substr(kResumePrefix.size()).find_first_not_of("0123456789abcdef") == std::string_view::npos)
             return std::string(item);
@@ -60,8 +62,7 @@ std::string status_json(const RoomFigures& f) {
                   "{\"sessions\":%d,\"waiting_for_page\":%d,\"seats\":%d,\"free\":%d,\"started\":%llu,"
                   "\"cpu_percent\":%.1f,\"memory_bytes\":%llu}\n",
                   f.in_use, f.waiting, f.seats, f.seats > f.in_use ? f.seats - f.in_use : 0,
-                  static_cast<unsigned long long>(f.started), f.cpu_percent,
-                  static_cast<unsigned long long>(f.memory));
+                  static_cast<unsigned long long>(f.started), f.cpu_percent, static_cast<unsigned long long>(f.memory));
     return text;
 }
 

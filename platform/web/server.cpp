@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <deque>
 #include <optional>
 #include <thread>
 
@@ -23,6 +24,7 @@
 #include "messages.h"
 #include "page.h"
 #include "room.h"
+#include "speaker.h"
 #include "watcher.h"
 
 namespace zelvane::web {
@@ -45,17 +47,21 @@ struct ServerSignals {
 
 namespace {
 
-constexpr std::size_t kMaxPageMessage = 64;      // the page's messages are a few bytes each
-constexpr auto kProgramsGrace = 600ms;           // the programs' own ending after power off
-constexpr auto kKilledGrace = 300ms;             // then what is left, killed
-constexpr std::uint8_t kEndMessage = 'E';        // the session is over: the launcher ended
-constexpr auto kIdleTimeout = 60s;               // a ping after half of it, closed after all of it
-constexpr double kMessagesPerSecond = 400;       // a page's input: pointer moves come once a frame or so
+constexpr std::size_t kMaxPageMessage = 64;  // the page's messages are a few bytes each
+constexpr auto kProgramsGrace = 600ms;       // the programs' own ending after power off
+constexpr auto kKilledGrace = 300ms;         // then what is left, killed
+constexpr std::uint8_t kEndMessage = 'E';    // the session is over: the launcher ended
+constexpr auto kIdleTimeout = 60s;           // a ping after half of it, closed after all of it
+constexpr std::size_t kMostSoundBlocks = 10; // 200 ms waiting to go out; older sound is dropped
+constexpr double kMessagesPerSecond = 400;   // a page's input: pointer moves come once a frame or so
 constexpr double kMessageBurst = 800;
 constexpr int kSessionGone = 4404;
-constexpr auto kPageToldGrace = 500ms;           // for the page to hear that its lesson is over               // a returning page whose session is over
+constexpr auto kPageToldGrace =
+    500ms; // for the page to hear that its lesson is over               // a returning page whose session is over
 
-double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double seconds_since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 // The words the page may add to the launcher's command line, by the query of its /ws request.
 std::vector<std::string> launcher_arguments(std::string_view target) {
@@ -72,7 +78,9 @@ std::vector<std::string> launcher_arguments(std::string_view target) {
     return words;
 }
 
-std::string_view path_of(std::string_view target) { return target.substr(0, target.find('?')); }
+std::string_view path_of(std::string_view target) {
+    return target.substr(0, target.find('?'));
+}
 
 } // namespace
 
@@ -80,12 +88,12 @@ std::string_view path_of(std::string_view target) { return target.substr(0, targ
 // session waits for its page (a minute unless the server is told otherwise), then ends as a
 // closed tab does.
 class Live : public std::enable_shared_from_this<Live> {
-public:
+  public:
     using Socket = websocket::stream<beast::tcp_stream>;
 
     Live(Server& server, std::unique_ptr<Session> session, int number)
-        : server_(server), session_(std::move(session)), number_(number), token_(new_token()),
-          wake_(server.executor()), life_(server.executor()) {}
+        : server_(server), session_(std::move(session)), number_(number), token_(new_token()), wake_(server.executor()),
+          life_(server.executor()) {}
 
     const std::string& token() const { return token_; }
     bool waiting_for_page() const { return !socket_ && !over_; }
@@ -138,19 +146,23 @@ public:
         socket_ = std::move(socket);
         const int generation = ++generation_;
         encoder_.reset();
+        sound_.clear();
         can_send_ = true;
         token_sent_ = false;
         last_input_ = Clock::now();
         auto self = shared_from_this();
-        asio::co_spawn(server_.executor(), [self, generation]() -> awaitable<void> { co_await self->write_loop(generation); },
-                       asio::detached);
-        asio::co_spawn(server_.executor(), [self, generation]() -> awaitable<void> { co_await self->read_loop(generation); },
-                       asio::detached);
+        asio::co_spawn(
+            server_.executor(), [self, generation]() -> awaitable<void> { co_await self->write_loop(generation); },
+            asio::detached);
+        asio::co_spawn(
+            server_.executor(), [self, generation]() -> awaitable<void> { co_await self->read_loop(generation); },
+            asio::detached);
         poke();
     }
 
     // The server stops: the session's programs end now and its directory goes.
     void abandon() {
+        speaker_.reset();
         if (watcher_) watcher_->stop();
         session_->power_off();
         session_->kill_processes();
@@ -189,11 +201,36 @@ public:
         poke();
     }
 
-private:
+  private:
     void poke() {
         poked_ = true;
         wake_.cancel();
         life_.cancel();
+    }
+
+    // The page plays the sound: the card is played for it, and its blocks go out before frames.
+    void play_sound(bool on) {
+        if (!on) {
+            speaker_.reset();
+            sound_.clear();
+            return;
+        }
+        if (speaker_) return;
+        std::weak_ptr<Live> weak = shared_from_this();
+        auto executor = server_.executor();
+        speaker_ = std::make_unique<WebSpeaker>(session_->machine(), [weak, executor](std::vector<std::uint8_t> block) {
+            asio::post(executor, [weak, block = std::move(block)]() mutable {
+                if (auto live = weak.lock()) live->queue_sound(std::move(block));
+            });
+        });
+    }
+
+    void queue_sound(std::vector<std::uint8_t> block) {
+        if (!speaker_ || over_ || !socket_) return;
+        sound_.push_back(std::move(block));
+        while (sound_.size() > kMostSoundBlocks)
+            sound_.pop_front();
+        poke();
     }
 
     bool current(int generation) const { return !over_ && generation == generation_ && socket_; }
@@ -223,10 +260,14 @@ private:
             co_await socket->async_read(buffer, asio::redirect_error(use_awaitable, ec));
             if (generation != generation_) co_return;
             if (ec) {
-                if (launcher_done_) socket_ended(generation, "the launcher ended", false);
-                else if (ec == websocket::error::closed) socket_ended(generation, "closed by the page", false);
-                else if (ec == websocket::error::message_too_big) socket_ended(generation, "a message too big", false);
-                else socket_ended(generation, "connection lost", true);
+                if (launcher_done_)
+                    socket_ended(generation, "the launcher ended", false);
+                else if (ec == websocket::error::closed)
+                    socket_ended(generation, "closed by the page", false);
+                else if (ec == websocket::error::message_too_big)
+                    socket_ended(generation, "a message too big", false);
+                else
+                    socket_ended(generation, "connection lost", true);
                 co_return;
             }
             const auto data = buffer.cdata();
@@ -243,7 +284,7 @@ private:
             if (message->kind == PageMessage::Kind::Drawn) {
                 can_send_ = true;
             } else if (message->kind == PageMessage::Kind::Sound) {
-                sound_wanted_ = message->sound_on;
+                play_sound(message->sound_on);
             } else {
                 last_input_ = Clock::now();
                 apply(session_->machine(), *message);
@@ -268,8 +309,17 @@ private:
             if (launcher_done_) {
                 const std::uint8_t end_message[] = {kEndMessage};
                 co_await socket->async_write(asio::buffer(end_message), asio::redirect_error(use_awaitable, ec));
-                if (!ec) co_await socket->async_close(websocket::close_code::normal, asio::redirect_error(use_awaitable, ec));
+                if (!ec)
+                    co_await socket->async_close(websocket::close_code::normal,
+                                                 asio::redirect_error(use_awaitable, ec));
                 co_return;
+            }
+            if (!sound_.empty()) {
+                std::vector<std::uint8_t> block = std::move(sound_.front());
+                sound_.pop_front();
+                co_await socket->async_write(asio::buffer(block), asio::redirect_error(use_awaitable, ec));
+                if (ec) co_return;
+                continue;
             }
             if (can_send_) {
                 std::vector<std::uint8_t> frame = encoder_.encode(session_->machine());
@@ -294,6 +344,8 @@ private:
     // The machine off, every program ended, the directory removed: within a second.
     awaitable<void> end() {
         const auto started = Clock::now();
+        speaker_.reset();
+        sound_.clear();
         watcher_->stop();
         session_->power_off();
         asio::steady_timer timer(server_.executor());
@@ -330,8 +382,10 @@ private:
     Clock::time_point launcher_done_at_{};
     asio::steady_timer wake_, life_;
     std::optional<VideoWatcher> watcher_;
+    std::unique_ptr<WebSpeaker> speaker_;
+    std::deque<std::vector<std::uint8_t>> sound_;
     FrameEncoder encoder_;
-    bool can_send_ = true, poked_ = false, over_ = false, launcher_done_ = false, sound_wanted_ = false;
+    bool can_send_ = true, poked_ = false, over_ = false, launcher_done_ = false;
     bool token_sent_ = false, paused_ = false;
     int launcher_status_ = 0;
     std::string ended_by_ = "closed by the page";
@@ -421,8 +475,9 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
     ws->read_message_max(kMaxPageMessage);
     ws->binary(true);
     if (!resume.empty()) {
-        ws->set_option(websocket::stream_base::decorator(
-            [resume](websocket::response_type& response) { response.set(http::field::sec_websocket_protocol, resume); }));
+        ws->set_option(websocket::stream_base::decorator([resume](websocket::response_type& response) {
+            response.set(http::field::sec_websocket_protocol, resume);
+        }));
     }
     beast::error_code ec;
     co_await ws->async_accept(request, asio::redirect_error(use_awaitable, ec));
@@ -505,7 +560,9 @@ Server::Server(asio::io_context& io, ServerOptions options)
 
 Server::~Server() = default;
 
-tcp::endpoint Server::endpoint() const { return acceptor_.local_endpoint(); }
+tcp::endpoint Server::endpoint() const {
+    return acceptor_.local_endpoint();
+}
 
 void Server::start() {
     signals_ = std::make_unique<ServerSignals>(io_);
@@ -535,7 +592,8 @@ RoomFigures Server::figures(bool with_memory) const {
         if (auto live = weak.lock(); live && live->waiting_for_page()) figures.waiting++;
     }
     if (with_memory)
-        for (const auto& [group, usage] : sample_groups(groups, true)) figures.memory += usage.memory;
+        for (const auto& [group, usage] : sample_groups(groups, true))
+            figures.memory += usage.memory;
     return figures;
 }
 
@@ -544,7 +602,8 @@ void Server::measure() {
     const double interval = std::chrono::duration<double>(now - measured_at_).count();
     measured_at_ = now;
     std::vector<pid_t> groups;
-    for (const auto& [pid, weak] : launchers_) groups.push_back(pid);
+    for (const auto& [pid, weak] : launchers_)
+        groups.push_back(pid);
     const auto usage = sample_groups(groups, false);
     std::map<pid_t, double> seen;
     double used_all = 0;
@@ -563,7 +622,8 @@ void Server::measure() {
         const double excess = interval > 0 ? used - limits.cpu_share * interval : 0;
         if (excess > 0.05) {
             // paused for what it took beyond its share, at most the next second
-            live->pause(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::min(excess, 1.0))));
+            live->pause(
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::min(excess, 1.0))));
         }
     }
     cpu_seen_ = std::move(seen);
@@ -574,9 +634,13 @@ void Server::measure() {
     });
 }
 
-void Server::watch_launcher(pid_t pid, std::weak_ptr<Live> live) { launchers_[pid] = std::move(live); }
+void Server::watch_launcher(pid_t pid, std::weak_ptr<Live> live) {
+    launchers_[pid] = std::move(live);
+}
 
-void Server::forget_launcher(pid_t pid) { launchers_.erase(pid); }
+void Server::forget_launcher(pid_t pid) {
+    launchers_.erase(pid);
+}
 
 void Server::reap() {
     // Every process of every session is ours to reap (the server is their subreaper).
@@ -597,7 +661,8 @@ void Server::end_all() {
     std::vector<std::shared_ptr<Live>> lives;
     for (auto& [pid, weak] : launchers_)
         if (auto live = weak.lock()) lives.push_back(live);
-    for (auto& live : lives) live->abandon();
+    for (auto& live : lives)
+        live->abandon();
     // Reaped before we go, so that nothing of a session outlives the server even as a zombie.
     const auto until = Clock::now() + 1s;
     while (Clock::now() < until) {

@@ -28,7 +28,8 @@ std::vector<std::string> child_environment(const fs::path& dir, const fs::path& 
     for (char** e = environ; *e; ++e) {
         const std::string_view entry(*e);
         const std::string_view name = entry.substr(0, entry.find('='));
-        if (name == kMachineFdVariable || name == kConfineVariable || name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "ZELVANE_HEADLESS")
+        if (name == kMachineFdVariable || name == kConfineVariable || name == "DISPLAY" || name == "WAYLAND_DISPLAY" ||
+            name == "ZELVANE_HEADLESS")
             continue;
         env.emplace_back(entry);
     }
@@ -81,12 +82,14 @@ std::unique_ptr<Session> Session::start(const SessionPlace& place, const std::ve
     std::vector<std::string> words{place.launcher};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
+    for (std::string& w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
     std::vector<std::string> env = child_environment(dir, place.data_dir);
     const SessionLimits limits = place.limits;
     std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
+    for (std::string& e : env)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
     const std::string dir_text = dir.string();
     const int machine_fd = session->mapping_.fd();
@@ -130,7 +133,9 @@ Session::~Session() {
     remove_dir();
 }
 
-void Session::power_off() { zelvane::power_off(machine()); }
+void Session::power_off() {
+    zelvane::power_off(machine());
+}
 
 bool Session::processes_gone() const {
     if (leader_ <= 0) return true;

@@ -80,7 +80,8 @@ double process_cpu_seconds(pid_t pid) {
 
 std::map<pid_t, GroupUsage> sample_groups(const std::vector<pid_t>& groups, bool with_memory) {
     std::map<pid_t, GroupUsage> usage;
-    for (pid_t group : groups) usage[group];
+    for (pid_t group : groups)
+        usage[group];
     DIR* proc = opendir("/proc");
     if (!proc) return usage;
     while (dirent* entry = readdir(proc)) {

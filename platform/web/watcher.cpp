@@ -6,7 +6,9 @@ namespace zelvane::web {
 VideoWatcher::VideoWatcher(Machine& machine, std::function<void()> changed)
     : machine_(machine), changed_(std::move(changed)), thread_([this] { run(); }) {}
 
-VideoWatcher::~VideoWatcher() { stop(); }
+VideoWatcher::~VideoWatcher() {
+    stop();
+}
 
 void VideoWatcher::arm(std::uint32_t shown) {
     {

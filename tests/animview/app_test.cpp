@@ -4,6 +4,7 @@
 
 #include <graphics.h>
 #include <zelvane/machine.h>
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // a lead byte at the end draws nothing and is never read past
                       Widths{"LoneLeadByte", "ab\xB0", 16, 16, 24},
                       Widths{"HighByteBelowLeadRange", "\x90\x90", 16, 16, 16}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 TEST_F(TextWidths, IdeographicSpaceIsRecordZeroOnlyForThePixelWriter) {
     Write("\xA1\xA1", 100, 100, 14);
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Writers, GlyphPlacement,
                          ::testing::Values(Placement{"PlottedAtX", false, 101, 109, 125},
                                            Placement{"PokedOnItsByteColumn", true, 101, 104, 120},
                                            Placement{"PokedAlignedX", true, 96, 104, 120}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST_F(TextWidths, RecordPastTheEndOfTheFontDrawsNothingAndLaterCharactersStillDraw) {
     // 0x80 0x80 is row 95, column 95: past the 94 rows of the fixture font
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, MouseSnapshot,
                          ::testing::Values(MouseScope{"PlainSnapshotLeavesThePointer", -1, 0, 0},
                                            MouseScope{"ScopeGuardShowsAgain", 1, 1, 0},
                                            MouseScope{"ZeroHidesForGood", 0, 1, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST_F(MouseSnapshot, ReadsPositionAndButtons) {
     fixture::move(123, 45);

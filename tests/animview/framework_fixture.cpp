@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zelvane/input.h>
 #include <zelvane/machine.h>
+#include "zelvane/test/temp_dir.h"
 
 namespace fixture {
 namespace {
@@ -58,17 +59,9 @@ std::vector<unsigned char> font_bytes() {
 }
 
 const std::filesystem::path& font_dir() {
-    static const std::filesystem::path dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "framework-font-XXXXXX").string();
-        const char* made = mkdtemp(pattern.data());
-        if (!made) std::abort();
-        std::filesystem::path path(made);
-        const auto bytes = font_bytes();
-        std::ofstream(path / "hzk16", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }();
-    return dir;
+    static const zelvane::test::TempDir dir("framework-font");
+    static const std::filesystem::path font = dir.write("hzk16", font_bytes()); // written once
+    return dir.path();
 }
 
 int pixel(int x, int y) { return m().hardware.video.memory[y * zelvane::kScreenWidth + x]; }

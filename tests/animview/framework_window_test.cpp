@@ -10,6 +10,9 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "zelvane/test/case_name.h"
+#include "zelvane/test/temp_dir.h"
+#include "zelvane/test/session.h"
 
 extern char** environ;
 
@@ -31,12 +34,8 @@ struct Outcome {
 
 // An empty working directory, for the start-up without a font.
 const std::filesystem::path& empty_dir() {
-    static const std::filesystem::path dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "framework-empty-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        return std::filesystem::path(pattern);
-    }();
-    return dir;
+    static const zelvane::test::TempDir dir("framework-empty");
+    return dir.path();
 }
 
 Outcome drive(const Session& s) {
@@ -50,33 +49,8 @@ Outcome drive(const Session& s) {
     words.emplace_back("--");
     words.emplace_back(FRAMEWORK_WINDOW);
     words.insert(words.end(), s.args.begin(), s.args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-
-    const std::filesystem::path log = empty_dir() / (std::string(s.name) + ".log");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    Outcome outcome;
-    pid_t pid = 0;
-    // the session gets a machine of its own from the driver, not this binary's
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "ZELVANE_MACHINE_FD=", 19) != 0) env.push_back(*e);
-    env.push_back(nullptr);
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ostringstream text;
-    text << std::ifstream(log).rdbuf();
-    outcome.output = text.str();
-    return outcome;
+    const zelvane::test::DriveRun run = zelvane::test::run_drive(words, empty_dir() / (std::string(s.name) + ".log"));
+    return {run.status, run.output};
 }
 
 class WindowSessions : public ::testing::TestWithParam<Session> {};
@@ -114,6 +88,6 @@ INSTANTIATE_TEST_SUITE_P(
                 {"idle", "move 300 160", "press", "idle", "pixel 220 150 0", "move 100 100", "idle",
                  "pixel 220 150 7", "release", "idle", "running framework_window", "click 300 240", "exit 0"}},
         Session{"EndOfTheLoopClosesTheGraphics", {}, true, {}, {"idle", "click 300 240", "exit 0", "mode 03"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 } // namespace

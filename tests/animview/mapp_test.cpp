@@ -6,6 +6,7 @@
 #include <new>
 #include <sstream>
 #include <zelvane/machine.h>
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -29,7 +30,9 @@ TEST_F(Painting, ColourSevenIsTheLighterGrey) {
 
 struct FramePixel {
     int x, y, color;
-    friend void PrintTo(const FramePixel& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ") " << p.color; }
+    friend void PrintTo(const FramePixel& p, std::ostream* os) {
+        *os << "x" << p.x << " y" << p.y << " colour" << p.color;
+    }
 };
 
 class FrameLook : public fixture::AppTest, public ::testing::WithParamInterface<FramePixel> {};
@@ -50,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Pixels, FrameLook,
                                            FramePixel{621, 5, 7}, FramePixel{622, 6, 15}, FramePixel{634, 18, 0},
                                            FramePixel{633, 17, 8}, FramePixel{623, 12, 7},
                                            FramePixel{624, 8, 0}, FramePixel{625, 8, 0}, FramePixel{630, 14, 0},
-                                           FramePixel{631, 14, 0}, FramePixel{627, 11, 0}));
+                                           FramePixel{631, 14, 0}, FramePixel{627, 11, 0}),
+                         zelvane::test::case_name);
 
 TEST_F(Painting, TitleIsWrittenWhiteOnTheBlueBarOnlyWhenThereIsOne) {
     app->Paint(nullptr);
@@ -121,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase{"QuitMessageToTheApplicationEndsAfterThatStep",
                                {{"A", false, {1, -1}}, {"B", false, {}}},
                                " A B A"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 TEST_F(EventLoop, StatusBarHasDrawnItselfBeforeTheFirstControlsStep) {
     app->Paint(nullptr);

@@ -5,6 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include <dos.h>
+
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -65,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Looks, Caption,
                                            CaptionPixel{"PressedInnerTopLeft", true, 221, 151, 8},
                                            CaptionPixel{"PressedOuterBottomRight", true, 449, 179, 7},
                                            CaptionPixel{"PressedInnerBottomRight", true, 448, 178, 15}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 struct HintCase {
     const char* name;
@@ -103,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HintCase{"MovesInsidePostOnce", 1, {{300, 160}, {220, 150}, {400, 170}, {300, 160}}, 1},
                       HintCase{"EdgesAreInside", 1, {{219, 150}, {220, 150}, {450, 179}, {449, 180}}, 1},
                       HintCase{"FlagOffPostsNothing", 0, {{100, 100}, {300, 160}}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 TEST_F(Hints, StatusBarShowsTheButtonsOwnHint) {
     app->Paint(nullptr);
@@ -179,6 +185,89 @@ TEST_F(Tracking, ButtonHeldOutsideAndBroughtInStartsTracking) {
     EXPECT_EQ(button.actions, 1);
 }
 
+// A quick click: the press and the release both come before the button's step looks, so the
+// button state never shows the press.  Two buttons take their steps in turn, as in the player's
+// window; the play button at (220, 150), the other 80 pixels below it.
+struct QuickCase {
+    const char* name;
+    friend void PrintTo(const QuickCase& c, std::ostream* os) { *os << c.name; }
+    enum Act { Move, Press, Release, Reset, OtherStep, Step };
+    std::vector<std::pair<Act, std::pair<int, int>>> acts;
+    int actions;
+};
+
+class QuickClick : public fixture::AppTest, public ::testing::WithParamInterface<QuickCase> {};
+
+TEST_P(QuickClick, ActsWhenPressAndReleaseBothLieInsideTheButton) {
+    Watched button(0);
+    MButton other(220, 230, 230, 30, kPlay, "B2", "", 0);
+    button.Process();
+    other.Process();
+    for (auto [act, at] : GetParam().acts) {
+        switch (act) {
+        case QuickCase::Move: fixture::move(at.first, at.second); break;
+        case QuickCase::Press: fixture::press(); break;
+        case QuickCase::Release: fixture::release(); break;
+        case QuickCase::Reset: {
+            REGS regs{};
+            int86(0x33, &regs, &regs); // the driver's counts go, as at a program's start (the pointer
+                                       // goes to the centre, over the other button)
+            break;
+        }
+        case QuickCase::OtherStep: EXPECT_EQ(other.Process(), 1); break;
+        case QuickCase::Step: button.Process(); break;
+        }
+    }
+    button.Process();
+    other.Process();
+    button.Process(); // one click acts once
+    EXPECT_EQ(button.actions, GetParam().actions);
+    EXPECT_FALSE(button.pressed) << "raised again";
+}
+
+using Q = QuickCase;
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, QuickClick,
+    ::testing::Values(
+        Q{"TapInside", {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Release, {}}}, 1},
+        Q{"TapInsideThenThePointerLeft", {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Release, {}}, {Q::Move, {10, 10}}},
+          1},
+        Q{"TapSeenFirstByTheOtherButton",
+          {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Release, {}}, {Q::OtherStep, {}}}, 1},
+        Q{"TwoTapsBeforeALookAreOneClick",
+          {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Release, {}}, {Q::Press, {}}, {Q::Release, {}}}, 1},
+        Q{"TapOnTheOtherButton", {{Q::Move, {300, 240}}, {Q::Press, {}}, {Q::Release, {}}}, 0},
+        Q{"PressedInsideReleasedOutside",
+          {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Move, {100, 100}}, {Q::Release, {}}}, 0},
+        Q{"PressedOutsideReleasedInside",
+          {{Q::Move, {100, 100}}, {Q::Press, {}}, {Q::Move, {300, 160}}, {Q::Release, {}}}, 0},
+        Q{"PressSeenOutsideThenReleasedInside",
+          {{Q::Move, {100, 100}}, {Q::Press, {}}, {Q::OtherStep, {}}, {Q::Move, {300, 160}}, {Q::Release, {}}}, 0},
+        Q{"ReleaseWhosePressWasNeverSeen",
+          {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Reset, {}}, {Q::Move, {300, 160}}, {Q::OtherStep, {}},
+           {Q::Release, {}}},
+          0},
+        Q{"TapOutsideThenPointerIn", {{Q::Move, {100, 100}}, {Q::Press, {}}, {Q::Release, {}}, {Q::OtherStep, {}},
+                                      {Q::Move, {300, 160}}, {Q::Step, {}}}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A press tracked while it is held is acted on at its release, and that press and release are
+// not taken for a quick click at the next step.
+TEST_F(Tracking, TrackedClickIsNoQuickClickAfterwards) {
+    Watched button(0);
+    button.Process();
+    fixture::move(300, 160);
+    fixture::press();
+    std::thread step([&] { button.Process(); });
+    EXPECT_TRUE(wait_look(button, true));
+    fixture::release();
+    step.join();
+    EXPECT_EQ(button.actions, 1);
+    button.Process();
+    button.Process();
+    EXPECT_EQ(button.actions, 1);
+}
+
 struct MessageCase {
     const char* name;
     friend void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
@@ -206,6 +295,6 @@ TEST_P(ButtonMessages, SleepingIgnoresTheMouseAndDeleteIsPassedOn) {
 INSTANTIATE_TEST_SUITE_P(Codes, ButtonMessages,
                          ::testing::Values(MessageCase{"Sleeping", MES_SLEEP, 1},
                                            MessageCase{"Deleting", MES_DELETE, MES_DELETE}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 } // namespace

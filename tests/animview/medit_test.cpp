@@ -4,6 +4,7 @@
 
 #include <string>
 #include <vector>
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -90,14 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"FullFieldTakesNoMore", "3d.FLI", 6, {KeyX}, "3d.FLI", 51},
                       KeyCase{"ControlCharactersAreInserted", "3d.FLI", 20, {Esc, Tab}, "3d.FLI\x1B\t", 67},
                       KeyCase{"KeysWithoutACharacterAreIgnored", "3d.FLI", 20, {Delete, Up, F1}, "3d.FLI", 51}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 struct Size {
     int most;
     const char* start;
     int width;
     const char* kept;
-    friend void PrintTo(const Size& c, std::ostream* os) { *os << c.most << " bytes"; }
+    friend void PrintTo(const Size& c, std::ostream* os) { *os << "at most " << c.most << " bytes"; }
 };
 
 class FieldSize : public Field, public ::testing::WithParamInterface<Size> {};
@@ -111,7 +112,8 @@ TEST_P(FieldSize, WidthFollowsTheMaximumAndTheDefaultIsCutToIt) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FieldSize,
                          ::testing::Values(Size{20, "3d.FLI", 171, "3d.FLI"}, Size{6, "3d.FLI", 59, "3d.FLI"},
-                                           Size{4, "3d.FLI", 43, "3d.F"}));
+                                           Size{4, "3d.FLI", 43, "3d.F"}),
+                         zelvane::test::case_name);
 
 TEST_F(Field, CursorBlinksEveryThirtyTwoStepsAfterTheDefaultText) {
     MEdit field(kX, kY, 20, TEXT, "3d.FLI", "E1");
@@ -164,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Points, FieldClicks,
                                            Click{"FarCornerBorderDoesNotActivate", false, 440, 221, false},
                                            Click{"OutsideEnds", true, 441, 210, false},
                                            Click{"BorderKeepsItActive", true, 440, 221, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST_F(Field, ClickOutsideRedrawsTheFieldWithoutTheCursor) {
     MEdit field(kX, kY, 20, TEXT, "3d.FLI", "E1");

@@ -3,6 +3,7 @@
 #include "framework_fixture.h"
 
 #include <graphics.h>
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Lines{"LongLineLosesItsTail", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
                                                     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaXX\n",
                             1024, 16}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 TEST_F(TextLines, LinesAreSixteenPixelsApartInColourZeroAndDrawnOnce) {
     setfillstyle(SOLID_FILL, 15);

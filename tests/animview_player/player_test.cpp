@@ -2,7 +2,7 @@
 // own that holds the real program, font and animation and small FLI files written here: the
 // window checked against the font file, the hints, playback of the name in the field, the
 // names it refuses while the window stays, the quit button, and the journeys' session scripts.
-#include "fli_writer.h"
+#include "zelvane/test/fli_writer.h"
 #include "zelvane/drive.h"
 #include "zelvane/fli_decoder.h"
 
@@ -25,7 +25,12 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <sys/stat.h>
+#include <cstdio>
 #include <vector>
+#include "zelvane/test/case_name.h"
+#include "zelvane/test/session.h"
+#include "zelvane/test/temp_dir.h"
 
 extern char** environ;
 
@@ -46,6 +51,7 @@ const std::string kCannotOpen = "\xCE\xC4\xBC\xFE\xB4\xF2\xB2\xBB\xBF\xAA\xA3\xB
 const std::string kNotFli = "\xB2\xBB\xCA\xC7" "FLI" "\xB6\xAF\xBB\xAD\xCE\xC4\xBC\xFE\xA3\xBA"; // 不是FLI动画文件：
 const std::string kDamaged = "FLI" "\xB6\xAF\xBB\xAD\xCE\xC4\xBC\xFE\xD2\xD1\xCB\xF0\xBB\xB5\xA3\xBA"; // FLI动画文件已损坏：
 const std::string kNoName = "\xC7\xEB\xCA\xE4\xC8\xEB.FLI\xCE\xC4\xBC\xFE\xC3\xFB";       // 请输入.FLI文件名
+const std::string kNoMemory = "\xC4\xDA\xB4\xE6\xB2\xBB\xD7\xE3\xA3\xBA";                   // 内存不足：
 
 constexpr int kHintX = 20, kHintY = 463; // where the status bar writes
 constexpr int kRed = 4;
@@ -70,21 +76,44 @@ Bytes tiny_animation() {
                  frame({colour({{9, {full_table().colours[9]}}}), back})});
 }
 
+// An FLI header for three frames followed by a hole up to `size` bytes.
+void write_sparse(const fs::path& path, std::uint64_t size) {
+    write_file(path, file(HeaderFields{3}, {}));
+    if (truncate(path.c_str(), static_cast<off_t>(size)) != 0) ADD_FAILURE() << "cannot make " << path;
+}
+
+std::uint64_t memory_bytes() {
+    return static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
 // The player's directory: the program, its font and animation from the run directory, and
 // the files the cases name.  Made once per test binary.
 const fs::path& player_dir() {
+    static const zelvane::test::RunDir run("animview-player");
     static const fs::path dir = [] {
-        const fs::path d = fs::path(::testing::TempDir()) / ("animview_player_" + std::to_string(getpid()));
-        fs::remove_all(d);
-        fs::create_directories(d);
-        for (const char* name : {"animview", "hzk16", "3d.FLI"})
-            fs::create_symlink(fs::path(ZELVANE_RUN_DIR) / name, d / name);
+        const fs::path d = run.path();
+        // one case runs the player as nobody, who must be able to enter the directory
+        fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+        for (const char* name : {"animview", "hzk16", "3d.FLI"}) run.place(name, zelvane::test::Placed::Linked);
         write_file(d / "tiny.fli", tiny_animation());
         write_file(d / "notes.fli", {'n', 'o', 't', 'e', 's', '\n'});
         Bytes cut = tiny_animation();
         cut.resize(3000); // the first frame reaches past the end
         write_file(d / "cut.fli", cut);
         fs::create_directory(d / "anim.fli"); // opens, cannot be read
+        // written by GIMP, and a file cut inside its third frame
+        fs::create_symlink(fs::path(ZELVANE_SOURCE_DIR) / "tests/fli/gimp/box-6.fli", d / "gimp.fli");
+        Bytes late = read_file(d / "gimp.fli");
+        late.resize(128 + 2280 + 2146 + 1000);
+        write_file(d / "late.fli", late);
+        // files that would hang or flood a reader
+        mkfifo((d / "pipe.fli").c_str(), 0644);
+        fs::create_symlink("/dev/zero", d / "zero.fli");
+        write_sparse(d / "big.fli", 200ull << 20);
+        write_sparse(d / "huge.fli", memory_bytes() + (1ull << 30));
+        write_sparse(d / "secret.fli", 4000);
+        fs::permissions(d / "secret.fli", fs::perms::none);
         return d;
     }();
     return dir;
@@ -127,6 +156,8 @@ std::set<Bytes> pictures_of(const Bytes& bytes) {
     std::set<Bytes> pictures;
     if (zelvane::fli::Animation::open(bytes, animation) != zelvane::fli::Error::None) return pictures;
     auto picture = std::make_unique<zelvane::fli::Picture>();
+    if (animation.check(*picture) != zelvane::fli::Error::None) return pictures;
+    *picture = zelvane::fli::Picture{};
     std::size_t index = 0;
     for (std::size_t n = 0; n <= animation.frames().size(); ++n, index = animation.next(index)) {
         const auto& f = animation.frames()[index];
@@ -141,20 +172,12 @@ std::set<Bytes> pictures_of(const Bytes& bytes) {
 class Player : public ::testing::Test {
 protected:
     void SetUp() override {
-        zelvane::drive::Options options;
-        options.dir = player_dir().string();
-        options.forward_output = false;
-        std::string error;
-        session = zelvane::drive::Session::start(options, {"animview"}, &error);
-        ASSERT_TRUE(session) << error;
+        session = zelvane::test::start_session(player_dir(), {"animview"});
+        ASSERT_TRUE(session);
     }
 
     ::testing::AssertionResult run(const std::vector<std::string>& steps) {
-        for (const std::string& s : steps) {
-            const zelvane::drive::StepResult r = session->run(s);
-            if (!r) return ::testing::AssertionFailure() << "step \"" << s << "\": " << r.message;
-        }
-        return ::testing::AssertionSuccess();
+        return zelvane::test::run_steps(*session, steps);
     }
 
     // Replaces the field's text: a click inside, the old text deleted, the new one typed, and
@@ -293,6 +316,8 @@ const Playback kPlaybacks[] = {
     {"TypedNameEndedByEnter", {}, "tiny.fli", true, "tiny.fli"},
     {"TypedNameEndedByTheClick", {}, "tiny.fli", false, "tiny.fli"},
     {"NameInOtherLettersCase", {}, "TINY.FLI", true, "tiny.fli"},
+    {"WrittenByGimp", {}, "gimp.fli", true, "gimp.fli"},
+    {"CutAfterItsFirstFramesPlaysTheWholeOnes", {}, "late.fli", true, "late.fli"},
     // keys typed while the field is not active wait in the keyboard buffer
     {"KeysTypedEarlierDoNotEndIt", {"type qx"}, "", true, "3d.FLI"},
 };
@@ -312,7 +337,7 @@ TEST_P(PlayerPlays, UntilAKeyThenEndsWithStatusZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PlayerPlays, ::testing::ValuesIn(kPlaybacks),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 struct Refusal {
     const char* name;
@@ -350,11 +375,120 @@ TEST_P(PlayerRefuses, NameInTheStatusBarAndTheWindowStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PlayerRefuses, ::testing::ValuesIn(kRefusals),
+                         zelvane::test::case_name);
+
+struct OutsideFile {
+    const char* name;
+    std::string typed;
+    std::string message;
+    bool as_nobody; // permissions do not stop root, so the player runs as nobody
+};
+
+std::ostream& operator<<(std::ostream& os, const OutsideFile& f) { return os << f.name; }
+
+const OutsideFile kOutsideFiles[] = {
+    {"Fifo", "pipe.fli", kCannotOpen + "pipe.fli", false},
+    {"Directory", "anim.fli", kCannotOpen + "anim.fli", false},
+    {"EndlessDevice", "zero.fli", kCannotOpen + "zero.fli", false},
+    {"SparseFile200Mb", "big.fli", kDamaged + "big.fli", false},
+    {"LargerThanTheMachinesMemory", "huge.fli", kNoMemory + "huge.fli", false},
+    {"NoReadPermission", "secret.fli", kCannotOpen + "secret.fli", true},
+};
+
+class PlayerOutsideFiles : public Player, public ::testing::WithParamInterface<OutsideFile> {
+protected:
+    void SetUp() override {
+        zelvane::drive::Options options;
+        options.dir = player_dir().string();
+        options.forward_output = false;
+        std::vector<std::string> command{"animview"};
+        if (GetParam().as_nobody && geteuid() == 0)
+            command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "./animview"};
+        std::string error;
+        session = zelvane::drive::Session::start(options, command, &error);
+        ASSERT_TRUE(session) << error;
+    }
+};
+
+// Each is told in the status bar at once (the time is printed, not held to a figure: a loaded
+// machine may take longer), the window stays and the player is still there to play a file.
+TEST_P(PlayerOutsideFiles, ToldAtOnceAndTheWindowStays) {
+    const OutsideFile& f = GetParam();
+    ASSERT_TRUE(run({"idle"}));
+    ASSERT_TRUE(enter_name(f.typed));
+    const auto start = Clock::now();
+    ASSERT_TRUE(run({"click 300 160"}));
+    const auto deadline = start + std::chrono::seconds(10);
+    while (!shows(f.message, kHintX, kHintY, kRed) && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::printf("%s: the status bar told it %.1f ms after the click\n", f.name, took);
+    EXPECT_TRUE(shows(f.message, kHintX, kHintY, kRed));
+    ASSERT_TRUE(run({"idle", "mode 12"}));
+    EXPECT_EQ(pixel(400, 12), 1) << "the title bar is gone";
+    EXPECT_EQ(pixel(221, 151), 15) << "the play button is gone";
+    ASSERT_TRUE(enter_name("tiny.fli"));
+    ASSERT_TRUE(run({"click 300 160"}));
+    ASSERT_TRUE(plays(tiny_animation()));
+    EXPECT_TRUE(run({"key Enter", "exit 0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PlayerOutsideFiles, ::testing::ValuesIn(kOutsideFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Player, QuitButtonEndsWithStatusZero) {
     EXPECT_TRUE(run({"idle", "click 300 240", "exit 0", "mode 03"}));
 }
+
+// How the buttons take a click: held down as a person holds it, clicked (each half seen by a
+// look of its own), or tapped (press and release both before the player looks).
+enum class Clicked { Plays, Quits, Stays };
+
+struct ButtonClick {
+    const char* name;
+    std::vector<std::string> steps;
+    Clicked outcome;
+};
+
+std::ostream& operator<<(std::ostream& os, const ButtonClick& c) { return os << c.name; }
+
+const ButtonClick kButtonClicks[] = {
+    {"TapOnPlay", {"tap 300 160"}, Clicked::Plays},
+    {"ClickOnPlay", {"click 300 160"}, Clicked::Plays},
+    {"HeldOnPlay", {"move 300 160", "press", "idle", "release"}, Clicked::Plays},
+    {"TapOnQuit", {"tap 300 240"}, Clicked::Quits},
+    {"ClickOnQuit", {"click 300 240"}, Clicked::Quits},
+    {"HeldOnQuit", {"move 300 240", "press", "idle", "release"}, Clicked::Quits},
+    {"TapBesideTheButtons", {"tap 100 100"}, Clicked::Stays},
+    {"TapOnTheFieldThenPointerOntoPlay", {"tap 300 210", "move 300 160", "idle"}, Clicked::Stays},
+    {"PressedOnPlayReleasedBeside", {"move 300 160", "press", "idle", "move 100 100", "idle", "release"},
+     Clicked::Stays},
+};
+
+class PlayerButtons : public Player, public ::testing::WithParamInterface<ButtonClick> {};
+
+TEST_P(PlayerButtons, ActOnAClickHowEverQuickWhosePressAndReleaseAreInside) {
+    const ButtonClick& c = GetParam();
+    ASSERT_TRUE(run({"idle"}));
+    ASSERT_TRUE(run(c.steps));
+    switch (c.outcome) {
+    case Clicked::Plays: {
+        const zelvane::Machine& m = session->machine();
+        for (int i = 0; i < 5000 && m.hardware.video.mode != 0x13; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(run({"mode 13", "key Esc", "exit 0", "mode 03"}));
+        break;
+    }
+    case Clicked::Quits: EXPECT_TRUE(run({"exit 0", "mode 03"})); break;
+    case Clicked::Stays:
+        EXPECT_TRUE(run({"idle", "mode 12", "running animview"}));
+        EXPECT_TRUE(run({"tap 300 240", "exit 0"})) << "the window still takes a click";
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, PlayerButtons, ::testing::ValuesIn(kButtonClicks),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The journeys' session scripts, run by zelvane-drive in the run directory as a person would.
 std::vector<std::string> session_scripts() {

@@ -3,6 +3,7 @@
 #include "editor.h"
 
 #include <gtest/gtest.h>
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -67,6 +68,6 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"ActionOfALightHeld", {"Lights", "Omni", "CREATE"}, false, 3},
         ColumnCase{"FourthLevelUnderTwoHeadings", {"SURFACE", "MATERIAL", "ASSIGN", "OBJECT"}, true, 3},
         ColumnCase{"RenderView", {"RENDERER", "RENDER", "VIEW"}, true, 2}),
-    [](const auto &info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 } // namespace

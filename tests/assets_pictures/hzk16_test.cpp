@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Characters, KnownCharacters,
                                            Known{"FullWidthS", 0xA3, 0xD3},      // Ｓ
                                            Known{"FullStop", 0xA1, 0xA3},        // 。
                                            Known{"FullWidthComma", 0xA3, 0xAC}), // ，
-                         [](const auto &info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 class BlankCodes : public ::testing::TestWithParam<Known> {};
 
@@ -110,6 +111,6 @@ INSTANTIATE_TEST_SUITE_P(Codes, BlankCodes,
                                            Known{"ExtensionRowTwelve", 0xAC, 0xF2},
                                            Known{"EndOfLevelTwoRow", 0xD7, 0xFA},
                                            Known{"ExtensionRowNinety", 0xFA, 0xA1}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include "zelvane/little_endian.h"
 
 namespace {
 
@@ -39,10 +40,6 @@ const std::map<std::string, Picture> &intended() {
 std::vector<unsigned char> file_bytes(const std::string &name) {
     std::ifstream in(std::string(ZELVANE_RUN_DIR "/") + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-unsigned u16(const std::vector<unsigned char> &b, std::size_t at) {
-    return b[at] | b[at + 1] << 8;
 }
 
 // Where each program shows the picture and the screen area it must stay inside (both corners
@@ -89,9 +86,9 @@ TEST_P(Pictures, FileHasItsSizeAndFitsWhereItIsShown) {
     if (p.format == Format::bmp) {
         const unsigned row_bytes = 4 * ((p.width + 7) / 8);
         EXPECT_EQ(bytes.size(), 118u + row_bytes * p.height);
-        EXPECT_EQ(u16(bytes, 18), static_cast<unsigned>(p.width));
-        EXPECT_EQ(u16(bytes, 22), static_cast<unsigned>(p.height));
-        EXPECT_EQ(u16(bytes, 28), 4u);
+        EXPECT_EQ(zelvane::le16(bytes, 18), static_cast<unsigned>(p.width));
+        EXPECT_EQ(zelvane::le16(bytes, 22), static_cast<unsigned>(p.height));
+        EXPECT_EQ(zelvane::le16(bytes, 28), 4u);
         first_row = p.y + 1;
     } else {
         // widths a multiple of 16 and heights of 10, so every band of ten rows is drawn
@@ -99,10 +96,10 @@ TEST_P(Pictures, FileHasItsSizeAndFitsWhereItIsShown) {
         EXPECT_EQ(p.height % 10, 0);
         EXPECT_EQ(bytes[0], 10);
         EXPECT_EQ(bytes[1], 5);
-        EXPECT_EQ(u16(bytes, 8) - u16(bytes, 4) + 1, static_cast<unsigned>(p.width));
-        EXPECT_EQ(u16(bytes, 10) - u16(bytes, 6) + 1, static_cast<unsigned>(p.height));
+        EXPECT_EQ(zelvane::le16(bytes, 8) - zelvane::le16(bytes, 4) + 1, static_cast<unsigned>(p.width));
+        EXPECT_EQ(zelvane::le16(bytes, 10) - zelvane::le16(bytes, 6) + 1, static_cast<unsigned>(p.height));
         EXPECT_EQ(bytes[65], 4);
-        EXPECT_EQ(u16(bytes, 66), static_cast<unsigned>(p.width / 8));
+        EXPECT_EQ(zelvane::le16(bytes, 66), static_cast<unsigned>(p.width / 8));
     }
     const Rect &k = p.keep_inside;
     EXPECT_GE(p.x, k.x);

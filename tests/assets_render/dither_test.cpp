@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 #include <tuple>
+#include "zelvane/test/case_name.h"
 
 using namespace zelvane::render;
 
@@ -24,7 +25,8 @@ TEST_P(ExactColours, APaletteColourStaysItselfWithoutDither) {
     EXPECT_EQ(count(map_nearest(img, vga_palette()), i), 256);
 }
 
-INSTANTIATE_TEST_SUITE_P(Vga, ExactColours, ::testing::Values(0, 1, 6, 7, 8, 14, 15));
+INSTANTIATE_TEST_SUITE_P(Vga, ExactColours, ::testing::Values(0, 1, 6, 7, 8, 14, 15),
+                         zelvane::test::CaseName{"Colour"});
 
 TEST(Dither, MixesTheTwoColoursInProportion) {
     struct Case {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include "zelvane/test/case_name.h"
 
 using namespace zelvane::render;
 
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         // an L: the notch at the top right stays empty
         PolygonCase{"Concave", {{0, 0}, {4, 0}, {4, 4}, {8, 4}, {8, 8}, {0, 8}}, 48, {6, 6}, {6, 2}},
         PolygonCase{"SliverKeepsOnePixelPerRow", {{5, 0}, {5, 10}, {5, 0}}, 10, {5, 5}, {6, 5}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 TEST(Circle, OutlineReachesItsRadiusAndDiscFillsIt) {
     Canvas c(21, 21);

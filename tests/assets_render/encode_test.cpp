@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include "zelvane/test/case_name.h"
+#include "zelvane/little_endian.h"
 
 using namespace zelvane::render;
 using zelvane::testing::indices_of;
@@ -14,13 +16,6 @@ using zelvane::testing::netpbm_decode;
 using zelvane::testing::to_indices;
 
 namespace {
-
-unsigned u16(const std::vector<std::uint8_t> &b, std::size_t at) {
-    return b[at] | b[at + 1] << 8;
-}
-unsigned u32(const std::vector<std::uint8_t> &b, std::size_t at) {
-    return u16(b, at) | u16(b, at + 2) << 16;
-}
 
 // Every index, in a pattern that changes along both axes.
 Canvas pattern(int w, int h) {
@@ -53,12 +48,12 @@ TEST_P(BmpSizes, HeadersColourTableAndPaddedRowsDecodeAsDrawn) {
     const unsigned row_bytes = 4 * ((w + 7) / 8);
     ASSERT_EQ(bytes.size(), 118u + row_bytes * h);
     EXPECT_EQ(bytes[0], 'B');
-    EXPECT_EQ(u32(bytes, 2), bytes.size());
-    EXPECT_EQ(u32(bytes, 10), 118u); // pixels at 118
-    EXPECT_EQ(u32(bytes, 14), 40u);  // the 40-byte information header
-    EXPECT_EQ(u16(bytes, 18), static_cast<unsigned>(w));
-    EXPECT_EQ(u16(bytes, 22), static_cast<unsigned>(h)); // positive: bottom row first
-    EXPECT_EQ(u16(bytes, 28), 4u);
+    EXPECT_EQ(zelvane::le32(bytes, 2), bytes.size());
+    EXPECT_EQ(zelvane::le32(bytes, 10), 118u); // pixels at 118
+    EXPECT_EQ(zelvane::le32(bytes, 14), 40u);  // the 40-byte information header
+    EXPECT_EQ(zelvane::le16(bytes, 18), static_cast<unsigned>(w));
+    EXPECT_EQ(zelvane::le16(bytes, 22), static_cast<unsigned>(h)); // positive: bottom row first
+    EXPECT_EQ(zelvane::le16(bytes, 28), 4u);
     for (int i = 0; i < 16; ++i) {
         const Rgb &p = vga_palette()[i];
         EXPECT_EQ(bytes[54 + 4 * i], p.b);
@@ -130,10 +125,10 @@ TEST_P(PcxPictures, PlaneRowsStandAloneAndDecodeAsDrawn) {
     EXPECT_EQ(bytes[1], 5);
     EXPECT_EQ(bytes[2], 1);
     EXPECT_EQ(bytes[3], 1);
-    EXPECT_EQ(u16(bytes, 8), static_cast<unsigned>(c.width() - 1));
-    EXPECT_EQ(u16(bytes, 10), static_cast<unsigned>(c.height() - 1));
+    EXPECT_EQ(zelvane::le16(bytes, 8), static_cast<unsigned>(c.width() - 1));
+    EXPECT_EQ(zelvane::le16(bytes, 10), static_cast<unsigned>(c.height() - 1));
     EXPECT_EQ(bytes[65], 4);
-    EXPECT_EQ(u16(bytes, 66), bpl);
+    EXPECT_EQ(zelvane::le16(bytes, 66), bpl);
     EXPECT_EQ(bytes[16 + 3 * 14], vga_palette()[14].r);
 
     // plane k of each row holds bit k of every pixel, leftmost pixel in the top bit
@@ -170,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PcxPictures,
                                            PcxCase{"HighBytesAsLiterals", high_literals()},
                                            PcxCase{"WidthNotAMultipleOf16", pattern(24, 10)},
                                            PcxCase{"Pattern", pattern(256, 20)}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST(Writers, RefuseIndicesAboveFifteen) {
     Canvas c(16, 10, 3);

@@ -3,6 +3,7 @@
 #include "zelvane/render/scene.h"
 
 #include <gtest/gtest.h>
+#include "zelvane/test/case_name.h"
 
 using namespace zelvane::render;
 
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ViewCase{"LeftZUp", Camera::left({0, 0, 3}, 20), {0, 0, 1}, 0, -1},
                       ViewCase{"PerspectiveXRight", perspective(), {1, 0, 0}, 1, 0},
                       ViewCase{"PerspectiveZUp", perspective(), {0, 0, 1}, 0, -1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 TEST(Projector, PointsBehindTheEyeAreNotProjected) {
     Projector p(perspective(), {0, 0, 100, 100});

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "zelvane/test/case_name.h"
 
 using namespace zelvane::render;
 
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, Records,
                                            Record{"FirstHanzi", 0xB0, 0xA1, 15 * 94},
                                            Record{"FullWidthA", 0xA3, 0xC1, 2 * 94 + 32},
                                            Record{"LastCell", 0xFE, 0xFE, 94 * 94 - 1}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST(Hzk16, CodeBeyondTheFileIsBlank) {
     Glyph16 g = numbered_font(100).glyph(0xB0, 0xA1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include "zelvane/test/case_name.h"
 
 using zelvane::midi::Bytes;
 
@@ -25,7 +26,8 @@ INSTANTIATE_TEST_SUITE_P(Values, VariableLength,
                                          std::tuple{0x4000u, Bytes{0x81, 0x80, 0x00}},
                                          std::tuple{0x1FFFFFu, Bytes{0xFF, 0xFF, 0x7F}},
                                          std::tuple{0x200000u, Bytes{0x81, 0x80, 0x80, 0x00}},
-                                         std::tuple{0x0FFFFFFFu, Bytes{0xFF, 0xFF, 0xFF, 0x7F}}));
+                                         std::tuple{0x0FFFFFFFu, Bytes{0xFF, 0xFF, 0xFF, 0x7F}}),
+                         [](const auto& info) { return "Value" + std::to_string(std::get<0>(info.param)); });
 
 TEST(Words, BigAndLittleEndian) {
     Bytes out;

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <vector>
+#include "zelvane/little_endian.h"
 
 namespace cmf {
 
@@ -41,8 +42,6 @@ struct File {
     std::string error;
 };
 
-inline std::uint16_t le(std::span<const std::uint8_t> b, std::size_t at) { return std::uint16_t(b[at] | b[at + 1] << 8); }
-
 inline Operator operator_from(std::uint8_t characteristic, std::uint8_t level, std::uint8_t attack_decay,
                               std::uint8_t sustain_release, std::uint8_t wave) {
     return Operator{bool(characteristic & 0x80), bool(characteristic & 0x40), bool(characteristic & 0x20),
@@ -57,17 +56,17 @@ inline File read(std::span<const std::uint8_t> b) {
         f.error = "no header";
         return f;
     }
-    f.version = le(b, 4);
-    f.instrument_offset = le(b, 6);
-    f.music_offset = le(b, 8);
-    f.ticks_per_quarter = le(b, 10);
-    f.ticks_per_second = le(b, 12);
-    f.title_offset = le(b, 14);
-    f.composer_offset = le(b, 16);
-    f.remarks_offset = le(b, 18);
+    f.version = zelvane::le16(b, 4);
+    f.instrument_offset = zelvane::le16(b, 6);
+    f.music_offset = zelvane::le16(b, 8);
+    f.ticks_per_quarter = zelvane::le16(b, 10);
+    f.ticks_per_second = zelvane::le16(b, 12);
+    f.title_offset = zelvane::le16(b, 14);
+    f.composer_offset = zelvane::le16(b, 16);
+    f.remarks_offset = zelvane::le16(b, 18);
     for (int i = 0; i < 16; ++i) f.channel_in_use[i] = b[20 + i];
-    f.instrument_count = le(b, 36);
-    f.basic_tempo = le(b, 38);
+    f.instrument_count = zelvane::le16(b, 36);
+    f.basic_tempo = zelvane::le16(b, 38);
     auto text = [&](std::uint16_t offset) {
         std::string s;
         if (offset == 0) return s;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include "zelvane/test/case_name.h"
 
 using namespace zelvane::midi;
 
@@ -147,6 +148,6 @@ INSTANTIATE_TEST_SUITE_P(
               },
               "more notes at once"},
         Unfit{"LongRemarks", [](Score&, CmfText& t) { t.remarks = std::string(33, 'x'); }, "remarks"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <tuple>
 #include <vector>
+#include "zelvane/test/case_name.h"
 
 using zelvane::midi::Note;
 using zelvane::midi::read_notation;
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         Reads{"LoudnessAppliesToTheNotesThatFollow", "pp c4 ff d4", {{0, 96, 60, 36}, {96, 96, 62, 114}}, 192},
         Reads{"DrumsByName", "kick+hat/8 snare", {{0, 48, 36, 82}, {0, 48, 42, 82}, {48, 48, 38, 82}}, 96},
         Reads{"BarLinesOnBarBoundariesAreAccepted", "| c4/1 | d4/2 e4 |", {{0, 384, 60, 82}, {384, 192, 62, 82}, {576, 192, 64, 82}}, 768}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 TEST(Notation, PitchesSpellTheirKeys) {
     const auto phrase = read_notation("c#4 eb5 b3 bb3 c0 g9", 0, tpq, bar);
@@ -91,6 +92,6 @@ INSTANTIATE_TEST_SUITE_P(
                     Refuses{"TieAtTheEndOfTheLine", "c4~", "leads nowhere"},
                     Refuses{"MarkAfterTheLength", "c4/4x", "unknown mark"},
                     Refuses{"SamePitchTwiceInAChord", "c4+c4", "twice"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 } // namespace

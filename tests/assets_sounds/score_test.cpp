@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include "zelvane/test/case_name.h"
 
 using namespace zelvane::midi;
 
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"TwoPartsOnOneChannel", [](Score& s) { s.parts[1].channel = 0; }, "channel already taken"},
         Broken{"KeyStruckWhileSounding", [](Score& s) { s.parts[0].notes.push_back({48, 96, 60, 80}); }, "struck again"},
         Broken{"EmptyNote", [](Score& s) { s.parts[0].notes[0].length_ticks = 0; }, "empty note"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 TEST(Score, KeyStruckAgainRightAfterItsReleaseIsFine) {
     Score s = small_score();

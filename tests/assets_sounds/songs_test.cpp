@@ -6,7 +6,7 @@
 #include "smf_reader.h"
 #include "wav_reader.h"
 
-#include "scratch.h"
+#include "zelvane/test/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +107,7 @@ TEST_P(MidiSong, EndsOnABarLineWithEveryKeyReleased) {
 // The independent player renders the song without complaint, hears the same instruments play the
 // same number of notes from the same moments, and ends where the events and tempo map say.
 TEST_P(MidiSong, TimidityPlaysItAsWeReadIt) {
-    const auto dir = scratch_path(std::string("song-") + GetParam());
+    const auto dir = zelvane::test::scratch_path(std::string("song-") + GetParam());
     std::filesystem::create_directories(dir);
     const auto mid = dir / "song.mid";
     std::filesystem::copy_file(run_dir_file(GetParam()), mid, std::filesystem::copy_options::overwrite_existing);

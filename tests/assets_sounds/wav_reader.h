@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "zelvane/little_endian.h"
 
 namespace wav {
 
@@ -22,10 +23,8 @@ inline Sound read(const std::string& path) {
     Sound s;
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto le = [&](std::size_t at, int n) {
-        std::uint32_t v = 0;
-        for (int i = n - 1; i >= 0; --i) v = v << 8 | b[at + i];
-        return v;
+    auto le = [&](std::size_t at, int n) -> std::uint32_t {
+        return n == 2 ? zelvane::le16(b, at) : zelvane::le32(b, at);
     };
     if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" || std::string(b.begin() + 8, b.begin() + 12) != "WAVE") {
         s.error = "not a RIFF WAVE file";

@@ -2,7 +2,7 @@
 
 #include "wav_reader.h"
 
-#include "scratch.h"
+#include "zelvane/test/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ TEST(WavWriter, WritesMonoSixteenBitPcmThatReadsBackClipped) {
     const auto bytes = zelvane::sounds::write_wav(samples, 8000);
     EXPECT_EQ(bytes.size(), 44u + 2 * std::size(samples));
 
-    const auto path = scratch_path("writer.wav");
+    const auto path = zelvane::test::scratch_path("writer.wav");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     const wav::Sound sound = wav::read(path.string());
     ASSERT_EQ(sound.error, "");

@@ -5,6 +5,7 @@
 #include "song_bytes.h"
 
 #include <gtest/gtest.h>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::audio::test {
 namespace {
@@ -47,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, InstrumentCount,
                              CountCase{"OneOneTwoBytes", 0x01, 0x01, 3, 0x00, 3},
                              // records are read up to the count or the buffer's end, whichever comes first
                              CountCase{"CountPastTheBufferStopsAtItsEnd", 0x01, 0x01, 0xFF, 0x00, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST(ReadCmf, NoMoreRecordsThanProgramsInALargeBuffer) {
     Bytes file = cmf(96, std::vector<Record>(200, piano), {ev(0, {0x90, 60, 100})});

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <set>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::audio::test {
 namespace {
@@ -140,7 +141,8 @@ TEST_P(LevelController, AtZeroSilencesSoundingNotesAndAtFullRestoresThem) {
     EXPECT_EQ(carrier_attenuation(voice), patch_level);
 }
 
-INSTANTIATE_TEST_SUITE_P(VolumeAndExpression, LevelController, testing::Values(7, 11));
+INSTANTIATE_TEST_SUITE_P(VolumeAndExpression, LevelController, testing::Values(7, 11),
+                         zelvane::test::CaseName{"Controller"});
 
 struct BendCase {
     const char* name;
@@ -163,7 +165,7 @@ TEST_P(Bend, MovesTheSoundingNoteWithinTwoSemitones) {
 INSTANTIATE_TEST_SUITE_P(Values, Bend,
                          testing::Values(BendCase{"Lowest", 0, -2.0}, BendCase{"Centre", 8192, 0.0},
                                          BendCase{"OneUp", 12288, 1.0}, BendCase{"Highest", 16383, 2.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 class DrumKey : public Synth, public testing::WithParamInterface<int> {};
 
@@ -180,7 +182,8 @@ TEST_P(DrumKey, PlaysItsMappedDrumAtTheDrumsOwnPitch) {
     EXPECT_EQ(chip.regs[std::size_t(0x20 + modulator_offset(voice))], drum->first.modulator.characteristic);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, DrumKey, testing::Values(35, 38, 42, 57, 81));
+INSTANTIATE_TEST_SUITE_P(Keys, DrumKey, testing::Values(35, 38, 42, 57, 81),
+                         zelvane::test::CaseName{"Key"});
 
 TEST_F(Synth, PercussionKeysOutsideTheMapAreSilent) {
     on(34, gm_percussion_channel);
@@ -201,6 +204,7 @@ const std::array<FmPatch, 2> song_instruments = {{
 }};
 
 struct DrumCase {
+    const char* name;
     int channel;
     std::uint8_t bit;
 };
@@ -227,8 +231,10 @@ TEST_P(RhythmMode, EachRhythmChannelKeysItsDrum) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drums, RhythmMode,
-                         testing::Values(DrumCase{11, 0x10}, DrumCase{12, 0x08}, DrumCase{13, 0x04},
-                                         DrumCase{14, 0x02}, DrumCase{15, 0x01}));
+                         testing::Values(DrumCase{"BassDrum", 11, 0x10}, DrumCase{"Snare", 12, 0x08},
+                                         DrumCase{"TomTom", 13, 0x04}, DrumCase{"Cymbal", 14, 0x02},
+                                         DrumCase{"HiHat", 15, 0x01}),
+                         zelvane::test::case_name);
 
 TEST_F(Synth, RhythmModeKeepsTheMelodyOffTheDrumVoices) {
     start(SongFormat::music_file, song_instruments);
@@ -271,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(Controllers, Transpose,
                                          TransposeCase{"FullUp", 0x68, 127, 127 / 128.0},
                                          TransposeCase{"HalfDown", 0x69, 64, -0.5},
                                          TransposeCase{"None", 0x68, 0, 0.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 } // namespace
 } // namespace zelvane::audio::test

@@ -5,6 +5,7 @@
 #include "song_bytes.h"
 
 #include <gtest/gtest.h>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::audio::test {
 namespace {
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                   join({ev(0x0FFFFFFF, {0x80, 60, 0}), end_of_track(0x0FFFFFFF)}),
                   {{0x0FFFFFFF, 0x80, 60, 0}},
                   0x1FFFFFFE}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 TEST(ReadTrack, TempoChangesComeWithTheirTicksAndAZeroTempoIsPassedOver) {
     const Bytes bytes = join({tempo(0, 400000), tempo(96, 0), tempo(96, 0x123456), end_of_track(0)});

@@ -2,6 +2,8 @@
 // driver at all: results, the call log, the song buffer's bounds, and silence on the terminal.
 #include "music.h"
 
+#include <zelvane/machine.h>
+
 #include "song_bytes.h"
 #include "temp_dir.h"
 
@@ -14,6 +16,7 @@
 #include <sstream>
 #include <thread>
 #include <unistd.h>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::audio::test {
 namespace {
@@ -130,10 +133,15 @@ TEST_P(AudioDriver, APlayedSongFailsNothingAndPrintsNothing) {
     EXPECT_EQ(err, "");
 }
 
-// "no-such-driver" opens nothing, so the library falls back to the dummy driver itself
-INSTANTIATE_TEST_SUITE_P(Drivers, AudioDriver, testing::Values("dummy", "no-such-driver"));
+// the library opens no audio device itself: whatever driver the environment names, nothing fails
+// and nothing is printed ("no-such-driver" opens nothing at all)
+INSTANTIATE_TEST_SUITE_P(Drivers, AudioDriver, testing::Values("dummy", "no-such-driver"),
+                         zelvane::test::case_name);
 
 TEST_F(Music, InterruptAndTerminateStillEndTheProgram) {
+    // the machine's own handling of the signals (they switch it off) is in place once a program
+    // has its machine; the library adds none of its own
+    zelvane::machine();
     struct sigaction interrupt_before {
     }, terminate_before{}, interrupt_now{}, terminate_now{};
     sigaction(SIGINT, nullptr, &interrupt_before);

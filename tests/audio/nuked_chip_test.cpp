@@ -3,6 +3,8 @@
 // chip rests only when nothing can be heard.
 #include "nuked_chip.h"
 
+#include <zelvane/sound_card.h>
+
 #include "opl_voices.h"
 #include "sequencer.h"
 #include "song_bytes.h"
@@ -12,6 +14,7 @@
 
 #include <cmath>
 #include <string>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::audio::test {
 namespace {
@@ -58,7 +61,8 @@ TEST_P(AbcFixture, RendersSoundFromStartToEnd) {
     EXPECT_FALSE(sequencer.playing());
 }
 
-INSTANTIATE_TEST_SUITE_P(Tunes, AbcFixture, testing::Values("two_parts", "drums", "tempo_change"));
+INSTANTIATE_TEST_SUITE_P(Tunes, AbcFixture, testing::Values("two_parts", "drums", "tempo_change"),
+                         zelvane::test::case_name);
 
 // The fundamental by autocorrelation: the first lag whose correlation comes near the best one.
 double fundamental_hz(const std::vector<std::int16_t>& stereo, std::size_t from, std::size_t frames) {
@@ -96,7 +100,8 @@ TEST_P(ProgramPitch, TheA440KeySoundsAt440Hz) {
 }
 
 // piano, organ, bass, violin, trumpet, flute, square lead
-INSTANTIATE_TEST_SUITE_P(Programs, ProgramPitch, testing::Values(0, 19, 32, 40, 56, 73, 80));
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramPitch, testing::Values(0, 19, 32, 40, 56, 73, 80),
+                         zelvane::test::CaseName{"Program"});
 
 const FmPatch sustained_sine = {{0x21, 0x3F, 0xF0, 0x0F, 0}, {0x21, 0x00, 0xF0, 0x0F, 0}, 0x00, 0};
 
@@ -145,6 +150,38 @@ TEST(Dormancy, AfterTheReleaseTheChipRestsAndTheNextNoteWakesIt) {
     EXPECT_FALSE(chip.dormant());
     chip.generate(block);
     EXPECT_GT(rms(block, 1024, 4096), 1000.0);
+}
+
+// The window renders in the blocks its device asks for, the recorder and song2wav in others: the
+// chip must come to rest at the same sample in each, or their renderings of one song would part.
+TEST(Dormancy, TheChipRestsAtTheSameSampleWhateverTheBlocks) {
+    auto render = [](std::size_t block_frames) {
+        NukedChip chip(kChipRate);
+        OplVoices voices(chip);
+        voices.initialise();
+        voices.set_patch(0, sustained_sine, 0);
+        std::vector<std::int16_t> out;
+        auto run = [&](double seconds) {
+            std::vector<std::int16_t> block(2 * block_frames);
+            for (auto left = std::size_t(seconds * kChipRate); left > 0;) {
+                const std::size_t n = std::min(left, block_frames);
+                chip.generate(std::span(block).first(2 * n));
+                out.insert(out.end(), block.begin(), block.begin() + std::ptrdiff_t(2 * n));
+                left -= n;
+            }
+        };
+        voices.key_on(0, opl_pitch(69));
+        run(0.2);
+        voices.key_off(0);
+        run(1.0); // the tail, then the rest
+        EXPECT_TRUE(chip.dormant()) << block_frames << "-frame blocks";
+        voices.key_on(0, opl_pitch(72));
+        run(0.3);
+        return out;
+    };
+    const std::vector<std::int16_t> reference = render(1024);
+    for (std::size_t block_frames : {1, 333, 4096, 49716})
+        EXPECT_EQ(render(block_frames), reference) << block_frames << "-frame blocks";
 }
 
 } // namespace

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::audio {
 namespace {
 
 struct PitchCase {
+    const char* name;
     double note;
     double hz;
 };
@@ -21,9 +23,12 @@ TEST_P(NotePitch, SoundsTheNotesFrequency) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Notes, NotePitch,
-                         testing::Values(PitchCase{69, 440.0}, PitchCase{60, 261.626}, PitchCase{21, 27.5},
-                                         PitchCase{24, 32.7032}, PitchCase{108, 4186.01},
-                                         PitchCase{69.5, 452.893}, PitchCase{114, 5919.91}));
+                         testing::Values(PitchCase{"A4", 69, 440.0}, PitchCase{"MiddleC", 60, 261.626},
+                                         PitchCase{"LowestPianoKey", 21, 27.5}, PitchCase{"C1", 24, 32.7032},
+                                         PitchCase{"HighestPianoKey", 108, 4186.01},
+                                         PitchCase{"QuarterToneAboveA4", 69.5, 452.893},
+                                         PitchCase{"HighestNote", 114, 5919.91}),
+                         zelvane::test::case_name);
 
 TEST(Pitch, EveryBlockAboveTheLowestUsesTheUpperHalfOfItsRange) {
     for (double note = 0; note <= 114; note += 0.25) {

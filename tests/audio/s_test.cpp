@@ -13,6 +13,7 @@
 #include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
+#include "zelvane/test/case_name.h"
 
 extern char** environ;
 
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadFile{"Missing", {}},
                     BadFile{"NotAWaveFile", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96}},
                     BadFile{"CutOffHeader", {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E'}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 } // namespace
 } // namespace zelvane::audio::test

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::audio::test {
 namespace {
@@ -92,7 +93,7 @@ std::vector<TimingCase> timing_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Songs, KeyOnTimes, testing::ValuesIn(timing_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 // Each track strikes its own key at its own tick; the keys sound whatever the format word says.
 class Tracks : public testing::TestWithParam<std::uint16_t> {};
@@ -109,7 +110,8 @@ TEST_P(Tracks, EveryTrackPlaysWhateverTheFormatWord) {
     EXPECT_EQ(ons[2].pitch, pitch_of_key(67));
 }
 
-INSTANTIATE_TEST_SUITE_P(FormatWords, Tracks, testing::Values(0, 1, 2, 7));
+INSTANTIATE_TEST_SUITE_P(FormatWords, Tracks, testing::Values(0, 1, 2, 7),
+                         zelvane::test::CaseName{"Format"});
 
 TEST(TrackLimit, TheThirtyThirdTrackIsLeftOut) {
     std::vector<Bytes> tracks;
@@ -161,7 +163,7 @@ std::vector<SilentCase> silent_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Songs, PlaysNothing, testing::ValuesIn(silent_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 struct NoteOffCase {
     const char* name;
@@ -183,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, NoteOff,
                          testing::Values(NoteOffCase{"NoteOff", ev(8, {0x80, 60, 64})},
                                          NoteOffCase{"NoteOnVelocityZero", ev(8, {0x90, 60, 0})},
                                          NoteOffCase{"RunningStatusVelocityZero", ev(8, {60, 0})}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 class PlayCount : public testing::TestWithParam<int> {};
 
@@ -200,7 +202,7 @@ TEST_P(PlayCount, PlaysThatOftenThenStops) {
     EXPECT_FALSE(any_voice_keyed(run->chip.regs));
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, PlayCount, testing::Values(0, 1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Counts, PlayCount, testing::Values(0, 1, 2, 3), zelvane::test::CaseName{"Plays"});
 
 TEST(PlayCount, MinusOneRepeatsFromTheStart) {
     const Bytes file =
@@ -282,7 +284,7 @@ std::vector<StopCase> stop_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Songs, Stop, testing::ValuesIn(stop_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 // Two records with a distinct byte in every field.
 const Record first_instrument = {0x21, 0x31, 0x4A, 0x12, 0xF2, 0xE3, 0x54, 0x65, 0x01, 0x02, 0x0B};
@@ -324,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                     InstrumentCase{"ChannelStartsOnItsOwnNumber", ev(0, {0xB1, 0x66, 1}), &second_instrument},
                     InstrumentCase{"ProgramBeyondTheRecordsWrapsRound", ev(0, {0xC1, 3}),
                                    &second_instrument}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 } // namespace
 } // namespace zelvane::audio::test

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
+#include "zelvane/little_endian.h"
 
 namespace zelvane::audio::test {
 
@@ -83,10 +84,10 @@ inline Bytes cmf(std::uint16_t ticks_per_second, const std::vector<Record>& inst
     out[4] = 0x01, out[5] = 0x01;
     const std::size_t instruments_at = out.size();
     const std::size_t music_at = instruments_at + 16 * instruments.size();
-    out[6] = std::uint8_t(instruments_at), out[7] = std::uint8_t(instruments_at >> 8);
-    out[8] = std::uint8_t(music_at), out[9] = std::uint8_t(music_at >> 8);
+    zelvane::set_le16(out, 6, std::uint16_t(instruments_at));
+    zelvane::set_le16(out, 8, std::uint16_t(music_at));
     out[10] = 48;
-    out[12] = std::uint8_t(ticks_per_second), out[13] = std::uint8_t(ticks_per_second >> 8);
+    zelvane::set_le16(out, 12, ticks_per_second);
     out[36] = std::uint8_t(instruments.size());
     for (const Record& r : instruments)
         out.insert(out.end(), r.begin(), r.end());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::audio::test {
 namespace {
@@ -13,6 +14,7 @@ namespace {
 struct SizeCase {
     std::size_t bytes;
     bool fits;
+    friend void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.bytes << " bytes"; }
 };
 
 class SongFileSize : public testing::TestWithParam<SizeCase> {};
@@ -45,7 +47,8 @@ TEST_P(SongFileSize, FitsWholeOrLeavesTheBufferAlone) {
 INSTANTIATE_TEST_SUITE_P(Sizes, SongFileSize,
                          testing::Values(SizeCase{0, true}, SizeCase{1, true}, SizeCase{59999, true},
                                          SizeCase{60000, true}, SizeCase{60001, false},
-                                         SizeCase{250000, false}));
+                                         SizeCase{250000, false}),
+                         zelvane::test::CaseName{"Of"});
 
 TEST(SongFile, MissingFileOrDirectoryIsNotRead) {
     TempDir dir;

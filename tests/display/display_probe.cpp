@@ -1,13 +1,22 @@
 // A program for the window's tests: shows a known picture and reports on standard output what
 // it receives from the mouse and the keyboard.  Keys: s shows the pointer, h hides it, c runs a
-// child that only waits, q ends.
+// child that only waits, q ends.  "display_probe sphere FILE N" shows frame N of the lesson's
+// animation in mode 13h instead, its sphere in white on black, until the power goes off.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
+#include <vector>
 
+#include "anim/lesson_animation.h"
 #include "bios.h"
 #include "dos.h"
+#include "fli.h"
 #include "graphics.h"
+#include "zelvane/fli_decoder.h"
+#include "zelvane/machine.h"
 
 namespace {
 
@@ -27,9 +36,34 @@ int mouse(int function, int bx, int* cx = nullptr, int* dx = nullptr) {
     return r.x.bx;
 }
 
+int show_sphere(const char* path, int wanted) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    zelvane::fli::Animation animation;
+    if (zelvane::fli::Animation::open(bytes, animation) != zelvane::fli::Error::None) return 1;
+    zelvane::fli::Picture picture;
+    for (int i = 0; i <= wanted && i < static_cast<int>(animation.frames().size()); ++i) {
+        const auto& frame = animation.frames()[static_cast<std::size_t>(i)];
+        if (zelvane::fli::decode_frame(frame.chunks, frame.chunk_count, picture) != zelvane::fli::Error::None) return 1;
+    }
+    dos_set_vmode(0x13);
+    zelvane::Machine& m = zelvane::machine();
+    std::copy(picture.pixels.begin(), picture.pixels.end(), m.hardware.video.memory.begin());
+    for (int c = 0; c < 256; ++c) {
+        const bool sphere = c >= zelvane::anim::sphere_first_colour &&
+                            c < zelvane::anim::sphere_first_colour + zelvane::anim::sphere_colour_count;
+        m.hardware.video.dac[static_cast<std::size_t>(c)] = sphere ? std::array<std::uint8_t, 3>{63, 63, 63}
+                                                          : std::array<std::uint8_t, 3>{0, 0, 0};
+    }
+    zelvane::video_changed(m);
+    say("sphere");
+    for (;;) bioskey(1);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 3 && std::strcmp(argv[1], "sphere") == 0) return show_sphere(argv[2], std::atoi(argv[3]));
     if (argc > 1 && std::strcmp(argv[1], "child") == 0) {
         say("child %d", getpid());
         for (;;) bioskey(1); // waits in the machine's polls until the power goes off

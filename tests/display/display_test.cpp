@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <filesystem>
 #include <optional>
 #include <png.h>
@@ -19,6 +20,9 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include "zelvane/test/case_name.h"
+
+#include "view.h"
 
 extern char** environ;
 
@@ -57,7 +61,8 @@ std::vector<std::string> clean_environment(const std::string& display) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("ZELVANE_", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("PATH=", 0) == 0)
+        if (entry.rfind("ZELVANE_", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("PATH=", 0) == 0 ||
+            entry.rfind("XDG_", 0) == 0)
             continue;
         env.push_back(entry);
     }
@@ -146,8 +151,9 @@ std::optional<Image> read_png(const std::string& path) {
 
 class Session {
 public:
-    // A fresh X server on a display number it picks itself (so parallel tests never collide).
-    Session(int screen_w, int screen_h) {
+    // A fresh X server on a display number it picks itself (so parallel tests never collide),
+    // with openbox as its window manager when asked.
+    Session(int screen_w, int screen_h, bool window_manager = false) {
         const std::string size = std::to_string(screen_w) + "x" + std::to_string(screen_h) + "x24";
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -162,12 +168,17 @@ public:
         while (poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
         display_ = ":" + number;
+        if (window_manager) start_window_manager();
     }
 
     ~Session() {
         if (probe_ > 0) {
             kill(-probe_, SIGKILL); // the probe, its window and any child it started
             waitpid(probe_, nullptr, 0);
+        }
+        if (wm_ > 0) {
+            kill(wm_, SIGTERM);
+            waitpid(wm_, nullptr, 0);
         }
         if (out_ >= 0) close(out_);
         if (xvfb_ > 0) {
@@ -176,13 +187,25 @@ public:
         }
     }
 
-    bool start_probe() {
+    // `extra_env` adds variables to the probe's environment (and so to its window's); `args`
+    // follow the probe's name, and `first_line` is what the probe says once it has drawn.
+    bool start_probe(const std::vector<std::string>& extra_env = {}, const std::vector<std::string>& args = {},
+                     const std::string& first_line = "ready") {
         int pipe_fds[2];
         if (pipe(pipe_fds) != 0) return false;
-        probe_ = spawn({kProbeDir + "/display_probe"}, clean_environment(display_), pipe_fds[1]);
+        std::vector<std::string> env;
+        for (const std::string& entry : clean_environment(display_)) {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            auto same_name = [&](const std::string& e) { return e.rfind(name, 0) == 0; };
+            if (std::none_of(extra_env.begin(), extra_env.end(), same_name)) env.push_back(entry);
+        }
+        env.insert(env.end(), extra_env.begin(), extra_env.end());
+        std::vector<std::string> words{kProbeDir + "/display_probe"};
+        words.insert(words.end(), args.begin(), args.end());
+        probe_ = spawn(words, env, pipe_fds[1]);
         close(pipe_fds[1]);
         out_ = pipe_fds[0];
-        if (probe_ < 0 || !expect_line("ready")) {
+        if (probe_ < 0 || !expect_line(first_line)) {
             ADD_FAILURE() << "the probe did not start (pid " << probe_ << ")";
             return false;
         }
@@ -192,12 +215,37 @@ public:
             ADD_FAILURE() << "no window on " << display_;
             return false;
         }
-        const std::string geometry = run_output(display_, "xdotool getwindowgeometry --shell " + window_);
-        std::sscanf(geometry.c_str() + geometry.find("X="), "X=%d", &x_);
-        std::sscanf(geometry.c_str() + geometry.find("Y="), "Y=%d", &y_);
-        std::sscanf(geometry.c_str() + geometry.find("WIDTH="), "WIDTH=%d", &w_);
-        std::sscanf(geometry.c_str() + geometry.find("HEIGHT="), "HEIGHT=%d", &h_);
+        read_geometry();
         return true;
+    }
+
+    // Where the window lies on the X screen and how big it is, as the X server has it now.
+    // (xwininfo: xdotool counts a window manager's frame twice)
+    void read_geometry() {
+        const std::string info = run_output(display_, "xwininfo -id " + window_);
+        auto field = [&](const char* name, int& value) {
+            if (auto at = info.find(name); at != std::string::npos)
+                std::sscanf(info.c_str() + at + std::strlen(name), "%d", &value);
+        };
+        field("Absolute upper-left X:", x_);
+        field("Absolute upper-left Y:", y_);
+        field("Width:", w_);
+        field("Height:", h_);
+    }
+    // Waits until the window has the size wanted (a window manager takes its time).
+    bool becomes(int w, int h, std::chrono::milliseconds limit = 5000ms) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        do {
+            read_geometry();
+            if (w_ == w && h_ == h) return true;
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return false;
+    }
+    std::string title() {
+        std::string name = run_output(display_, "xdotool getwindowname " + window_);
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        return name;
     }
 
     // Waits for the probe to report a line starting with `prefix` (earlier lines are skipped).
@@ -223,11 +271,16 @@ public:
     bool expect_line(const std::string& line) { return line_starting(line).value_or("") == line; }
 
     void xdotool(const std::string& args) { run_output(display_, "xdotool " + args); }
+    // The centre of screen pixel (sx, sy) in X screen coordinates: the picture lies in the
+    // window as the window's own geometry places it, whatever size the window has.
+    std::pair<int, int> on_x_screen(int sx, int sy) const {
+        const auto r = zelvane::display::picture_rect(w_, h_);
+        return {x_ + r.x + (sx * 2 + 1) * r.w / 1280, y_ + r.y + (sy * 2 + 1) * r.h / 960};
+    }
     // Moves the host pointer onto screen pixel (sx, sy) of the picture.
     void point_at(int sx, int sy) {
-        const int scale = w_ / 640;
-        xdotool("mousemove --sync " + std::to_string(x_ + sx * scale + scale / 2) + " " +
-                std::to_string(y_ + sy * scale + scale / 2));
+        const auto [x, y] = on_x_screen(sx, sy);
+        xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
     }
 
     std::optional<Image> screenshot() {
@@ -247,8 +300,8 @@ public:
         return false;
     }
     Rgb window_pixel(const Image& image, int sx, int sy) const {
-        const int scale = w_ / 640;
-        return image.at(x_ + sx * scale, y_ + sy * scale);
+        const auto [x, y] = on_x_screen(sx, sy);
+        return image.at(x, y);
     }
 
     const std::string& display() const { return display_; }
@@ -260,7 +313,18 @@ public:
 
 private:
     std::string display_;
-    pid_t xvfb_ = -1, probe_ = -1;
+    void start_window_manager() {
+        const int devnull = open("/dev/null", O_WRONLY);
+        wm_ = spawn({"openbox"}, clean_environment(display_), devnull);
+        close(devnull);
+        // openbox has taken the screen once it names itself on the root window
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (run_output(display_, "xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") == std::string::npos &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(50ms);
+    }
+
+    pid_t xvfb_ = -1, probe_ = -1, wm_ = -1;
     int out_ = -1;
     std::string pending_, window_;
     int x_ = 0, y_ = 0, w_ = 0, h_ = 0;
@@ -295,7 +359,7 @@ TEST_P(WindowPicture, ShowsVideoMemoryThroughThePaletteAtAWholeScale) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowPicture,
                          testing::Values(ScaleCase{"One", 1024, 768, 1}, ScaleCase{"Two", 1600, 1200, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 class Window : public testing::Test {
 protected:
@@ -370,6 +434,137 @@ TEST_F(Window, ClosingItEndsTheProgramAndItsChild) {
     EXPECT_FALSE(alive(s.probe()));
     EXPECT_FALSE(running(child));
 }
+
+struct FullScreenCase {
+    const char* name;
+    bool window_manager;
+};
+
+class FullScreen : public testing::TestWithParam<FullScreenCase> {};
+
+// Alt+Enter there and back: the picture fills the window at the size the window really has, and a
+// click lands on the screen pixel under the pointer all the while.  Without a window manager
+// nobody grants full screen: the window covers the display by itself.
+TEST_P(FullScreen, AltEnterKeepsClicksOnTheScreenPixelsUnderThePointer) {
+    Session s(1600, 1200, GetParam().window_manager);
+    ASSERT_TRUE(s.start_probe());
+    ASSERT_TRUE(s.shows([&](const Image& image) { return shows_stripes(s, image); }, 10000ms));
+    const int windowed_w = s.width(), windowed_h = s.height();
+    auto clicks_land = [&] {
+        for (auto [sx, sy] : {std::pair{0, 0}, {639, 479}, {123, 321}, {320, 240}, {639, 0}}) {
+            s.point_at(sx, sy);
+            s.xdotool("mousedown 1");
+            const std::string want = std::to_string(sx) + " " + std::to_string(sy);
+            EXPECT_EQ(s.line_starting("press").value_or("none"), "press " + want);
+            s.xdotool("mouseup 1");
+            EXPECT_EQ(s.line_starting("release").value_or("none"), "release " + want);
+        }
+    };
+
+    s.xdotool("key --window " + s.window() + " alt+Return");
+    ASSERT_TRUE(s.becomes(1600, 1200)) << "the window is " << s.width() << "x" << s.height();
+    EXPECT_TRUE(s.shows([&](const Image& image) { return shows_stripes(s, image); }));
+    clicks_land();
+
+    s.xdotool("key --window " + s.window() + " alt+Return");
+    ASSERT_TRUE(s.becomes(windowed_w, windowed_h)) << "the window is " << s.width() << "x" << s.height();
+    EXPECT_TRUE(s.shows([&](const Image& image) { return shows_stripes(s, image); }));
+    clicks_land();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, FullScreen,
+                         testing::Values(FullScreenCase{"WithoutAWindowManager", false},
+                                         FullScreenCase{"WithOpenbox", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class Screenshots : public testing::Test {
+protected:
+    Screenshots() {
+        std::string pattern = "/tmp/zelvane-display-shots-XXXXXX";
+        if (mkdtemp(pattern.data())) dir = pattern;
+    }
+    ~Screenshots() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    bool start(const std::vector<std::string>& env) {
+        return s.start_probe(env) && s.shows([&](const Image& image) { return shows_stripes(s, image); }, 10000ms);
+    }
+    // Waits until the title says what `check` wants.
+    template <typename Check> bool title_shows(Check check, std::chrono::milliseconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        do {
+            if (check(s.title())) return true;
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return false;
+    }
+    std::string dir;
+    Session s{1024, 768};
+};
+
+TEST_F(Screenshots, F12WritesThePictureIntoThePicturesFolder) {
+    ASSERT_TRUE(start({"HOME=" + dir, "XDG_PICTURES_DIR=" + dir + "/Bilder"}));
+    s.xdotool("key --window " + s.window() + " F12");
+    const std::string path = dir + "/Bilder/zelvane/zelvane-001.png";
+    EXPECT_TRUE(title_shows([](const std::string& t) { return t.find("zelvane-001.png") != std::string::npos; }, 3s))
+        << s.title();
+    auto image = read_png(path);
+    ASSERT_TRUE(image) << "no picture at " << path;
+    EXPECT_EQ(image->width, 640);
+    EXPECT_EQ(image->height, 480);
+    for (int c = 0; c < 16; ++c) EXPECT_EQ(image->at(c * 40 + 20, 100), standard_colour(c)) << "stripe " << c;
+    EXPECT_TRUE(title_shows([](const std::string& t) { return t == "Zelvane"; }, 8s)) << s.title();
+}
+
+TEST_F(Screenshots, AFolderThatCannotBeWrittenIsNamedInTheTitleForAFewSeconds) {
+    // a file where the folder should be stops root too, unlike permissions
+    { std::ofstream(dir + "/taken") << "a file"; }
+    ASSERT_TRUE(start({"HOME=" + dir, "ZELVANE_SCREENSHOTS=" + dir + "/taken/shots"}));
+    s.xdotool("key --window " + s.window() + " F12");
+    EXPECT_TRUE(title_shows(
+        [&](const std::string& t) {
+            return t.find("screenshot failed") != std::string::npos &&
+                   t.find(dir + "/taken/shots") != std::string::npos;
+        },
+        3s))
+        << s.title();
+    EXPECT_TRUE(title_shows([](const std::string& t) { return t == "Zelvane"; }, 8s)) << s.title();
+    EXPECT_TRUE(alive(s.probe())) << "the session goes on";
+}
+
+struct SphereCase {
+    const char* name;
+    int frame;
+};
+
+class Animation : public testing::TestWithParam<SphereCase> {};
+
+// Mode 13h fills the same 4:3 rectangle as 640x480, so each of its pixels is 1.2 times as tall as
+// wide: the lesson's animation is drawn for that, and its sphere, shown white on black by the
+// probe, is as wide as it is tall in the window, wherever the camera's swing puts it.
+TEST_P(Animation, TheSphereIsRoundInTheWindow) {
+    Session s(1600, 1200);
+    ASSERT_TRUE(s.start_probe({}, {"sphere", kRunDir + "/3d.FLI", std::to_string(GetParam().frame)}, "sphere"));
+    int left = 0, right = 0, top = 0, bottom = 0;
+    auto measure = [&](const Image& image) {
+        left = top = 1 << 20;
+        right = bottom = -1;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (image.at(x, y) == Rgb{255, 255, 255}) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        return right > left;
+    };
+    ASSERT_TRUE(s.shows(measure)) << "no sphere in the window";
+    const double width = right - left + 1, height = bottom - top + 1;
+    EXPECT_GT(height, 100) << "the sphere is a good part of the picture";
+    EXPECT_NEAR(width / height, 1.0, 0.02) << width << " x " << height << " window pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Swing, Animation,
+                         testing::Values(SphereCase{"FirstFrame", 0}, SphereCase{"FurthestOneWay", 24},
+                                         SphereCase{"FurthestTheOtherWay", 72}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct WindowSignal {
     const char* name;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "keymap.h"
+#include "zelvane/test/case_name.h"
 
 using zelvane::display::bios_code;
 
@@ -55,4 +56,4 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"F11", SDL_SCANCODE_F11, KMOD_NONE, 0x8500},
                     KeyCase{"F12IsTheWindowsScreenshot", SDL_SCANCODE_F12, KMOD_NONE, -1},
                     KeyCase{"ShiftAloneGivesNothing", SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "view.h"
+#include "zelvane/test/case_name.h"
 
 using zelvane::display::default_scale;
 using zelvane::display::picture_rect;
@@ -32,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, PictureRect,
                                          RectCase{"AlmostTriple", 1919, 1439, 319, 239, 1280, 960},
                                          RectCase{"SmallerNarrow", 400, 600, 0, 150, 400, 300},
                                          RectCase{"SmallerWide", 600, 300, 100, 0, 400, 300}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST(ScreenPoint, MapsWindowPointsToPixelsAndClampsOutside) {
     const zelvane::display::Rect r{110, 0, 1280, 960};

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "zelvane/test/case_name.h"
 
 extern char** environ;
 
@@ -98,8 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"BadSpeed", {"--speed", "slow", "drive_parent"}, 2, "fast or real"},
         StatusCase{"BadTimeout", {"--timeout", "soon", "drive_parent"}, 2, "--timeout"},
         StatusCase{"MissingScript", {"-s", "/nonexistent.steps", "drive_parent"}, 2, "cannot read steps"},
-        StatusCase{"BadStep", {"-e", "wiggle", "drive_parent"}, 2, "unknown step"}),
-    [](const auto& info) { return std::string(info.param.name); });
+        StatusCase{"BadStep", {"-e", "wiggle", "drive_parent"}, 2, "unknown step"},
+        StatusCase{"AudioWithoutFile", {"--audio"}, 2, "--audio needs a value"},
+        StatusCase{"AudioFileUnwritable", {"--audio", "/nonexistent/session.wav", "drive_parent"}, 2,
+                   "--audio: /nonexistent/session.wav"}),
+    zelvane::test::case_name);
 
 } // namespace
 } // namespace zelvane::drive

@@ -2,6 +2,7 @@
 #include "zelvane/drive.h"
 
 #include <gtest/gtest.h>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::drive {
 namespace {
@@ -29,9 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"L", 0x264C}, KeyCase{"I", 0x1749}, KeyCase{"0x0002", 0x0002},
                       KeyCase{"0X1c0d", 0x1C0D}),
     [](const auto& info) {
-        std::string n;
-        for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return n + "_" + std::to_string(info.index);
+        return zelvane::test::identifier(info.param.name) + "_" + std::to_string(info.index);
     });
 
 TEST(DriveKeys, NamesThatAreNoKey) {

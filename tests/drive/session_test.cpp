@@ -1,15 +1,18 @@
 // A driven session of two programs on one screen: the parent draws and runs the child on a
 // click, the child draws over the parent's picture and returns on the next click, and
 // switching the power off ends whatever runs.
-#include "session.h"
+#include "zelvane/program_lookup.h"
 #include "zelvane/drive.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::drive {
 namespace {
@@ -81,6 +84,36 @@ TEST(DriveSession, ClickWhileOnlyOtherButtonsAreDownStillCountsForTheChild) {
     expect_held(s->run("running drive_child"), "child started by the left click");
 }
 
+// A tap is over before the parent looks; the child still counts it as its click.
+TEST(DriveSession, TapReachesAProgramThatCountsPresses) {
+    auto s = start_parent();
+    ASSERT_TRUE(s);
+    expect_held(s->run("idle"), "idle");
+    expect_held(s->run("tap 300 300"), "tap");
+    expect_held(s->run("idle"), "idle with the child");
+    expect_held(s->run("running drive_child"), "child started by the tap");
+    EXPECT_EQ(s->machine().hardware.mouse.buttons, 0);
+    expect_held(s->run("tap 300 300 left"), "tap for the child");
+    expect_held(s->run("idle"), "idle after the child");
+    expect_held(s->run("stdout child returned 3"), "child's status");
+}
+
+// The press ends the only program: the release has nobody to reach, and the click still holds;
+// a release step of its own, with nobody left, does not.
+TEST(DriveSession, ClickWhosePressEndsEveryProgramHolds) {
+    Options options;
+    options.dir = DRIVE_PROGRAMS;
+    options.forward_output = false;
+    options.timeout_ms = 5000;
+    std::string error;
+    auto s = Session::start(options, {"drive_child", "-wmz"}, &error);
+    ASSERT_TRUE(s) << error;
+    expect_held(s->run("idle"), "idle");
+    expect_held(s->run("click 5 5"), "click");
+    expect_held(s->run("exit 3"), "exit");
+    EXPECT_EQ(s->run("press").outcome, Outcome::Error);
+}
+
 TEST(DriveSession, EscEndsTheParentWithItsStatus) {
     auto s = start_parent();
     ASSERT_TRUE(s);
@@ -105,6 +138,34 @@ TEST(DriveSession, NoMouseAndNoVgaReachThePrograms) {
     auto t = start_parent(no_mouse);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->machine().hardware.mouse.present, 0);
+}
+
+// The parent shows its square at once and the child's only after the click; wait takes the
+// picture as it comes and gives up, naming what it saw, when it never comes.
+TEST(DriveSession, WaitHoldsOnceTheExpectationHoldsAndTimesOutWhenItNeverDoes) {
+    Options options;
+    options.dir = DRIVE_PROGRAMS;
+    options.forward_output = false;
+    std::string error;
+    auto s = Session::start(options, {"drive_parent"}, &error);
+    ASSERT_TRUE(s) << error;
+    expect_held(s->run("wait pixel 10 10 4"), "the parent's square, as soon as it is drawn");
+    expect_held(s->run("idle"), "the parent waits for the click");
+    expect_held(s->run("click 300 300"), "click");
+    expect_held(s->run("wait running drive_child"), "the child, once it has started");
+    expect_held(s->run("wait pixel 120 120 2"), "the child's square, once it is drawn");
+    s.reset();
+
+    options.timeout_ms = 500;
+    auto t = Session::start(options, {"drive_parent"}, &error);
+    ASSERT_TRUE(t) << error;
+    expect_held(t->run("idle"), "idle");
+    const auto start = std::chrono::steady_clock::now();
+    const StepResult never = t->run("wait pixel 10 10 9");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(never.outcome, Outcome::Error);
+    EXPECT_NE(never.message.find("colour 4"), std::string::npos) << never.message;
+    EXPECT_GE(waited, std::chrono::milliseconds(500));
 }
 
 TEST(DriveSession, MissingProgramDoesNotStart) {
@@ -156,13 +217,17 @@ TEST_P(DriveBadStep, IsAUsageError) {
 INSTANTIATE_TEST_SUITE_P(Steps, DriveBadStep,
                          ::testing::Values(BadStep{"Unknown", "jump 1 2"}, BadStep{"MoveWithoutY", "move 10"},
                                            BadStep{"ClickWithBadButton", "click 1 2 thumb"},
+                                           BadStep{"TapWithoutY", "tap 1"},
+                                           BadStep{"TapWithBadButton", "tap 1 2 thumb"},
                                            BadStep{"KeyUnknownName", "key Hyper"},
                                            BadStep{"KeyHexTooLong", "key 0x12345"},
                                            BadStep{"PixelNotANumber", "pixel a 1 2"},
                                            BadStep{"RgbShortColour", "rgb 1 1 FFF"},
                                            BadStep{"StdoutBadEscape", "stdout \\q"},
-                                           BadStep{"ExitNotANumber", "exit zero"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           BadStep{"ExitNotANumber", "exit zero"},
+                                           BadStep{"WaitForAnInput", "wait click 1 2"},
+                                           BadStep{"WaitForNothing", "wait"}),
+                         zelvane::test::case_name);
 
 } // namespace
 } // namespace zelvane::drive

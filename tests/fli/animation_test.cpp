@@ -1,13 +1,14 @@
 // The file as a whole: header fields, the walk over the frames with its faults, the ring frame
 // and the playback loop that goes on from the second frame.
 #include "ffmpeg_reference.h"
-#include "fli_writer.h"
+#include "zelvane/test/fli_writer.h"
 #include "zelvane/fli_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // without a ring frame nothing leads back, so the first frame is shown again
                       Order{"ThreeFramesNoRing", 3, false, {0, 1, 2, 0, 1, 2, 0}},
                       Order{"OneFrameNoRing", 1, false, {0, 0, 0}}),
-    [](const auto& info) { return info.param.name; });
+    zelvane::test::case_name);
 
 TEST(Animation, TrailingBytesThatAreNoFrameAreNoRing) {
     for (const Bytes& trailer : {Bytes(5, 0), Bytes(40, 0xEE)}) {
@@ -140,13 +141,12 @@ const FileFault kFileFaults[] = {
     {"NotThe320x200Screen", file(HeaderFields{1, 5, 640, 480}, {frame({})}), Error::WrongScreen},
     {"NoFramesCounted", file(HeaderFields{0}, {}), Error::NoFrames},
     {"HeaderWithoutFrames", file(HeaderFields{2}, {}), Error::FrameTruncated},
-    {"FileCutInsideAFrameHeader", cut_to(kGood, 128 + 10), Error::FrameTruncated},
-    {"FileCutInsideTheLastFrame", cut_to(kGood, kGood.size() - 3), Error::FrameTruncated},
-    {"FileCutInsideTheRingFrame", cut_to(kGoodWithRing, kGoodWithRing.size() - 1), Error::FrameTruncated},
-    {"FrameSizePastTheEnd", frame_size_set(kGood, 128, 0x7FFFFFFF), Error::FrameTruncated},
-    {"FrameSizeBelowItsHeader", frame_size_set(kGood, 128, 15), Error::FrameTooSmall},
-    {"WrongFrameMagic", file({frame({}), frame({}, 0xF100)}), Error::BadFrameMagic},
-    {"DamagedChunkInALaterFrame", file({frame({black()}), frame({line_delta(199, 2, {})})}), Error::LinesPastScreen},
+    {"FileCutInsideTheFirstFrameHeader", cut_to(kGood, 128 + 10), Error::FrameTruncated},
+    {"FileCutInsideTheFirstFrame", cut_to(kGood, 128 + 100), Error::FrameTruncated},
+    {"FirstFrameSizePastTheEnd", frame_size_set(kGood, 128, 0x7FFFFFFF), Error::FrameTruncated},
+    {"FirstFrameSizeBelowItsHeader", frame_size_set(kGood, 128, 15), Error::FrameTooSmall},
+    {"WrongMagicOnTheFirstFrame", file({frame({}, 0xF100), frame({})}), Error::BadFrameMagic},
+    {"DamagedChunkInTheFirstFrame", file({frame({line_delta(199, 2, {})}), frame({black()})}), Error::LinesPastScreen},
 };
 
 class FileFaults : public ::testing::TestWithParam<FileFault> {};
@@ -156,12 +156,63 @@ TEST_P(FileFaults, AreFoundBeforeAnythingIsShown) {
     Error e = Animation::open(GetParam().bytes, animation);
     if (e == Error::None) {
         auto scratch = std::make_unique<Picture>();
-        e = zelvane::fli::check_frames(animation, *scratch);
+        e = animation.check(*scratch);
     }
     EXPECT_EQ(e, GetParam().expected) << zelvane::fli::describe(e);
 }
 
 INSTANTIATE_TEST_SUITE_P(Damaged, FileFaults, ::testing::ValuesIn(kFileFaults),
+                         zelvane::test::case_name);
+
+struct LaterDamage {
+    std::string name;
+    Bytes bytes;
+    std::size_t whole; // the frames that play
+    Error damage;
+};
+
+std::ostream& operator<<(std::ostream& os, const LaterDamage& d) { return os << d.name; }
+
+const std::size_t kSecondFrameAt = 128 + frame({colour({full_table()}), striped_picture(0)}).size();
+
+const LaterDamage kLaterDamage[] = {
+    {"FileCutInsideTheLastFrame", cut_to(kGood, kGood.size() - 3), 1, Error::FrameTruncated},
+    {"FileCutInsideALaterFrameHeader", cut_to(kGood, kSecondFrameAt + 7), 1, Error::FrameTruncated},
+    {"FileCutInsideTheRingFrame", cut_to(kGoodWithRing, kGoodWithRing.size() - 1), 2, Error::FrameTruncated},
+    {"LaterFrameSizePastTheEnd", frame_size_set(kGood, kSecondFrameAt, 0x7FFFFFFF), 1, Error::FrameTruncated},
+    {"WrongMagicOnALaterFrame", file({frame({}), frame({}), frame({}, 0xF100)}), 2, Error::BadFrameMagic},
+    {"DamagedChunkInALaterFrame", file({frame({black()}), frame({line_delta(199, 2, {})})}), 1, Error::LinesPastScreen},
+    {"DamagedRingFrame", file(HeaderFields{2}, {frame({black()}), frame({black()}), frame({line_delta(199, 2, {})})}),
+     2, Error::LinesPastScreen},
+};
+
+class LaterDamageKeepsTheWholeFrames : public ::testing::TestWithParam<LaterDamage> {};
+
+// A file damaged after its first frames plays the frames before the damage and loops over
+// them from the first, since the ring frame that would lead back is lost with the rest.
+TEST_P(LaterDamageKeepsTheWholeFrames, AndLoopsOverThemFromTheFirst) {
+    const LaterDamage& d = GetParam();
+    Animation animation;
+    ASSERT_EQ(Animation::open(d.bytes, animation), Error::None);
+    auto scratch = std::make_unique<Picture>();
+    ASSERT_EQ(animation.check(*scratch), Error::None);
+    EXPECT_EQ(animation.frames().size(), d.whole);
+    EXPECT_FALSE(animation.has_ring());
+    EXPECT_EQ(animation.damage(), d.damage) << zelvane::fli::describe(animation.damage());
+    EXPECT_EQ(animation.next(d.whole - 1), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damaged, LaterDamageKeepsTheWholeFrames, ::testing::ValuesIn(kLaterDamage),
                          [](const auto& info) { return info.param.name; });
+
+TEST(Animation, WholeFileHasNoDamage) {
+    Animation animation;
+    ASSERT_EQ(Animation::open(kGoodWithRing, animation), Error::None);
+    auto scratch = std::make_unique<Picture>();
+    ASSERT_EQ(animation.check(*scratch), Error::None);
+    EXPECT_EQ(animation.damage(), Error::None);
+    EXPECT_EQ(animation.frames().size(), 3u);
+    EXPECT_TRUE(animation.has_ring());
+}
 
 } // namespace

@@ -1,7 +1,7 @@
 // The independent reference: Debian's ffmpeg decodes the same file to palette indices and an
 // 8-bit palette per frame (raw pal8 frames are 64000 indices and 256 four-byte B, G, R, A entries).
 #pragma once
-#include "fli_writer.h"
+#include "zelvane/test/fli_writer.h"
 #include "zelvane/fli_decoder.h"
 
 #include <gtest/gtest.h>

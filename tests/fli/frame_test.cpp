@@ -1,7 +1,7 @@
 // Chunk decoding: small files of each chunk type and packet form, decoded frame by frame and
 // compared with ffmpeg's decode of the same file; damaged chunks stop with their fault.
 #include "ffmpeg_reference.h"
-#include "fli_writer.h"
+#include "zelvane/test/fli_writer.h"
 #include "zelvane/fli_decoder.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -97,6 +98,27 @@ const FileCase kReferenceFiles[] = {
          return file({frame({kTable, striped_picture(7)}),
                       frame({colour({{250, {{1, 1, 1}}}}), delta, colour({{0, {{2, 2, 2}}}})})});
      }},
+    {"LineDeltaGoesOnToTheNextLine",
+     [] {
+         // as GIMP writes a line: a skip that reaches x = 320, then a byte that lands on the
+         // first pixel of the next line; and a literal and a run that cross the line's end
+         const Bytes delta = line_delta(
+             10, 4,
+             {line(2, {copy_after(255, {}), copy_after(65, Bytes(1, 42))}),
+              line(1, {copy_after(250, ramp(100, 3))}), line(2, {copy_after(200, {}), fill_after(100, 90, 17)}),
+              line(3, {copy_after(255, {}), copy_after(255, {}), copy_after(255, ramp(2, 9))})});
+         return file({frame({kTable, striped_picture(9)}), frame({delta})});
+     }},
+    {"ByteRunSpillsOntoTheNextLine",
+     [] {
+         // every line but the last runs a few pixels past its end; the next line starts over
+         return file({frame({kTable, byte_run([](int y) {
+                                 const auto v = static_cast<std::uint8_t>(y);
+                                 if (y == 199) return line(3, {run(127, v), run(127, v), run(66, 1)});
+                                 const int spill = 66 + y % 50;
+                                 return line(3, {run(127, v), literal(ramp(127, v)), run(spill, 200)});
+                             })})});
+     }},
     {"RingFrameFollowsTheCountedFrames",
      [] {
          const Bytes there = line_delta(50, 1, {line(1, {fill_after(10, 30, 1)})});
@@ -122,7 +144,7 @@ TEST_P(DecodesLikeFfmpeg, EveryFrameHasTheSameIndicesAndColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ChunkTypes, DecodesLikeFfmpeg, ::testing::ValuesIn(kReferenceFiles),
-                         [](const auto& info) { return info.param.name; });
+                         zelvane::test::case_name);
 
 TEST(DecodeFrame, ReportsTheColourRegistersTheFrameChanged) {
     auto picture = std::make_unique<Picture>();
@@ -170,19 +192,23 @@ const ChunkFault kChunkFaults[] = {
     {"HalfAChunkHeader", Bytes{6, 0, 0}, 1, Error::ChunkTruncated},
     {"DeltaLinesPastTheBottom", line_delta(150, 60, {}), 1, Error::LinesPastScreen},
     {"DeltaLineCountOver200", line_delta(0, 201, {}), 1, Error::LinesPastScreen},
-    {"DeltaLiteralPastLineEnd", line_delta(0, 1, {line(2, {copy_after(255, {}), copy_after(60, ramp(6, 0))})}), 1,
-     Error::RunPastLine},
-    {"DeltaRunPastLineEnd", line_delta(199, 1, {line(2, {fill_after(200, 100, 1), fill_after(0, 21, 2)})}), 1,
-     Error::RunPastLine},
-    {"DeltaSkipPastLineEnd", line_delta(0, 1, {line(3, {copy_after(255, {}), copy_after(66, {}), copy_after(0, {})})}),
-     1, Error::RunPastLine},
+    {"DeltaRunPastTheScreenEnd", line_delta(199, 1, {line(2, {fill_after(200, 100, 1), fill_after(0, 21, 2)})}), 1,
+     Error::RunPastScreen},
+    {"DeltaLiteralPastTheScreenEnd",
+     line_delta(199, 1, {line(2, {copy_after(255, {}), copy_after(60, ramp(6, 0))})}), 1, Error::RunPastScreen},
+    {"DeltaSkipPastTheScreenEndThenALiteral",
+     line_delta(199, 1, {line(3, {copy_after(255, {}), copy_after(66, {}), copy_after(0, Bytes(1, 1))})}), 1,
+     Error::RunPastScreen},
     {"DeltaPacketsPastChunkEnd", cut(line_delta(0, 1, {line(1, {copy_after(0, ramp(100, 0))})}), 60), 1,
      Error::DataTruncated},
     {"DeltaLinesPastChunkEnd", line_delta(0, 3, {line(0, {}), line(0, {})}), 1, Error::DataTruncated},
-    {"ByteRunPastLineEnd", chunk(15, lines_of(200, line(3, {run(127, 1), run(127, 2), run(67, 3)}))), 1,
-     Error::RunPastLine},
-    {"ByteRunLiteralPastLineEnd", chunk(15, join({line(3, {run(127, 1), run(127, 2), literal(ramp(67, 0))})})), 1,
-     Error::RunPastLine},
+    // each line spills one pixel onto the next, and the last one past the screen
+    {"ByteRunPastTheScreenEnd", chunk(15, lines_of(200, line(3, {run(127, 1), run(127, 2), run(67, 3)}))), 1,
+     Error::RunPastScreen},
+    {"ByteRunLiteralPastTheScreenEnd",
+     chunk(15, join({lines_of(199, line(3, {run(127, 1), run(127, 2), run(66, 3)})),
+                     line(3, {run(127, 1), run(127, 2), literal(ramp(67, 0))})})),
+     1, Error::RunPastScreen},
     {"ByteRunZeroCount", chunk(15, Bytes{1, 0, 5}), 1, Error::ZeroRun},
     {"ByteRunStopsShortOfTheLastLine", chunk(15, lines_of(199, line(3, {run(127, 1), run(127, 2), run(66, 3)}))), 1,
      Error::DataTruncated},
@@ -204,6 +230,6 @@ TEST_P(ChunkFaults, StopWithTheirFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damaged, ChunkFaults, ::testing::ValuesIn(kChunkFaults),
-                         [](const auto& info) { return info.param.name; });
+                         zelvane::test::case_name);
 
 } // namespace

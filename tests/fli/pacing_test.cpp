@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -42,6 +43,6 @@ INSTANTIATE_TEST_SUITE_P(
                       // an interval of 0 would spin through the frames: it waits one tick
                       Clock{"ZeroWaitsOneTick", 0, 70, 1000, 14, 15},
                       Clock{"LongestInterval", 65535, 2, 1872428, 936214, 936214}),
-    [](const auto& info) { return info.param.name; });
+    zelvane::test::case_name);
 
 } // namespace

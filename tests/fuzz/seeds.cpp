@@ -1,16 +1,21 @@
 // Makes the fuzz seeds that are not data files as they stand:
-//   fuzz_seeds fli IN OUT FRAMES   the animation cut down to its first FRAMES frames
+//   fuzz_seeds fli IN OUT FRAMES [ring]   the animation cut down to its first FRAMES frames;
+//                                  with "ring", followed by a ring frame that puts the first
+//                                  picture back with a colour chunk and a raw (COPY) picture
 //   fuzz_seeds text FONT DIR       texts in the text targets' layout, each with a slice of FONT
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "text_input.h"
+#include "zelvane/fli_decoder.h"
+#include "zelvane/little_endian.h"
 
 namespace {
 
@@ -29,15 +34,7 @@ bool write_all(const std::string& path, const Bytes& bytes) {
     return static_cast<bool>(out);
 }
 
-std::uint32_t le32(const Bytes& b, std::size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
-void put_le(Bytes& b, std::size_t at, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-int cut_animation(const std::string& in, const std::string& out, int frames) {
+int cut_animation(const std::string& in, const std::string& out, int frames, bool ring) {
     Bytes file;
     if (!read_all(in, file) || file.size() < 128 || file[4] != 0x11 || file[5] != 0xAF) {
         std::fprintf(stderr, "fuzz_seeds: %s is no animation\n", in.c_str());
@@ -46,7 +43,7 @@ int cut_animation(const std::string& in, const std::string& out, int frames) {
     std::size_t end = 128;
     int kept = 0;
     while (kept < frames && end + 16 <= file.size()) {
-        const std::uint32_t size = le32(file, end);
+        const std::uint32_t size = zelvane::le32(file, end);
         if (size < 16 || size > file.size() - end) break;
         end += size;
         ++kept;
@@ -56,8 +53,35 @@ int cut_animation(const std::string& in, const std::string& out, int frames) {
         return 1;
     }
     Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(end));
-    put_le(cut, 0, static_cast<std::uint32_t>(end), 4);
-    put_le(cut, 6, static_cast<std::uint32_t>(kept), 2);
+    if (ring) {
+        // the first picture and its colours as the decoder sees them, then the ring frame
+        zelvane::fli::Animation animation;
+        auto picture = std::make_unique<zelvane::fli::Picture>();
+        if (zelvane::fli::Animation::open(cut, animation) != zelvane::fli::Error::None ||
+            zelvane::fli::decode_frame(animation.frames()[0].chunks, animation.frames()[0].chunk_count, *picture) !=
+                zelvane::fli::Error::None) {
+            std::fprintf(stderr, "fuzz_seeds: the first frame of %s does not decode\n", in.c_str());
+            return 1;
+        }
+        Bytes colours(6 + 4, 0);
+        zelvane::set_le32(colours, 0, 6 + 4 + 768);
+        zelvane::set_le16(colours, 4, 11);
+        zelvane::set_le16(colours, 6, 1); // one packet: no skip, all 256 registers
+        colours.insert(colours.end(), picture->dac.begin(), picture->dac.end());
+        Bytes copy(6, 0);
+        zelvane::set_le32(copy, 0, 6 + zelvane::fli::kPixels);
+        zelvane::set_le16(copy, 4, 16);
+        copy.insert(copy.end(), picture->pixels.begin(), picture->pixels.end());
+        Bytes frame(16, 0);
+        zelvane::set_le32(frame, 0, static_cast<std::uint32_t>(16 + colours.size() + copy.size()));
+        zelvane::set_le16(frame, 4, 0xF1FA);
+        zelvane::set_le16(frame, 6, 2);
+        frame.insert(frame.end(), colours.begin(), colours.end());
+        frame.insert(frame.end(), copy.begin(), copy.end());
+        cut.insert(cut.end(), frame.begin(), frame.end());
+    }
+    zelvane::set_le32(cut, 0, static_cast<std::uint32_t>(cut.size()));
+    zelvane::set_le16(cut, 6, static_cast<std::uint16_t>(kept));
     return write_all(out, cut) ? 0 : 1;
 }
 
@@ -107,8 +131,9 @@ int write_texts(const std::string& font_path, const std::string& dir) {
 
 int main(int argc, char** argv) {
     const std::string_view mode = argc > 1 ? argv[1] : "";
-    if (mode == "fli" && argc == 5) return cut_animation(argv[2], argv[3], std::atoi(argv[4]));
+    if (mode == "fli" && (argc == 5 || (argc == 6 && std::string_view(argv[5]) == "ring")))
+        return cut_animation(argv[2], argv[3], std::atoi(argv[4]), argc == 6);
     if (mode == "text" && argc == 4) return write_texts(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: fuzz_seeds fli IN OUT FRAMES | fuzz_seeds text FONT DIR\n");
+    std::fprintf(stderr, "usage: fuzz_seeds fli IN OUT FRAMES [ring] | fuzz_seeds text FONT DIR\n");
     return 2;
 }

@@ -23,6 +23,10 @@
 #include <string>
 #include <sys/wait.h>
 #include <vector>
+#include "zelvane/test/case_name.h"
+#include "zelvane/test/pictures.h"
+#include "zelvane/test/session.h"
+#include "zelvane/test/temp_dir.h"
 
 // The exercise's drawing steps, called directly by the in-process tests.
 void drawbox();
@@ -173,10 +177,7 @@ testing::AssertionResult unchanged_outside(const std::vector<std::uint8_t>& befo
 }
 
 testing::AssertionResult steps(Session& s, const std::vector<std::string>& list) {
-    for (const std::string& step : list)
-        if (StepResult r = s.run(step); !r)
-            return testing::AssertionFailure() << "step \"" << step << "\": " << r.message;
-    return testing::AssertionSuccess();
+    return zelvane::test::run_steps(s, list);
 }
 
 // A click at a wait, away from the exit button, and the next screen settled.
@@ -211,10 +212,11 @@ protected:
         dir_ = fs::path(HANDSON_RUNS) / name;
         fs::remove_all(dir_);
         fs::create_directories(dir_);
+        using zelvane::test::Placed;
         for (const char* file : {"handson", "hzk16", "exit.tdn", "at.dat", "top.dat", "tu2.dat", "33dd.dat"})
-            fs::create_symlink(fs::path(ZELVANE_RUN_DIR) / file, dir_ / file);
+            zelvane::test::place_file(fs::path(ZELVANE_RUN_DIR) / file, dir_, file, Placed::Linked);
         for (const char* fake : {"animview", "s"})
-            fs::create_symlink(fs::path(HANDSON_FAKES) / fake, dir_ / fake);
+            zelvane::test::place_file(fs::path(HANDSON_FAKES) / fake, dir_, fake, Placed::Linked);
         events_ = dir_ / "events.log";
         setenv("HANDSON_EVENTS", events_.c_str(), 1);
         setenv("ZELVANE_MUSIC_LOG", events_.c_str(), 1);
@@ -237,45 +239,16 @@ protected:
     // A 16-colour PCX of one colour: four bit planes, plane 0 first, each row run-length coded.
     void write_pcx(const char* name, int width, int height, int colour) {
         fs::remove(dir_ / name);
-        std::ofstream out(dir_ / name, std::ios::binary);
-        const int bytes = width / 8;
-        unsigned char header[128] = {};
-        header[0] = 10;
-        header[1] = 5;
-        header[2] = 1;
-        header[3] = 1;
-        auto word = [&](int at, int value) {
-            header[at] = static_cast<unsigned char>(value);
-            header[at + 1] = static_cast<unsigned char>(value >> 8);
-        };
-        word(8, width - 1);
-        word(10, height - 1);
-        word(12, 75);
-        word(14, 75);
-        header[65] = 4;
-        word(66, bytes);
-        word(68, 1);
-        out.write(reinterpret_cast<const char*>(header), sizeof header);
-        for (int row = 0; row < height; ++row)
-            for (int plane = 0; plane < 4; ++plane) {
-                const char value = (colour >> plane & 1) ? '\xFF' : '\0';
-                for (int left = bytes; left > 0; left -= 63) {
-                    out.put(static_cast<char>(0xC0 | std::min(left, 63)));
-                    out.put(value);
-                }
-            }
+        const zelvane::test::Bytes bytes = zelvane::test::pcx_block(width, height, colour);
+        std::ofstream(dir_ / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     std::unique_ptr<Session> start(std::vector<std::string> args, bool vga = true) {
         Options options;
-        options.dir = dir_.string();
         options.vga = vga;
-        options.forward_output = false;
         args.insert(args.begin(), "handson");
-        std::string error;
-        auto session = Session::start(options, args, &error);
-        EXPECT_TRUE(session) << error;
-        return session;
+        return zelvane::test::start_session(dir_, args, options);
     }
 
     std::vector<std::string> events() const {
@@ -301,12 +274,6 @@ protected:
 
     fs::path dir_, events_;
 };
-
-// Each table row's name is its test's name.
-template <class Case>
-std::string case_name(const testing::TestParamInfo<Case>& info) {
-    return info.param.name;
-}
 
 const std::vector<std::string> kMusicStarts{"initsound", "readsong at.dat 0", "playsong -1"};
 
@@ -352,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NoVgaCard", {"-wmz"}, false, true,
                 "Graphics error:Graphics hardware not detected\nCheck your VGA card.\n", 1},
         Refusal{"NoFontFile", {"-wmz"}, true, false, "Error:can't open chinese font!", 0}),
-    case_name<Refusal>);
+    zelvane::test::case_name);
 
 // ---------------------------------------------------------------------------------------------
 // The first screen.
@@ -440,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HandsonLesson,
                                          LessonRun{"SoundOffInCapitals", {"-WMZ", "-NS"}, false},
                                          LessonRun{"OtherSecondArgumentKeepsSound", {"-wmz", "-s"}, true},
                                          LessonRun{"SoundOffWithMoreArguments", {"-wmz", "-ns", "x"}, false}),
-                         case_name<LessonRun>);
+                         zelvane::test::case_name);
 
 // ---------------------------------------------------------------------------------------------
 // The box step, on a plain TOP view: what the drag shows and what it leaves.
@@ -497,7 +464,67 @@ INSTANTIATE_TEST_SUITE_P(
                     BoxDrag{"BackOverTheAnchorKeepsNoTrace", {150, 300},
                             {{200, 350}, {150, 300}, {120, 260}}},
                     BoxDrag{"PointerHeldInsideTheArea", {250, 400}, {{600, 470}, {-20, 5}}}),
-    case_name<BoxDrag>);
+    zelvane::test::case_name);
+
+// How the learner's press reaches the drawing steps: tapped (press and release both before a
+// look), clicked (each half seen by a look of its own) or held and dragged.  Either way the box
+// and the line run between where the press and the release were recorded.
+enum class Gesture { Tap, Click, Held };
+
+struct DrawCase {
+    const char* name;
+    Gesture gesture;
+    friend std::ostream& operator<<(std::ostream& os, const DrawCase& c) { return os << c.name; }
+};
+
+std::vector<std::string> gesture(Gesture g, Point from, Point to) {
+    switch (g) {
+    case Gesture::Tap: return {"tap " + str(from), "idle"};
+    case Gesture::Click: return {"click " + str(from), "idle"};
+    case Gesture::Held: return drag(from, {to});
+    }
+    return {};
+}
+
+class HandsonDrawing : public Handson, public testing::WithParamInterface<DrawCase> {};
+
+TEST_P(HandsonDrawing, BoxAndLineRunFromThePressToTheRelease) {
+    const Gesture g = GetParam().gesture;
+    plain_pictures();
+    auto s = start({"-wmz", "-ns"});
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(steps(*s, joined({{"idle"}, repeat(kAdvance, 7)})));
+    const Point press{100, 250}, release = g == Gesture::Held ? Point{200, 350} : press;
+    ASSERT_TRUE(steps(*s, gesture(g, press, release)));
+    EXPECT_TRUE(shows_caption(*s, 8));
+    const Point cross{s->machine().hardware.mouse.x, s->machine().hardware.mouse.y};
+    EXPECT_TRUE(shows(*s, kArea, [&](int x, int y) {
+        const int box = on_outline(press, release, x, y) ? 8 : 7;
+        return on_crosshair(cross, x, y) ? box ^ 7 : box;
+    }));
+    // the line in a strip of the area that the result window leaves in view
+    ASSERT_TRUE(steps(*s, gesture(g, {40, 300}, {60, 300})));
+    EXPECT_TRUE(shows_caption(*s, 10));
+    EXPECT_TRUE(shows(*s, Rect{kLeft, 290, 67, 310}, [&](int x, int y) {
+        return y == 300 && x >= 40 && x <= (g == Gesture::Held ? 60 : 40) ? 8 : 7;
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, HandsonDrawing,
+                         testing::Values(DrawCase{"Tap", Gesture::Tap}, DrawCase{"Click", Gesture::Click},
+                                         DrawCase{"Held", Gesture::Held}),
+                         zelvane::test::case_name);
+
+// The tap that ends the last caption is over before the box step looks: it draws no box.
+TEST_F(Handson, TheTapThatEndsTheLastCaptionDoesNotEndTheBox) {
+    plain_pictures();
+    auto s = start({"-wmz", "-ns"});
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(steps(*s, joined({{"idle"}, repeat({"tap 400 300", "idle"}, 6), {"tap 150 300", "idle"}})));
+    EXPECT_TRUE(shows_caption(*s, 7));
+    const Point cross{s->machine().hardware.mouse.x, s->machine().hardware.mouse.y};
+    EXPECT_TRUE(shows(*s, kArea, [&](int x, int y) { return on_crosshair(cross, x, y) ? 0 : 7; }));
+}
 
 // A press and its release that both come before the step's first look at the buttons: no pass
 // ever sees the button down, yet the crosshair goes and the point is where the click was.
@@ -622,7 +649,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Leaving{"EscAfterAStrayKey", 4, {"move 400 300", "key a", "key Esc"}},
                     Leaving{"ExitButtonAfterTheDrawing", 10, {"press"}},
                     Leaving{"EscAfterTheDrawing", 11, {"move 400 300", "key Esc"}}),
-    case_name<Leaving>);
+    zelvane::test::case_name);
 
 // ---------------------------------------------------------------------------------------------
 // One press, one step; keys during the drawing.
@@ -696,16 +723,13 @@ class HandsonSession : public Handson, public testing::WithParamInterface<const 
 
 TEST_P(HandsonSession, ScriptHolds) {
     const std::string script = std::string(SESSIONS_DIR) + "/" + GetParam() + ".steps";
-    const std::string command = std::string(DRIVE_TOOL) + " -C " + dir_.string() + " -s " + script +
-                                " -- handson -wmz > " + (dir_ / "drive.out").string() + " 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream in(dir_ / "drive.out");
-    const std::string said((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_TRUE(WIFEXITED(status)) << said;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    const zelvane::test::DriveRun run =
+        zelvane::test::run_drive({DRIVE_TOOL, "-C", dir_.string(), "-s", script, "--", "handson", "-wmz"},
+                                 dir_ / "drive.out");
+    EXPECT_EQ(run.status, 0) << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Journeys, HandsonSession, testing::Values("handson_lesson", "handson_leave"),
-                         [](const testing::TestParamInfo<const char*>& info) { return info.param; });
+                         zelvane::test::case_name);
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "zelvane/test/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -59,18 +60,14 @@ bool is_executable_file(const fs::path& p) { return fs::is_regular_file(p) && ac
 class Installed : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::string pattern = (fs::temp_directory_path() / "zelvane-install-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_dir_ = std::make_unique<zelvane::test::TempDir>("zelvane-install");
+        root_ = root_dir_->path();
         prefix_ = root_ / "prefix";
         const Ran install = run(std::string(quoted(ZELVANE_CMAKE)) + " --install " + quoted(ZELVANE_BIN_DIR) +
                                 " --prefix " + quoted(prefix_));
         ASSERT_EQ(install.status, 0) << install.output;
     }
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
+    static void TearDownTestSuite() { root_dir_.reset(); }
 
     // The command run from the root directory, where there are no data files, with a clean PATH.
     static Ran zelvane(const fs::path& command, const std::string& args) {
@@ -83,6 +80,7 @@ protected:
     static fs::path share() { return prefix_ / ZELVANE_INSTALL_DATADIR; }
     static fs::path data() { return share() / "zelvane"; }
 
+    static inline std::unique_ptr<zelvane::test::TempDir> root_dir_;
     static inline fs::path root_;
     static inline fs::path prefix_;
 };

@@ -5,6 +5,8 @@
 #include "graphics.h"
 #include "mouse.h"
 #include "zelvane/drive.h"
+#include "zelvane/test/session.h"
+#include "zelvane/test/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "zelvane/test/case_name.h"
 
 extern char** environ;
 
@@ -67,44 +70,24 @@ const Button kButtons[4] = {
 // Where the fake lessons put their green square.
 constexpr int kMarkX = 610, kMarkY = 20;
 
-// A program placed under another name: a hard link (a process knows itself by the name it was
-// started under, and looks for the programs it starts beside it), or a copy across file systems.
-void place_program(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::create_hard_link(from, to, ec);
-    if (ec) fs::copy_file(from, to);
-}
-
 // A run directory: tutorix (so that the programs it starts are looked for here and nowhere
 // else), links to the real data files and the fake programs, minus what a test leaves out.
-class RunDir {
+// (under the build tree, where the programs can be hard links of the build's own)
+class RunDir : public zelvane::test::RunDir {
 public:
-    explicit RunDir(const std::set<std::string>& leave_out = {}) {
-        const fs::path parent = fs::path(ZELVANE_BIN_DIR) / "tests" / "launcher";
-        fs::create_directories(parent);
-        std::string pattern = (parent / "run-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-        place_program(fs::path(ZELVANE_RUN_DIR) / "tutorix", path_ / "tutorix");
+    explicit RunDir(const std::set<std::string>& leave_out = {})
+        : zelvane::test::RunDir("run", fs::path(ZELVANE_BIN_DIR) / "tests" / "launcher") {
+        using zelvane::test::Placed;
+        place("tutorix", Placed::Copied);
         for (const char* data : {"hzk16", "cover.dat", "ch.dat"})
-            if (!leave_out.count(data)) fs::create_symlink(fs::path(ZELVANE_RUN_DIR) / data, path_ / data);
+            if (!leave_out.count(data)) place(data, Placed::Linked);
         for (const char* program : {"play", "open", "modtour", "handson", "ending"})
-            if (!leave_out.count(program)) place_program(LAUNCHER_FAKE, path_ / program);
+            if (!leave_out.count(program)) place(LAUNCHER_FAKE, program, Placed::Copied);
     }
-    ~RunDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    RunDir(const RunDir&) = delete;
-    RunDir& operator=(const RunDir&) = delete;
 
-    const fs::path& path() const { return path_; }
-    fs::path journal_path() const { return path_ / "journal.txt"; }
+    fs::path journal_path() const { return file("journal.txt"); }
 
-    void put(const std::string& name, const std::string& bytes) const {
-        fs::remove(path_ / name);
-        std::ofstream(path_ / name, std::ios::binary) << bytes;
-    }
+    void put(const std::string& name, const std::string& bytes) const { write(name, bytes); }
 
     Lines journal() const {
         Lines lines;
@@ -113,29 +96,17 @@ public:
             lines.push_back(line);
         return lines;
     }
-
-private:
-    fs::path path_;
 };
 
 std::unique_ptr<Session> start(const RunDir& dir, const std::vector<std::string>& args,
                                Options options = {}) {
     setenv("ZELVANE_MUSIC_LOG", dir.journal_path().c_str(), 1);
-    options.dir = dir.path().string();
-    options.forward_output = false;
     std::vector<std::string> command = {"tutorix"};
     command.insert(command.end(), args.begin(), args.end());
-    std::string error;
-    auto session = Session::start(options, command, &error);
-    EXPECT_TRUE(session) << error;
-    return session;
+    return zelvane::test::start_session(dir.path(), command, options);
 }
 
-#define STEP(session, text)                                                                                  \
-    do {                                                                                                     \
-        const auto result_ = (session).run(text);                                                            \
-        ASSERT_TRUE(result_) << "step \"" << (text) << "\": " << result_.message;                            \
-    } while (0)
+#define STEP(session, text) ASSERT_STEP(session, text)
 
 int at(const Video& v, int x, int y) {
     return v.memory[static_cast<std::size_t>(y) * zelvane::kScreenWidth + x];
@@ -291,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"MixedCaseNosound", {"-NoSound"}, Outcome::Music},
         OptionCase{"DashHelpIsNoForm", {"-help"}, Outcome::Music},
         OptionCase{"NosoundSecondDoesNotCount", {"lesson", "-nosound"}, Outcome::Music}),
-    [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 // ---------------------------------------------------------------------------------------------
 // The menu screen.
@@ -464,9 +435,7 @@ INSTANTIATE_TEST_SUITE_P(InsideEachButton, LauncherChoice,
                                            ChoiceCase{"QuietModtourAtTopLeftCorner", false, 201, 231, 1},
                                            ChoiceCase{"QuietHandsonAtBottomLeftCorner", false, 201, 359, 2},
                                            ChoiceCase{"QuietEndingInTheMiddle", false, 325, 415, 3}),
-                         [](const ::testing::TestParamInfo<ChoiceCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         zelvane::test::case_name);
 
 struct MissCase {
     const char* name;
@@ -503,7 +472,79 @@ INSTANTIATE_TEST_SUITE_P(
                  {"move 325 175", "press right", "press left", "release left", "release right"}},
         MissCase{"HeldFromOutsideOntoAButton",
                  {"move 100 100", "press left", "move 325 175", "idle", "release left"}}),
-    [](const ::testing::TestParamInfo<MissCase>& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
+
+// How a press reaches the menu: tapped (press and release both before the menu looks), clicked
+// (each half seen by a look of its own) or held; the lesson is chosen where the press was made.
+struct PressCase {
+    const char* name;
+    std::vector<std::string> steps;
+    const char* lesson; // the command that runs, or null: nothing starts
+    friend std::ostream& operator<<(std::ostream& os, const PressCase& c) { return os << c.name; }
+};
+
+class LauncherPress : public ::testing::TestWithParam<PressCase> {};
+
+TEST_P(LauncherPress, ChoosesTheButtonWhereThePressWasMade) {
+    const PressCase& c = GetParam();
+    RunDir dir;
+    auto s = start(dir, {"-nosound"});
+    ASSERT_TRUE(s);
+    STEP(*s, "idle");
+    for (const std::string& step : c.steps)
+        STEP(*s, step);
+    STEP(*s, "idle");
+    EXPECT_EQ(dir.journal(), c.lesson ? kStartQuiet + Lines{c.lesson} : kStartQuiet);
+    if (c.lesson) STEP(*s, "key Esc"); // ends the fake lesson, and stays for the menu
+    STEP(*s, "idle");
+    STEP(*s, "running tutorix");
+    STEP(*s, "key Esc");
+    STEP(*s, "exit 0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TapsClicksAndHeldButtons, LauncherPress,
+    ::testing::Values(PressCase{"TapOnOpen", {"tap 325 175"}, "open -wmz -ns"},
+                      PressCase{"TapOnModtour", {"tap 201 231"}, "modtour -wmz -ns"},
+                      PressCase{"TapOnHandson", {"tap 449 359"}, "handson -wmz -ns"},
+                      PressCase{"TapOnEnding", {"tap 325 415"}, "ending -wmz -ns"},
+                      PressCase{"ClickOnEnding", {"click 325 415"}, "ending -wmz -ns"},
+                      PressCase{"HeldOnHandson", {"move 325 335", "press", "idle", "release"}, "handson -wmz -ns"},
+                      PressCase{"PressedOnOpenReleasedBeside",
+                                {"move 325 175", "press", "move 100 100", "release"},
+                                "open -wmz -ns"},
+                      PressCase{"TapOnABorder", {"tap 200 175"}, nullptr},
+                      PressCase{"TapBesideTheMenu", {"tap 100 100"}, nullptr},
+                      PressCase{"TapWithTheRightButton", {"tap 325 175 right"}, nullptr},
+                      PressCase{"TapWhileTheRightButtonIsHeld",
+                                {"move 325 175", "press right", "tap 325 175", "release right"},
+                                nullptr}),
+    [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
+
+// The tap that ends a lesson is over before the menu comes back: the menu starts nothing, and
+// the next tap starts a lesson again.
+TEST(LauncherMenu, TheTapThatEndsALessonStartsNothingAtTheMenu) {
+    RunDir dir;
+    auto s = start(dir, {"-nosound"});
+    ASSERT_TRUE(s);
+    STEP(*s, "idle");
+    STEP(*s, "tap 325 255");
+    STEP(*s, "idle");
+    STEP(*s, "running modtour");
+    STEP(*s, "tap 325 255"); // ends the fake lesson, over the second button
+    STEP(*s, "idle");
+    STEP(*s, "running tutorix");
+    EXPECT_EQ(dir.journal(), kStartQuiet + Lines{"modtour -wmz -ns"});
+    STEP(*s, "tap 325 335");
+    STEP(*s, "idle");
+    STEP(*s, "running handson");
+    const Lines both = {"modtour -wmz -ns", "handson -wmz -ns"};
+    EXPECT_EQ(dir.journal(), kStartQuiet + both);
+    STEP(*s, "key Enter");
+    STEP(*s, "idle");
+    STEP(*s, "key Esc");
+    STEP(*s, "exit 0");
+}
 
 TEST(LauncherMenu, AButtonStillHeldWhenTheMenuReturnsStartsNothingUntilPressedAgain) {
     RunDir dir;
@@ -613,7 +654,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"VgaQuiet", false, true, false, true, kNoVga, 1},
         FailureCase{"Font", true, true, true, false, "Error:can't open chinese font!", 0},
         FailureCase{"FontQuiet", false, true, true, false, "Error:can't open chinese font!", 0}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 TEST(LauncherStart, MissingPlayOrLessonIsReportedByTheInterpreterAndTheMenuGoesOn) {
     RunDir dir({"play", "open"});
@@ -654,35 +695,19 @@ TEST_P(LauncherJourney, PlaysThroughWithTheRealPrograms) {
     words.insert(words.end(),
                  {"-s", std::string(SESSIONS_DIR) + "/" + j.script + ".steps", "--", "./tutorix"});
     words.insert(words.end(), j.args.begin(), j.args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
     unsetenv("ZELVANE_MUSIC_LOG");
     // what the driver says goes to a file of this case's own: the cases may run side by side
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '.');
-    const fs::path err = fs::path(ZELVANE_BIN_DIR) / "tests" / "launcher" / (name + ".err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, DRIVE_TOOL, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::ifstream said(err);
-    std::stringstream text;
-    text << said.rdbuf();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text.str();
+    const zelvane::test::TempDir out("journey");
+    const zelvane::test::DriveRun run = zelvane::test::run_drive(words, out.file("drive.out"));
+    EXPECT_EQ(run.status, 0) << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, LauncherJourney,
                          ::testing::Values(Journey{"launcher_lesson_and_back", {}, {}},
                                            Journey{"launcher_lesson_and_back", {}, {"-nosound"}},
-                                           Journey{"launcher_without_vga", {"--no-vga"}, {}}),
+                                           Journey{"launcher_without_vga", {"--no-vga"}, {}},
+                                           Journey{"launcher_open_standin", {"--speed", "real", "--timeout", "2000"},
+                                                   {"-nosound"}}),
                          [](const ::testing::TestParamInfo<Journey>& info) {
                              std::string name = info.param.script;
                              if (!info.param.args.empty()) name += "_quiet";

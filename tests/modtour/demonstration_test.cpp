@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <optional>
+#include "zelvane/test/case_name.h"
+#include "zelvane/test/toolkit_pointers.h"
 
 using lesson::Font;
 using lesson::pixel;
@@ -82,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LaunchCase{"FontMissing", {"-wmz"}, false, true, 0, kNoFont},
                     LaunchCase{"FontLookedForBeforeGraphics", {"-WMZ"}, false, false, 0, kNoFont},
                     LaunchCase{"NoVgaCard", {"-wmz"}, true, false, 1, kNoVga}),
-    testing::PrintToStringParamName());
+    zelvane::test::case_name);
 
 // ---------------------------------------------------------------------------------------------
 
@@ -117,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModtourSound,
                                          SoundCase{"NoSoundInMixedCaseIsUnknown", {"-wmz", "-Ns"}, true},
                                          SoundCase{"NoSoundUpperCase", {"-wmz", "-NS"}, false},
                                          SoundCase{"NoSoundWithAThirdArgument", {"-wmz", "-ns", "x"}, false}),
-                         testing::PrintToStringParamName());
+                         zelvane::test::case_name);
 
 // ---------------------------------------------------------------------------------------------
 
@@ -156,8 +158,7 @@ TEST(ModtourScreen, StartUpDrawsTheWindowsPanelDecorationAndExitButton) {
     // the learner waits with the pointing hand shown
     const zelvane::MouseDriver& mouse = s->machine().hardware.mouse;
     EXPECT_GE(mouse.visible, 0);
-    EXPECT_TRUE(std::equal(mouse.shape.screen_mask.begin(), mouse.shape.screen_mask.end(), MouseCur4));
-    EXPECT_TRUE(std::equal(mouse.shape.cursor_mask.begin(), mouse.shape.cursor_mask.end(), MouseCur4 + 16));
+    EXPECT_TRUE(zelvane::test::same_picture(zelvane::test::pointer_picture(mouse.shape, 6), zelvane::test::kHand));
 }
 
 // In real time: the hourglass shows for the second after the decoration, before the exit button
@@ -170,15 +171,15 @@ TEST(ModtourScreen, HourglassShowsThroughThePauseBeforeTheButtonAndPanel) {
     auto s = run.start({"-wmz", "-ns"}, real_time);
     ASSERT_TRUE(s);
     const zelvane::MouseDriver& mouse = s->machine().hardware.mouse;
-    auto shows = [&mouse](const unsigned short* shape) {
-        return mouse.visible >= 0 && std::equal(mouse.shape.screen_mask.begin(), mouse.shape.screen_mask.end(), shape);
+    auto shows = [&mouse](const zelvane::test::TextPicture& looks) {
+        return mouse.visible >= 0 && zelvane::test::pointer_picture(mouse.shape, 6) == looks;
     };
-    ASSERT_TRUE(lesson::wait_until([&] { return shows(MouseCur1); }));
+    ASSERT_TRUE(lesson::wait_until([&] { return shows(zelvane::test::kHourglass); }));
     EXPECT_TRUE(lesson::shows_dots(*s, {{304, 154, 1}, {10, 230, kDecorationColour}, // windows and decoration
                                         {541, 381, kFace}, {570, 381, kFace},         // no button yet
                                         {145, 50, kFace}}));                          // nor panel
     HOLD(*s, "idle");
-    EXPECT_TRUE(shows(MouseCur4));
+    EXPECT_TRUE(shows(zelvane::test::kHand));
     EXPECT_TRUE(lesson::shows_dots(*s, {{541, 381, 15}, {570, 381, 15}, {145, 50, 8}}));
 }
 
@@ -246,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"\xBE\xCD\xBB\xE1\xBF\xB4\xB5\xBD\xBE\xAD\xB9\xFD\xE4\xD6\xC8\xBE",
                   "\xB5\xC4\xC8\xFD\xCE\xAC\xD4\xEC\xD0\xCD\xC1\xCB\xA1\xA3"},
                  12, kFace, kFace}),
-    testing::PrintToStringParamName());
+    zelvane::test::case_name);
 
 TEST(ModtourScript, MissingPictureIsReportedAndTheScriptGoesOn) {
     RunDir run;

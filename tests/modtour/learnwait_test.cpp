@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include "zelvane/test/case_name.h"
 
 using lesson::Rect;
 using lesson::RunDir;
@@ -67,6 +68,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, LearnerWaitClick,
                                          ClickCase{"RightEdge", 600, 400, false},
                                          ClickCase{"TopEdge", 570, 380, false},
                                          ClickCase{"BottomEdge", 570, 445, false}),
+                         zelvane::test::case_name);
+
+// How the click reaches the wait: tapped (press and release both before the wait looks),
+// clicked (each half seen by a look of its own) or held; the exit button is hit where the press
+// was made, wherever the pointer is by then.
+struct PressCase {
+    const char* name;
+    std::vector<std::string> steps;
+    bool leaves;
+    friend std::ostream& operator<<(std::ostream& os, const PressCase& c) { return os << c.name; }
+};
+
+class LearnerWaitPress : public testing::TestWithParam<PressCase> {};
+
+TEST_P(LearnerWaitPress, GoesOnOrLeavesOnceForEachPress) {
+    const PressCase& c = GetParam();
+    RunDir run;
+    auto s = run.start({"-wmz"});
+    ASSERT_TRUE(s);
+    HOLD(*s, "idle");
+    for (const std::string& step : c.steps) HOLD(*s, step);
+    if (c.leaves) {
+        HOLD(*s, "exit 0");
+        HOLD(*s, "mode 03");
+        EXPECT_EQ(run.log(), after_song_start({"stopsong", "quitsound", "s water.dat face=pressed"}));
+    } else {
+        HOLD(*s, "idle");
+        HOLD(*s, "running modtour");
+        EXPECT_EQ(run.log(), after_song_start({"s kyrl.dat face=raised"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LearnerWaitPress,
+                         testing::Values(PressCase{"TapGoesOn", {"tap 100 300"}, false},
+                                         PressCase{"ClickGoesOn", {"click 100 300"}, false},
+                                         PressCase{"HeldGoesOn", {"move 100 300", "press", "idle", "release"}, false},
+                                         PressCase{"TapOnTheExitButtonLeaves", {"tap 570 410"}, true},
+                                         PressCase{"ClickOnTheExitButtonLeaves", {"click 570 410"}, true},
+                                         PressCase{"PressedBesideReleasedOnTheExitButtonGoesOn",
+                                                   {"move 100 300", "press", "move 570 410", "release"}, false},
+                                         PressCase{"TapWhileTheRightButtonIsHeldDoesNothing",
+                                                   {"press right", "tap 570 410", "release right", "idle",
+                                                    "tap 100 300"},
+                                                   false}),
                          testing::PrintToStringParamName());
 
 // ---------------------------------------------------------------------------------------------
@@ -103,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         EscCase{"Elsewhere", 100, 300, {"-wmz"}, after_song_start({"stopsong", "quitsound", "s water.dat face=raised"})},
         EscCase{"OnTheButtonSilent", 570, 410, {"-wmz", "-ns"}, {}},
         EscCase{"ElsewhereSilent", 100, 300, {"-wmz", "-ns"}, {}}),
-    testing::PrintToStringParamName());
+    zelvane::test::case_name);
 
 // In real time, each look held for its half second: pressed, the face shifted with its black and
 // dark outlines, the icon put back from its saved copy and the label drawn again; then raised,
@@ -176,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LearnerWaitIgnores,
                                          IgnoredCase{"BothButtons", {"press right", "press left", "release left",
                                                                      "release right"}},
                                          IgnoredCase{"Keys", {"key a", "key Enter", "key Space", "key F1"}}),
-                         testing::PrintToStringParamName());
+                         zelvane::test::case_name);
 
 // ---------------------------------------------------------------------------------------------
 

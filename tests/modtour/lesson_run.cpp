@@ -6,62 +6,11 @@
 #include <iterator>
 #include <sstream>
 #include <thread>
+#include "zelvane/little_endian.h"
 
 namespace fs = std::filesystem;
 
 namespace lesson {
-
-namespace {
-
-void put16(Bytes& b, std::size_t at, unsigned v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-} // namespace
-
-Bytes bmp_block(int width, int height, int colour) {
-    const int row_bytes = ((width + 1) / 2 + 3) / 4 * 4;
-    Bytes b(118, 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(b, 2, static_cast<std::uint32_t>(118 + row_bytes * height));
-    put32(b, 10, 118);
-    put32(b, 14, 40);
-    put32(b, 18, static_cast<std::uint32_t>(width));
-    put32(b, 22, static_cast<std::uint32_t>(height));
-    b[26] = 1;
-    b[28] = 4;
-    put32(b, 46, 16);
-    const auto both = static_cast<std::uint8_t>(colour << 4 | colour);
-    for (int row = 0; row < height; ++row)
-        for (int i = 0; i < row_bytes; ++i) b.push_back(i < (width + 1) / 2 ? both : 0);
-    return b;
-}
-
-Bytes pcx_block(int width, int height, int colour) {
-    const int row_bytes = width / 8;
-    Bytes b(128, 0);
-    b[0] = 10;
-    b[1] = 5;
-    b[2] = 1;
-    b[3] = 1;
-    put16(b, 8, static_cast<unsigned>(width - 1));
-    put16(b, 10, static_cast<unsigned>(height - 1));
-    b[65] = 4;
-    put16(b, 66, static_cast<unsigned>(row_bytes));
-    put16(b, 68, 1);
-    for (int row = 0; row < height; ++row)
-        for (int plane = 0; plane < 4; ++plane) { // plane 0 first, one run for the whole row
-            b.push_back(static_cast<std::uint8_t>(0xC0 | row_bytes));
-            b.push_back(colour >> plane & 1 ? 0xFF : 0x00);
-        }
-    return b;
-}
 
 namespace {
 
@@ -109,34 +58,9 @@ bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
     return true;
 }
 
-RunDir::RunDir() {
-    std::string pattern = (fs::temp_directory_path() / "modtour-run-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-    dir_ = pattern;
-    log_ = dir_ / "calls.log";
-    for (const fs::directory_entry& e : fs::directory_iterator(ZELVANE_RUN_DIR)) {
-        const std::string name = e.path().filename().string();
-        if (e.is_regular_file() && name != "s") fs::create_symlink(e.path(), dir_ / name);
-    }
-    fs::create_symlink(FAKE_S, dir_ / "s");
-}
-
-RunDir::~RunDir() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-}
-
-void RunDir::put(const std::string& name, const Bytes& bytes) {
-    fs::remove(dir_ / name);
-    std::ofstream out(dir_ / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-void RunDir::remove(const std::string& name) { fs::remove(dir_ / name); }
-
-Bytes RunDir::read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+RunDir::RunDir() : zelvane::test::RunDir("modtour-run"), log_(path() / "calls.log") {
+    place_all(zelvane::test::Placed::Linked, {"s"});
+    place(FAKE_S, "s", zelvane::test::Placed::Linked);
 }
 
 std::vector<std::string> RunDir::log() const {
@@ -151,14 +75,9 @@ std::unique_ptr<zelvane::drive::Session> RunDir::start(const std::vector<std::st
     // the music library and the stand-in write into one file, so their order shows
     setenv("ZELVANE_MUSIC_LOG", log_.c_str(), 1);
     setenv("FAKE_S_LOG", log_.c_str(), 1);
-    options.dir = dir_.string();
-    options.forward_output = false;
     std::vector<std::string> command{"modtour"};
     command.insert(command.end(), args.begin(), args.end());
-    std::string error;
-    auto session = zelvane::drive::Session::start(options, command, &error);
-    EXPECT_TRUE(session) << error;
-    return session;
+    return zelvane::test::start_session(path(), command, options);
 }
 
 int pixel(const zelvane::drive::Session& s, int x, int y) {

@@ -3,6 +3,9 @@
 // is known, and a check of Chinese text on the screen against the font file itself.
 #pragma once
 #include "zelvane/drive.h"
+#include "zelvane/test/pictures.h"
+#include "zelvane/test/session.h"
+#include "zelvane/test/temp_dir.h"
 
 #include <span>
 #include <gtest/gtest.h>
@@ -20,8 +23,8 @@ namespace lesson {
 using Bytes = std::vector<std::uint8_t>;
 
 // One colour over the whole picture: a 4-bit BMP and a 4-plane PCX (width a multiple of 16).
-Bytes bmp_block(int width, int height, int colour);
-Bytes pcx_block(int width, int height, int colour);
+using zelvane::test::bmp_block;
+using zelvane::test::pcx_block;
 
 class RunDir;
 
@@ -38,17 +41,11 @@ void use_fixtures(RunDir& run);
 // is the condition's last value.
 bool wait_until(const std::function<bool()>& condition, int timeout_ms = 10000);
 
-class RunDir {
+class RunDir : public zelvane::test::RunDir {
 public:
-    RunDir();  // a fresh directory holding links to the run directory's files, and the stand-in s
-    ~RunDir(); // removes it
-    RunDir(const RunDir&) = delete;
-    RunDir& operator=(const RunDir&) = delete;
+    RunDir(); // a fresh directory holding links to the run directory's files, and the stand-in s
 
-    const std::filesystem::path& path() const { return dir_; }
-    void put(const std::string& name, const Bytes& bytes); // replaces the data file of that name
-    void remove(const std::string& name);
-    Bytes read(const std::string& name) const;
+    void put(const std::string& name, const Bytes& bytes) { write(name, bytes); } // replaces that data file
 
     // The music library's calls and the stand-in's lines, in the order they happened.
     std::vector<std::string> log() const;
@@ -57,16 +54,11 @@ public:
                                                    zelvane::drive::Options options = {});
 
 private:
-    std::filesystem::path dir_;
     std::filesystem::path log_;
 };
 
 // Steps that must hold; a failed one stops the test with what the driver saw.
-#define HOLD(session, step)                                                                            \
-    do {                                                                                               \
-        const zelvane::drive::StepResult held_ = (session).run(step);                                 \
-        ASSERT_TRUE(held_) << (step) << ": " << held_.message;                                       \
-    } while (0)
+#define HOLD(session, step) ASSERT_STEP(session, step)
 
 int pixel(const zelvane::drive::Session& s, int x, int y);
 

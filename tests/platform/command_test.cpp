@@ -1,7 +1,7 @@
 // The command interpreter: words and redirection, where a program is found, what the child
 // receives and what comes back.  The child is a small program that prints its arguments.
 #include "machine_fixture.h"
-#include "program_lookup.h"
+#include "zelvane/program_lookup.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane {
 namespace {
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"QuotesAreLetters", "a \"b c\"", {"a", "\"b", "c\""}, std::nullopt},
         ParseCase{"ShellSyntaxIsWords", "a ; b | c && $(d) `e`", {"a", ";", "b", "|", "c", "&&", "$(d)", "`e`"},
                   std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 // A scratch current directory and a scratch directory on PATH, restored afterwards.
 class CommandTest : public testing::MachineTest {
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Names, CommandNames,
                                            NameCase{"UpperCaseWithExe", "ANIMVIEW.EXE", "animview"},
                                            NameCase{"ComSuffix", "play.com", "play"},
                                            NameCase{"MixedCaseOnDisk", "tutorix", "TUTORIX"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST_F(CommandTest, FileWithoutExecutePermissionIsNotAProgram) {
     place("cwd", "zv-echo-args");
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShellCase{"AndAnd", "a && touch pwned", "[a]\n[&&]\n[touch]\n[pwned]\n"},
                       ShellCase{"Backticks", "`touch pwned`", "[`touch]\n[pwned`]\n"},
                       ShellCase{"Variable", "$HOME", "[$HOME]\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 TEST_F(CommandTest, RedirectionToNulSilencesTheChild) {
     int status = -1;
@@ -203,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, CommandStatus,
                                            StatusCase{"Large", "--exit 255", 255},
                                            StatusCase{"KilledIs128PlusSignal", "--kill 9", 128 + SIGKILL},
                                            StatusCase{"Terminated", "--kill 15", 128 + SIGTERM}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST_F(CommandTest, InterruptsDuringTheChildAreIgnoredAndRestoredAfter) {
     struct sigaction before {};

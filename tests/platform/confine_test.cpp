@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 // A server's folders as they stand while two sessions run: the data, and each session's
 // folder with links to the data and a file of its own.
 class Confine : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "zelvane-confine-XXXXXX").string();
         ASSERT_TRUE(mkdtemp(pattern.data()));
@@ -27,7 +27,8 @@ protected:
         data_ = root_ / "data";
         mine_ = root_ / "session-mine";
         other_ = root_ / "session-other";
-        for (const fs::path& dir : {data_, mine_, other_}) fs::create_directories(dir);
+        for (const fs::path& dir : {data_, mine_, other_})
+            fs::create_directories(dir);
         std::ofstream(data_ / "3d.FLI") << "data";
         std::ofstream(mine_ / "mine.txt") << "mine";
         std::ofstream(other_ / "secret.txt") << "theirs";
@@ -56,7 +57,9 @@ struct NameCase {
     bool allowed;
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const NameCase kNames[] = {
     {"own_file", "mine.txt", true},
@@ -101,14 +104,18 @@ TEST_F(Confine, DosFileOpeningRefusesWhatTheSettingForbids) {
         setenv(zelvane::kConfineVariable, setting.c_str(), 1);
         int fails = 0;
         std::FILE* f = dos_fopen("3D.fli", "rb"); // the DOS name in another case, through the link
-        if (!f) fails |= 1;
-        else std::fclose(f);
+        if (!f)
+            fails |= 1;
+        else
+            std::fclose(f);
         if (dos_fopen(other.c_str(), "rb")) fails |= 2;
         if (dos_fopen("LINK-TO-OTHER", "rb")) fails |= 4; // found by case, still a link out
         if (dos_fopen("../outside.txt", "rb")) fails |= 8;
         f = dos_fopen("saved.sav", "wb");
-        if (!f) fails |= 16;
-        else std::fclose(f);
+        if (!f)
+            fails |= 16;
+        else
+            std::fclose(f);
         _exit(fails);
     }
     int status = -1;

@@ -3,10 +3,19 @@
 #include "machine_fixture.h"
 #include "zelvane/random.h"
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane {
 namespace {
@@ -99,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"MissingIsMissing", {{"ch.dat", "song"}}, "xm.dat", nullptr},
                       OpenCase{"NoCaseFallbackThroughDirectories", {{"sub/at.dat", "song"}}, "SUB/at.dat", nullptr},
                       OpenCase{"PathsStillOpenAsGiven", {{"sub/at.dat", "song"}}, "sub/at.dat", "song"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 TEST_F(DosFileTest, WritingUnderAnotherCaseReplacesTheSameFile) {
     write("SCORE.TXT", "old");
@@ -109,6 +118,51 @@ TEST_F(DosFileTest, WritingUnderAnotherCaseReplacesTheSameFile) {
     std::fclose(f);
     EXPECT_FALSE(fs::exists("score.txt"));
     EXPECT_EQ(read(std::fopen("SCORE.TXT", "rb")), "new");
+}
+
+struct NotAFile {
+    const char* name;
+    std::function<void()> make; // makes "data.dat" in the current directory
+    const char* asked;
+    int why; // errno after the refusal
+    friend std::ostream& operator<<(std::ostream& os, const NotAFile& c) { return os << c.name; }
+};
+
+class DosFopenRefuses : public DosFileTest, public ::testing::WithParamInterface<NotAFile> {};
+
+// What is not a regular file is refused for reading as a missing file is, and at once: a FIFO
+// with no writer would otherwise block the open for ever.
+TEST_P(DosFopenRefuses, AtOnceAsIfMissing) {
+    GetParam().make();
+    std::atomic<bool> done{false};
+    std::thread unblock([&] {
+        for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!done) close(open("data.dat", O_WRONLY | O_NONBLOCK)); // fail the test, do not hang it
+    });
+    errno = 0;
+    FILE* f = dos_fopen(GetParam().asked, "rb");
+    const int why = errno;
+    done = true;
+    unblock.join();
+    EXPECT_EQ(f, nullptr);
+    if (f) std::fclose(f);
+    EXPECT_EQ(why, GetParam().why) << std::strerror(why);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DosFopenRefuses,
+    ::testing::Values(NotAFile{"Fifo", [] { ASSERT_EQ(mkfifo("data.dat", 0644), 0); }, "data.dat", EINVAL},
+                      NotAFile{"FifoUnderAnotherCase", [] { ASSERT_EQ(mkfifo("DATA.DAT", 0644), 0); }, "data.dat",
+                               EINVAL},
+                      NotAFile{"Directory", [] { fs::create_directory("data.dat"); }, "data.dat", EISDIR},
+                      NotAFile{"EndlessDevice", [] { fs::create_symlink("/dev/zero", "data.dat"); }, "data.dat",
+                               EINVAL}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DosFileTest, LinkToARegularFileOpens) {
+    write("real.dat", "song");
+    fs::create_symlink("real.dat", "data.dat");
+    EXPECT_EQ(read(dos_fopen("data.dat", "rb")), "song");
 }
 
 TEST(DosRand, FifteenBitValuesRepeatableBySeed) {

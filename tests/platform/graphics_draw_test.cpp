@@ -2,6 +2,7 @@
 
 #include <string>
 #include <vector>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::testing {
 namespace {
@@ -60,7 +61,7 @@ TEST_P(LinePixels, ReverseDirectionCoversTheSamePixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LinePixels, ::testing::ValuesIn(kLines),
-                         [](const auto& info) { return info.param.name; });
+                         zelvane::test::case_name);
 
 using Figures = Screen;
 
@@ -163,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Bars, BarArea,
                                            BarCase{"ClippedBottomRight", 637, 478, 900, 900, 637, 478, 639, 479},
                                            BarCase{"WholeScreenAndMore", -1, -1, 640, 480, 0, 0, 639, 479},
                                            BarCase{"OffScreen", 640, 0, 700, 10, 1, 0, 0, 0}),
-                         [](const auto& info) { return info.param.name; });
+                         zelvane::test::case_name);
 
 TEST_F(Figures, EmptyFillClearsToTheBackground) {
     setfillstyle(SOLID_FILL, WHITE);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::testing {
 namespace {
@@ -30,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ImageSize,
                                            SizeCase{"CornersSwapped", 10, 10, 0, 0, 4 + 11 * 4 * 2},
                                            SizeCase{"PictureBand", 0, 0, 639, 9, 3204},
                                            SizeCase{"WholeScreen", 0, 0, 639, 479, 4 + 480 * 4 * 80}),
-                         [](const auto& info) { return info.param.name; });
+                         zelvane::test::case_name);
 
 using Images = Screen;
 
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Ops, PutImageOp,
                                            OpCase{"Or", OR_PUT, {14, 6, 15, 7}},
                                            OpCase{"And", AND_PUT, {2, 0, 6, 4}},
                                            OpCase{"Not", NOT_PUT, {9, 9, 9, 9}}),
-                         [](const auto& info) { return info.param.name; });
+                         zelvane::test::case_name);
 
 TEST_F(Images, XorPutTwiceRestores) {
     for (int x = 0; x < 16; ++x) putpixel(x, 0, x);
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Clips, PutImageClip,
                                            ClipCase{"Right", 635, 100, 635, 100, 639, 103},
                                            ClipCase{"Bottom", 100, 478, 100, 478, 107, 479},
                                            ClipCase{"Away", 700, 100, 1, 0, 0, 0}),
-                         [](const auto& info) { return info.param.name; });
+                         zelvane::test::case_name);
 
 } // namespace
 } // namespace zelvane::testing

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::testing {
 namespace {
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Values, EgaPaletteValue,
                                            EgaCase{"DarkGrey", 0x38, {21, 21, 21}},
                                            EgaCase{"Brown", 0x14, {42, 21, 0}},
                                            EgaCase{"White", 0x3F, {63, 63, 63}}),
-                         [](const auto& info) { return info.param.name; });
+                         zelvane::test::case_name);
 
 TEST_F(Palette, SetAllPaletteSkipsMinusOneAndStopsAtSize) {
     palettetype p{};

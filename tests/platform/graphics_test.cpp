@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::testing {
 namespace {
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Invalid device driver file"},
                       StartCase{"OtherVgaMode", true, true, VGA, VGALO, grInvalidMode, grInvalidMode,
                                 "Invalid graphics mode for selected driver"}),
-    [](const auto& info) { return info.param.name; });
+    zelvane::test::case_name);
 
 using Graphics = Screen;
 

@@ -2,6 +2,7 @@
 #include "screen_fixture.h"
 
 #include <string>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::testing {
 namespace {
@@ -48,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       JustifyCase{"LeftBottom", LEFT_TEXT, BOTTOM_TEXT, 100, 93},
                       JustifyCase{"CenterBottom", CENTER_TEXT, BOTTOM_TEXT, 92, 93},
                       JustifyCase{"RightBottom", RIGHT_TEXT, BOTTOM_TEXT, 85, 93}),
-    [](const auto& info) { return info.param.name; });
+    zelvane::test::case_name);
 
 using Text = Screen;
 

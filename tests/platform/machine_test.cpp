@@ -2,7 +2,7 @@
 #include "bios.h"
 #include "graphics.h"
 #include "machine_fixture.h"
-#include "session.h"
+#include "machine_shared.h"
 #include "zelvane/input.h"
 #include "zelvane/random.h"
 
@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane {
 namespace {
@@ -94,7 +95,7 @@ TEST_P(MachineAttachRefusal, SaysWhy) {
 INSTANTIATE_TEST_SUITE_P(Descriptors, MachineAttachRefusal,
                          ::testing::Values(NotAMachine{"Empty", 0, 0}, NotAMachine{"TooSmall", 4096, kMachineMagic},
                                            NotAMachine{"WrongMagic", sizeof(Machine), 0x12345678}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST(MachineAttach, ChildAttachesThroughTheEnvironmentAndTakesASlot) {
     MachineMapping m = testing::make_machine({.time_scale = 0});
@@ -237,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, MachineDisplay,
                                            DisplayCase{"HeadlessAsked", ":7", true, false},
                                            DisplayCase{"EmptyDisplay", "", false, false},
                                            DisplayCase{"NoScreen", nullptr, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 struct WaitCase {
     const char* name;
@@ -270,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    int86(0x33, &r, &r);
                                }},
                       WaitCase{"LongDelay", [] { delay(60000); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 TEST(MachinePower, OffBeforeADelayEndsItAtOnce) {
     MachineMapping m = testing::make_machine({.time_scale = 0});

@@ -5,6 +5,8 @@
 #include "zelvane/input.h"
 
 #include <vector>
+#include "zelvane/test/case_name.h"
+#include "zelvane/test/pointer.h"
 
 namespace zelvane {
 namespace {
@@ -50,12 +52,30 @@ TEST_F(MouseTest, ResetAnswersPresentAndRestoresDefaults) {
     EXPECT_EQ(d.shape.cursor_mask, default_mouse_shape().cursor_mask);
 }
 
-TEST_F(MouseTest, DefaultArrowIsOpaqueAtItsTipAndTransparentElsewhere) {
+// The driver's own arrow as the monitor shows it: a black outline, white inside, the screen
+// showing through around it, its tip the hot spot.
+TEST_F(MouseTest, DefaultArrowLooksLikeAnArrowWithItsTipAtTheHotSpot) {
     const MouseShape& arrow = default_mouse_shape();
-    EXPECT_EQ(arrow.screen_mask[0] & 0x8000, 0);  // the tip covers the screen
-    EXPECT_EQ(arrow.screen_mask[0] & 0x4000, 0x4000);
-    EXPECT_EQ(arrow.cursor_mask[0], 0);            // drawn black
-    EXPECT_NE(arrow.cursor_mask[5], 0);            // with a white inside further down
+    // clang-format off
+    EXPECT_TRUE(zelvane::test::same_picture(zelvane::test::pointer_picture(arrow, 6), {
+        "#...............",
+        "##..............",
+        "#O#.............",
+        "#OO#............",
+        "#OOO#...........",
+        "#OOOO#..........",
+        "#OOOOO#.........",
+        "#OOOOOO#........",
+        "#OOOOOOO#.......",
+        "#OOOOOO####.....",
+        "#OO#OO#.........",
+        "#O#.#OO#........",
+        "##..#OO#........",
+        "#....#OO#.......",
+        ".....#OO#.......",
+        "......##........",
+    }));
+    // clang-format on
     EXPECT_EQ(arrow.hot_x, 0);
     EXPECT_EQ(arrow.hot_y, 0);
 }
@@ -107,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VisibilityCase{"ShowsOnlyWhenEveryHideIsMatched", {1, 2, 2, 1}, -1},
                       VisibilityCase{"ExtraShowsDoNotCancelLaterHides", {1, 1, 2}, -1},
                       VisibilityCase{"HidesNestAfterReset", {2, 2, 1, 1, 1}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 TEST_F(MouseTest, PositionAndButtonsReportedByFunction3) {
     mouse(0x00);
@@ -168,6 +188,30 @@ TEST_F(MouseTest, PressOfAHeldButtonIsNotCountedAgain) {
     EXPECT_EQ(mouse(0x06, 0).x.bx, 1);
 }
 
+// A tap puts both records in at once: the first look after it sees the button up with one press
+// and one release at the tap's position; a tap on a held button is only its release.
+TEST_F(MouseTest, TapCountsAPressAndARelease) {
+    mouse(0x00);
+    move_pointer(m(), 70, 80);
+    tap_mouse_button(m(), MouseButton::Right);
+    REGS press = mouse(0x05, 1);
+    EXPECT_EQ(press.x.ax, 0);
+    EXPECT_EQ(press.x.bx, 1);
+    EXPECT_EQ(press.x.cx, 70);
+    EXPECT_EQ(press.x.dx, 80);
+    REGS release = mouse(0x06, 1);
+    EXPECT_EQ(release.x.bx, 1);
+    EXPECT_EQ(release.x.cx, 70);
+    EXPECT_EQ(release.x.dx, 80);
+
+    press_mouse_button(m(), MouseButton::Left);
+    mouse(0x05, 0);
+    tap_mouse_button(m(), MouseButton::Left);
+    EXPECT_EQ(mouse(0x05, 0).x.bx, 0);
+    EXPECT_EQ(mouse(0x06, 0).x.bx, 1);
+    EXPECT_EQ(mouse(0x03).x.bx, 0);
+}
+
 TEST_F(MouseTest, RecordOfAButtonThatDoesNotExistIsEmpty) {
     mouse(0x00);
     click_at(5, 5);
@@ -212,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"OutsideMovesToNearestEdge", 30, 290, 200, 420, 320, 240, 290, 240, 0, 479, 30, 420},
         LimitCase{"SwappedBoundsAreTakenInOrder", 290, 30, 420, 200, 5, 5, 30, 200, 300, 300, 290, 300},
         LimitCase{"BoundsBeyondTheScreenStopAtItsEdge", -50, 900, -1, 700, 10, 10, 10, 10, 5000, -5000, 639, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zelvane::test::case_name);
 
 TEST_F(MouseTest, SetPositionIsClampedAndTellsTheDisplay) {
     mouse(0x00);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::testing {
 namespace {
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Addresses, VgaAddress,
                                            AddressCase{"JustPastTheScreen", kA000, 38400, -1},
                                            AddressCase{"EndOfTheWindow", kA000, 0xFFFF, -1},
                                            AddressCase{"OtherSegment", 0xB800, 0, -1}),
-                         [](const auto& info) { return info.param.name; });
+                         zelvane::test::case_name);
 
 TEST_F(VgaWindow, NormalisedSegmentReachesTheSameByte) {
     video().memory[16 * 8] = 1;

@@ -1,10 +1,12 @@
 #include "screen_fixture.h"
 #include "services.h"
+#include "zelvane/dac.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "zelvane/test/case_name.h"
 
 namespace zelvane::testing {
 namespace {
@@ -106,7 +108,7 @@ TEST_P(ModeSet, ResetsPaletteAndDacAndReportsItself) {
 INSTANTIATE_TEST_SUITE_P(Modes, ModeSet,
                          ::testing::Values(ModeCase{"Text", 0x03, 80}, ModeCase{"Vga16", 0x12, 80},
                                            ModeCase{"Vga256", 0x13, 40}),
-                         [](const auto& info) { return info.param.name; });
+                         zelvane::test::case_name);
 
 TEST_F(VideoBios, UnknownModeChangesNothing) {
     call(regs(0x0012));
@@ -183,6 +185,25 @@ TEST_F(VideoBios, DacBlockWithoutAFarPointerLoadsNothing) {
     s.es = 0x0777; // a segment that names no buffer
     int86x(0x10, &r, &r, &s);
     EXPECT_EQ(video().dac, before);
+}
+
+// The typed call that both the BIOS service and the FLI player load colours through.
+TEST_F(VideoBios, LoadDacTakesWholeTriplesUpToTheLastRegister) {
+    auto before = video().dac;
+    const auto generation = video().generation.load();
+    const std::vector<std::uint8_t> rgb{1, 2, 3, 0xC4, 0x85, 0x46, 7, 8}; // a partial triple at the end
+    load_dac(video(), 254, rgb);
+    EXPECT_EQ(video().dac[254], (Rgb{1, 2, 3}));
+    EXPECT_EQ(video().dac[255], (Rgb{4, 5, 6})) << "components keep six bits";
+    for (int i = 0; i < 254; ++i) ASSERT_EQ(video().dac[i], before[i]) << i;
+    load_dac(video(), 5, std::span(rgb).first(7));
+    EXPECT_EQ(video().dac[5], (Rgb{1, 2, 3}));
+    EXPECT_EQ(video().dac[6], (Rgb{4, 5, 6}));
+    EXPECT_EQ(video().dac[7], before[7]) << "one byte is no colour";
+    before = video().dac;
+    load_dac(video(), 256, rgb);
+    EXPECT_EQ(video().dac, before);
+    EXPECT_EQ(video().generation.load(), generation) << "the caller counts its whole change once";
 }
 
 TEST_F(VideoBios, InAndOutMayBeDifferentRecords) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -33,6 +34,6 @@ TEST_P(NoAudioDevice, ProgramsRunSilentlyAndPrintNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Road, NoAudioDevice, ::testing::Values(Journey{"HandsOnRoad", "road_handson.steps"},
                                            Journey{"DemonstrationLeftByItsButton", "road_modtour_leave.steps"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <vector>
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -149,10 +150,8 @@ std::vector<Case> cases() {
 }
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
-    std::string name;
-    for (char c : info.param.file) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     const char* damage[] = {"Garbage", "Empty", "Truncated"};
-    return name + "_" + damage[static_cast<int>(info.param.damage)];
+    return zelvane::test::identifier(info.param.file) + "_" + damage[static_cast<int>(info.param.damage)];
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFile, DamagedData, ::testing::ValuesIn(cases()), case_name);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -95,6 +96,6 @@ TEST_P(LessonFault, MenuIsRebuiltEveryRoundWithoutLeakingProcessesOrDescriptors)
 INSTANTIATE_TEST_SUITE_P(Lessons, LessonFault,
                          ::testing::Values(Case{"Missing", Fault::Missing}, Case{"Crashes", Fault::Crashes},
                                            Case{"HangsUntilKilled", Fault::Hangs}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ std::vector<std::string> to_player() {
 }
 std::vector<std::string> to_playback() {
     std::vector<std::string> steps = to_player();
-    steps.insert(steps.end(), {"click 300 160", "sleep 200", "mode 13"});
+    steps.insert(steps.end(), {"click 300 160", "wait mode 13"});
     return steps;
 }
 
@@ -83,6 +84,6 @@ INSTANTIATE_TEST_SUITE_P(Road, PowerOff,
                                            Moment{"WhileTheBoxIsDragged", to_drawing(), 2},
                                            Moment{"InThePlayersWindow", to_player(), 3},
                                            Moment{"DuringPlayback", to_playback(), 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 } // namespace

@@ -17,19 +17,12 @@ fs::path make_run_dir() {
     const fs::path dir = fs::path(::testing::TempDir()) / ("road_" + std::to_string(getpid())) / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
-    for (const fs::directory_entry& entry : fs::directory_iterator(ZELVANE_RUN_DIR)) {
-        if (!entry.is_regular_file()) continue;
-        const fs::path to = dir / entry.path().filename();
-        std::error_code ec;
-        fs::create_hard_link(entry.path(), to, ec); // the programs must lie in dir itself
-        if (ec) fs::copy_file(entry.path(), to);
-    }
+    zelvane::test::place_run_files(dir, zelvane::test::Placed::Copied); // the programs must lie in dir itself
     return dir;
 }
 
 void install_fake(const fs::path& dir, const std::string& fake, const std::string& as) {
-    fs::remove(dir / as);
-    fs::copy_file(fs::path(ROAD_PROGRAMS) / fake, dir / as);
+    zelvane::test::place_file(fs::path(ROAD_PROGRAMS) / fake, dir, as, zelvane::test::Placed::Copied);
 }
 
 void write_file(const fs::path& path, const std::string& bytes) {
@@ -48,23 +41,6 @@ std::string read_file(const fs::path& path) {
     }
 }
 
-std::unique_ptr<zelvane::drive::Session> start(const fs::path& dir, const std::vector<std::string>& command) {
-    zelvane::drive::Options options;
-    options.dir = dir.string();
-    options.forward_output = false;
-    std::string error;
-    auto session = zelvane::drive::Session::start(options, command, &error);
-    EXPECT_TRUE(session) << error;
-    return session;
-}
-
-::testing::AssertionResult run(zelvane::drive::Session& session, const std::vector<std::string>& steps) {
-    for (const std::string& step : steps) {
-        const zelvane::drive::StepResult r = session.run(step);
-        if (!r) return ::testing::AssertionFailure() << "step \"" << step << "\": " << r.message;
-    }
-    return ::testing::AssertionSuccess();
-}
 
 namespace {
 

@@ -3,6 +3,8 @@
 // beside them), sessions of the test driver in it, and a look at the session's processes.
 #pragma once
 #include "zelvane/drive.h"
+#include "zelvane/test/session.h"
+#include "zelvane/test/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +26,12 @@ void install_fake(const fs::path& dir, const std::string& fake, const std::strin
 void write_file(const fs::path& path, const std::string& bytes);
 std::string read_file(const fs::path& path);
 
-std::unique_ptr<zelvane::drive::Session> start(const fs::path& dir, const std::vector<std::string>& command);
-::testing::AssertionResult run(zelvane::drive::Session& session, const std::vector<std::string>& steps);
+inline std::unique_ptr<zelvane::drive::Session> start(const fs::path& dir, const std::vector<std::string>& command) {
+    return zelvane::test::start_session(dir, command);
+}
+inline ::testing::AssertionResult run(zelvane::drive::Session& session, const std::vector<std::string>& steps) {
+    return zelvane::test::run_steps(session, steps);
+}
 
 // The processes of the session's process group that have not ended (zombies not counted).
 std::vector<pid_t> live_processes(pid_t group);

@@ -12,6 +12,7 @@
 #include "bmp_fixture.h"
 #include "graphics.h"
 #include "screen_fixture.h"
+#include "zelvane/test/case_name.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -82,6 +83,6 @@ const UnusableCase unusable_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, BmpPaletteUnusable, ::testing::ValuesIn(unusable_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "graphics.h"
 #include "screen_fixture.h"
 #include "winx.h"
+#include "zelvane/test/case_name.h"
 
 using fixture::all_pixels;
 using fixture::pixel;
@@ -102,10 +103,19 @@ const ShapeCase shape_cases[] = {
     {"NegativeWidthDrawsNothing", fixture::bmp_file(0xFFF8, 2, some_colours, two_rows_of_eight), {}, ""},
     {"FileTooShortForItsHeaderDrawsNothing", Bytes(117, 0x11), {}, ""},
     {"MissingFileIsReported", {}, {}, "error in open file\n"},
+    // a header that claims 30000 columns: the part on the screen, in 15 where the file ends
+    {"ClaimedWidthFarPastTheScreen", fixture::bmp_file(30000, 2, some_colours, {0x12, 0x34}),
+     [] {
+         std::vector<Drawn> d = row_of(2, {1, 2, 3, 4});
+         for (int dx = 4; dx < 540; dx++) d.push_back({dx, 2, 15});
+         for (int dx = 0; dx < 540; dx++) d.push_back({dx, 1, 15});
+         return d;
+     }(),
+     ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, BmpShapes, ::testing::ValuesIn(shape_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 // Pictures written by netpbm's ppmtobmp -bpp=4, against its bmptopnm: the same colours, one
 // row lower than the reader of bmptopnm would put them, in the colours in force.
@@ -153,6 +163,48 @@ const NetpbmCase netpbm_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pictures, BmpNetpbm, ::testing::ValuesIn(netpbm_cases),
+                         zelvane::test::case_name);
+
+class BmpClipped : public ScreenTest, public ::testing::WithParamInterface<NetpbmCase> {};
+
+// Pictures that lie partly off the screen: every screen pixel is either the picture's pixel
+// (as bmptopnm reads it, one row lower) or what was there before.
+TEST_P(BmpClipped, ShowsTheVisiblePixelsAndNothingElse) {
+    const NetpbmCase& c = GetParam();
+    fixture::write_ppm("in.ppm", fixture::sixteen_colour_picture(c.width, c.height));
+    ASSERT_TRUE(fixture::run("ppmtobmp -bpp=4 in.ppm > pic.dat 2>/dev/null"));
+    ASSERT_TRUE(fixture::run("bmptopnm pic.dat > back.ppm 2>/dev/null"));
+    auto reference = fixture::read_ppm("back.ppm");
+    ASSERT_TRUE(reference);
+    Bytes file = fixture::read_file("pic.dat");
+    cls(9);
+    showbmp("pic.dat", c.x, c.y);
+    int mismatches = 0;
+    for (int py = 0; py < 480; py++)
+        for (int px = 0; px < 640; px++) {
+            const int col = px - c.x, row = py - c.y - 1;
+            const int index = pixel(px, py);
+            if (col < 0 || col >= c.width || row < 0 || row >= c.height) {
+                if (index != 9 && mismatches++ < 5) ADD_FAILURE() << "drawn outside the picture at " << px << ", " << py;
+                continue;
+            }
+            fixture::Rgb shown{file[56 + 4 * index], file[55 + 4 * index], file[54 + 4 * index]};
+            if (!(shown == reference->at(col, row)) && mismatches++ < 5)
+                ADD_FAILURE() << "pixel " << col << ", " << row << " is colour " << index;
+        }
+    EXPECT_EQ(mismatches, 0);
+}
+
+const NetpbmCase clipped_cases[] = {
+    {"OffTheLeftEdgeByAnOddCount", 101, 60, -37, 20},
+    {"OffTheLeftEdgeByAnEvenCount", 100, 60, -40, 20},
+    {"OffTheRightEdge", 100, 60, 590, 100},
+    {"AboveTheTop", 80, 50, 201, -30},
+    {"BelowTheBottom", 80, 50, 300, 450},
+    {"WiderAndTallerThanTheScreen", 700, 500, -3, -7},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pictures, BmpClipped, ::testing::ValuesIn(clipped_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

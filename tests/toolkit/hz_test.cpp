@@ -9,6 +9,7 @@
 #include "hz.h"
 #include "screen_fixture.h"
 #include "winx.h"
+#include "zelvane/test/case_name.h"
 
 using fixture::glyph_at;
 using fixture::record_of;
@@ -66,7 +67,7 @@ const TextCase text_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, HzCells, ::testing::ValuesIn(text_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST_F(TextScreenTest, ShadowOnePixelOffKeepsBothDrawings) {
     disp_hz(101, 101, "\xB0\xA1", 8);
@@ -133,7 +134,7 @@ const ShortFontCase short_fonts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Fonts, HzShortFont, ::testing::ValuesIn(short_fonts),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST_F(ScreenTest, OpenlibWithoutTheFontReportsAndClosesGraphics) {
     testing::internal::CaptureStdout();

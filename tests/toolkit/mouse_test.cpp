@@ -9,6 +9,8 @@
 #include "screen_fixture.h"
 #include "zelvane/input.h"
 #include "zelvane/machine.h"
+#include "zelvane/test/case_name.h"
+#include "zelvane/test/toolkit_pointers.h"
 
 using zelvane::MouseButton;
 
@@ -55,7 +57,7 @@ const ResetCase reset_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Machines, MouseReset, ::testing::ValuesIn(reset_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 struct ButtonsCase {
     const char* name;
@@ -83,7 +85,7 @@ const ButtonsCase buttons_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Buttons, MouseButtons, ::testing::ValuesIn(buttons_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST_F(MouseTest, PushButtonCountsThePressesOfTheButtonItNames) {
     move_pointer(m(), 10, 20);
@@ -131,7 +133,11 @@ TEST_P(MouseRelease, ReportsTheOriginUntilAReleaseWhateverHorAndVer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, MouseRelease,
-                         ::testing::Values(std::pair{0, 0}, std::pair{639, 479}, std::pair{-1, 32767}));
+                         ::testing::Values(std::pair{0, 0}, std::pair{639, 479}, std::pair{-1, 32767}),
+                         [](const auto& info) {
+                             return zelvane::test::identifier("Hor " + std::to_string(info.param.first) + " Ver " +
+                                                              std::to_string(info.param.second));
+                         });
 
 struct LimitsCase {
     const char* name;
@@ -168,7 +174,7 @@ const LimitsCase limits_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Limits, MouseLimits, ::testing::ValuesIn(limits_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST_F(MouseTest, PutMousePlacesThePointer) {
     put_mouse(100, 50);
@@ -187,32 +193,32 @@ TEST_F(MouseTest, ShowAndHideNestAfterTheResetHidesThePointer) {
     EXPECT_EQ(m().hardware.mouse.visible, -1);
 }
 
+
 struct ShapeCase {
     const char* name;
     const unsigned short* table;
     int hot_x, hot_y;
+    const zelvane::test::TextPicture* looks;
 };
 
 class MouseShape : public MouseTest, public ::testing::WithParamInterface<ShapeCase> {};
 
-TEST_P(MouseShape, SetcursorHandsTheDriverTheWholeTable) {
+// What the pointer looks like once setcursor has given the driver a table, drawn by the monitor.
+TEST_P(MouseShape, SetcursorShowsThePointerItsTableDraws) {
     const ShapeCase& c = GetParam();
     setcursor(c.hot_x, c.hot_y, c.table);
     const zelvane::MouseShape& shape = m().hardware.mouse.shape;
-    for (int row = 0; row < 16; row++) {
-        EXPECT_EQ(shape.screen_mask[row], c.table[row]) << "row " << row;
-        EXPECT_EQ(shape.cursor_mask[row], c.table[16 + row]) << "row " << row;
-    }
+    EXPECT_TRUE(zelvane::test::same_picture(zelvane::test::pointer_picture(shape, 6), *c.looks));
     EXPECT_EQ(shape.hot_x, c.hot_x);
     EXPECT_EQ(shape.hot_y, c.hot_y);
 }
 
 const ShapeCase shape_cases[] = {
-    {"HandAtItsCorner", MouseCur4, 0, 0},
-    {"HourglassWithAHotSpot", MouseCur1, 7, 3},
+    {"HandAtItsCorner", MouseCur4, 0, 0, &zelvane::test::kHand},
+    {"HourglassWithAHotSpot", MouseCur1, 7, 3, &zelvane::test::kHourglass},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MouseShape, ::testing::ValuesIn(shape_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "graphics.h"
 #include "pcx.h"
 #include "screen_fixture.h"
+#include "zelvane/test/case_name.h"
+#include "zelvane/test/pictures.h"
 
 using fixture::all_pixels;
 using fixture::pixel;
@@ -18,68 +20,20 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-void put_word(Bytes& b, std::size_t at, int value) {
-    b[at] = static_cast<std::uint8_t>(value);
-    b[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-struct PcxHeader {
-    int width = 16, depth = 10;
-    int planes = 4;
-    int bytes_per_line = -1; // -1: ceil(width / 8)
-    int manufacture = 10;
-    std::array<fixture::Rgb, 16> palette{};
-};
-
-Bytes header_bytes(const PcxHeader& h) {
-    Bytes b(128, 0);
-    b[0] = static_cast<std::uint8_t>(h.manufacture);
-    b[1] = 5;
-    b[2] = 1;
-    b[3] = 1;
-    put_word(b, 4, 0);
-    put_word(b, 6, 0);
-    put_word(b, 8, h.width - 1);
-    put_word(b, 10, h.depth - 1);
-    for (int i = 0; i < 16; i++) {
-        b[16 + 3 * i] = h.palette[i].r;
-        b[17 + 3 * i] = h.palette[i].g;
-        b[18 + 3 * i] = h.palette[i].b;
-    }
-    b[65] = static_cast<std::uint8_t>(h.planes);
-    put_word(b, 66, h.bytes_per_line >= 0 ? h.bytes_per_line : (h.width + 7) / 8);
-    put_word(b, 68, 1);
-    return b;
-}
-
-// Runs of up to 63 equal bytes become a count byte and the value; single bytes below 0xC0
-// stand for themselves.
-void encode_plane_row(Bytes& out, const Bytes& row) {
-    for (std::size_t i = 0; i < row.size();) {
-        std::size_t run = 1;
-        while (i + run < row.size() && row[i + run] == row[i] && run < 63) run++;
-        if (run > 1 || (row[i] & 0xC0) == 0xC0) {
-            out.push_back(static_cast<std::uint8_t>(0xC0 | run));
-            out.push_back(row[i]);
-        } else {
-            out.push_back(row[i]);
-        }
-        i += run;
-    }
-}
+using zelvane::test::PcxHeader;
 
 // A picture from colour indices; row_starts receives where each picture row's data begins.
 Bytes pcx_file(const PcxHeader& h, const std::function<int(int, int)>& index,
                std::vector<std::size_t>* row_starts = nullptr) {
-    Bytes file = header_bytes(h);
+    Bytes file = zelvane::test::pcx_header(h);
     int bytes = h.bytes_per_line >= 0 ? h.bytes_per_line : (h.width + 7) / 8;
-    for (int y = 0; y < h.depth; y++) {
+    for (int y = 0; y < h.height; y++) {
         if (row_starts) row_starts->push_back(file.size());
         for (int plane = 0; plane < 4; plane++) {
             Bytes row(static_cast<std::size_t>(bytes), 0);
             for (int x = 0; x < h.width && x < 8 * bytes; x++)
                 if (index(x, y) >> plane & 1) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-            encode_plane_row(file, row);
+            zelvane::test::pcx_encode_row(file, row);
         }
     }
     return file;
@@ -116,7 +70,7 @@ TEST_P(PcxBands, WholeBandsOfTenRowsReachTheScreen) {
     const BandCase& c = GetParam();
     PcxHeader h;
     h.width = c.width;
-    h.depth = c.depth;
+    h.height = c.depth;
     std::vector<std::size_t> row_starts;
     Bytes file = pcx_file(h, pattern, &row_starts);
     if (c.cut_in_row >= 0) file.resize(row_starts[static_cast<std::size_t>(c.cut_in_row)] + 3);
@@ -146,7 +100,7 @@ const BandCase band_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PcxBands, ::testing::ValuesIn(band_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 // Plane rows longer than the width needs (padded) or shorter than it: the screen shows the
 // pixels of the width that the plane rows hold.
@@ -161,7 +115,7 @@ TEST_P(PcxPlaneRows, ShowsThePixelsThePlaneRowsHold) {
     const PlaneRowCase& c = GetParam();
     PcxHeader h;
     h.width = c.width;
-    h.depth = 20;
+    h.height = 20;
     h.bytes_per_line = c.bytes_per_line;
     fixture::write_file("pic.dat", pcx_file(h, pattern));
     showpcx("pic.dat", 40, 30);
@@ -176,7 +130,7 @@ const PlaneRowCase plane_row_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PcxPlaneRows, ::testing::ValuesIn(plane_row_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 // A 16 x 10 picture of 2-byte plane rows, written byte by byte: the stream and the plane rows
 // it must decode to (picture row by picture row, planes 0 to 3).
@@ -189,7 +143,7 @@ struct RunCase {
 RunCase run_case(const char* name, Bytes first_row_stream,
                  std::vector<std::array<std::uint8_t, 2>> first_rows, Bytes last_plane_stream,
                  std::array<std::uint8_t, 2> last_plane) {
-    RunCase c{name, header_bytes(PcxHeader{}), {}};
+    RunCase c{name, zelvane::test::pcx_header(PcxHeader{}), {}};
     c.stream.insert(c.stream.end(), first_row_stream.begin(), first_row_stream.end());
     c.plane_rows = first_rows;
     while (c.plane_rows.size() < 39) {
@@ -228,7 +182,7 @@ const RunCase run_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Streams, PcxRuns, ::testing::ValuesIn(run_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 struct PaletteCase {
     const char* name;
@@ -258,7 +212,7 @@ const PaletteCase palette_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Palettes, PcxPalette, ::testing::ValuesIn(palette_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 struct RefusedCase {
     const char* name;
@@ -304,7 +258,7 @@ const RefusedCase refused_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, PcxRefused, ::testing::ValuesIn(refused_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 // Pictures written by netpbm's ppmtopcx decode to the pixels its pcxtoppm reads back.
 struct NetpbmCase {
@@ -346,6 +300,6 @@ const NetpbmCase netpbm_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PcxNetpbm, ::testing::ValuesIn(netpbm_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 } // namespace

@@ -188,16 +188,14 @@ void ScreenTest::SetUp() {
     initgraph(&driver, &mode, "");
     ASSERT_EQ(graphresult(), grOk);
     previous_dir_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "toolkit-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    temp_ = std::make_unique<zelvane::test::TempDir>("toolkit");
+    dir_ = temp_->path();
     std::filesystem::current_path(dir_);
 }
 
 void ScreenTest::TearDown() {
     std::filesystem::current_path(previous_dir_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    temp_.reset();
 }
 
 void TextScreenTest::SetUp() {

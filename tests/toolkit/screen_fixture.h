@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "zelvane/test/temp_dir.h"
+#include <memory>
 
 namespace fixture {
 
@@ -76,6 +78,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    std::unique_ptr<zelvane::test::TempDir> temp_;
     std::filesystem::path dir_;
     std::filesystem::path previous_dir_;
 };

@@ -7,6 +7,7 @@
 
 #include "screen_fixture.h"
 #include "songs.h"
+#include "zelvane/test/case_name.h"
 
 namespace {
 
@@ -47,6 +48,6 @@ const SongCase song_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Flags, Songs, ::testing::ValuesIn(song_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "screen_fixture.h"
 #include "winx.h"
 #include "zelvane/random.h"
+#include "zelvane/test/case_name.h"
 
 using fixture::all_pixels;
 using fixture::glyph_at;
@@ -63,7 +64,7 @@ const ScrollBarCase scroll_bar_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ScrollBars, ClassicScrollBar, ::testing::ValuesIn(scroll_bar_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 // Where a BGI caption and its shadow land, measured against the same text drawn on its own,
 // centred on the button's middle (150, 120).
@@ -123,7 +124,7 @@ const BgiCaptionCase bgi_caption_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Buttons, ClassicBgiCaption, ::testing::ValuesIn(bgi_caption_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 struct BevelCase {
     const char* name;
@@ -162,7 +163,7 @@ const BevelCase classic_bevel_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Buttons, ClassicBevel, ::testing::ValuesIn(classic_bevel_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST_F(TextScreenTest, ChineseCaptionWithItsShadowSitsWhereTheWin95OneDoes) {
     drawhzbutton(100, 100, 200, 150, 4, "\xB0\xA1", 1);
@@ -205,8 +206,9 @@ TEST_P(ClassicHzWindowTitle, ChineseTitleCentredOverTheWidthOnRowThirteen) {
     EXPECT_TRUE(all_pixels(101, y + 21, 299, 199, 15));
 }
 
-INSTANTIATE_TEST_SUITE_P(EvenAndOddTop, ClassicWindowTitle, ::testing::Values(10, 11));
-INSTANTIATE_TEST_SUITE_P(EvenAndOddTop, ClassicHzWindowTitle, ::testing::Values(10, 11));
+INSTANTIATE_TEST_SUITE_P(EvenAndOddTop, ClassicWindowTitle, ::testing::Values(10, 11), zelvane::test::CaseName{"Top"});
+INSTANTIATE_TEST_SUITE_P(EvenAndOddTop, ClassicHzWindowTitle, ::testing::Values(10, 11),
+                         zelvane::test::CaseName{"Top"});
 
 TEST_F(TextScreenTest, WindowScrollBarsAlongTheRightAndBottom) {
     cls(9);
@@ -307,7 +309,7 @@ const SprayCase spray_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(RandValues, SprayOne, ::testing::ValuesIn(spray_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST_F(SprayTest, AllPositionsFillTheSquareWithoutItsCorners) {
     std::vector<int> values;

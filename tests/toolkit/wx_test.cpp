@@ -12,6 +12,7 @@
 #include "hz.h"
 #include "screen_fixture.h"
 #include "winx.h"
+#include "zelvane/test/case_name.h"
 
 using fixture::all_pixels;
 using fixture::glyph_at;
@@ -71,7 +72,7 @@ const BevelCase bevel_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Buttons, W95Bevel, ::testing::ValuesIn(bevel_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 struct CaptionCase {
     const char* name;
@@ -98,7 +99,7 @@ const CaptionCase caption_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Buttons, W95Caption, ::testing::ValuesIn(caption_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 struct ShadowCase {
     const char* name;
@@ -124,7 +125,7 @@ const ShadowCase shadow_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Buttons, W95Shadow, ::testing::ValuesIn(shadow_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST_F(TextScreenTest, PressedLookShiftsTheFaceAndRaisingAgainLeavesABlackEdge) {
     cls(9);
@@ -267,7 +268,7 @@ const BgiTextCase bgi_text_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Captions, W95BgiText, ::testing::ValuesIn(bgi_text_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zelvane::test::case_name);
 
 TEST_F(ScreenTest, ClsFillsTheWholeScreen) {
     setfillstyle(HATCH_FILL, 3);

@@ -43,7 +43,9 @@ unsigned short free_port() {
     return acceptor.local_endpoint().port();
 }
 
-int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+int run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
 
 // A folder of its own for nginx: its main file (temporary paths, logs and pid inside) includes
 // the given site configuration.
@@ -58,9 +60,9 @@ struct NginxFolder {
             << (dir / "error.log").string() << ";\nevents { worker_connections 256; }\nhttp {\n"
             << "  client_body_temp_path " << (dir / "body").string() << ";\n  proxy_temp_path "
             << (dir / "proxy").string() << ";\n  fastcgi_temp_path " << (dir / "fcgi").string()
-            << ";\n  uwsgi_temp_path " << (dir / "uwsgi").string() << ";\n  scgi_temp_path "
-            << (dir / "scgi").string() << ";\n  access_log " << (dir / "access.log").string() << ";\n  include "
-            << (dir / "site.conf").string() << ";\n}\n";
+            << ";\n  uwsgi_temp_path " << (dir / "uwsgi").string() << ";\n  scgi_temp_path " << (dir / "scgi").string()
+            << ";\n  access_log " << (dir / "access.log").string() << ";\n  include " << (dir / "site.conf").string()
+            << ";\n}\n";
     }
     ~NginxFolder() { fs::remove_all(dir); }
     std::string command(const std::string& flags) const {
@@ -114,15 +116,16 @@ TEST(Deploy, TwoServersBehindNginxShareTheRoomAndAReturningPageFindsItsSession) 
         }
     } ender{pid};
     // nginx is up once it answers
-    for (int i = 0; i < 200 && http_get(kHost, front, "/healthz").status == 0; ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 200 && http_get(kHost, front, "/healthz").status == 0; ++i)
+        std::this_thread::sleep_for(10ms);
 
     PageClient first, second;
     PageClient::Options options;
     options.origin = "http://" + kHost + ":" + std::to_string(front); // the page as the balancer serves it
     int refused = 0;
     ASSERT_TRUE(first.open(kHost, front, options, &refused))
-        << "status " << refused << "; nginx: " << read_all(nginx.dir / "error.log") << read_all(nginx.dir / "zelvane.log")
-        << "; servers: " << a.log() << b.log();
+        << "status " << refused << "; nginx: " << read_all(nginx.dir / "error.log")
+        << read_all(nginx.dir / "zelvane.log") << "; servers: " << a.log() << b.log();
     ASSERT_TRUE(first.settle(300ms, 10s));
     ASSERT_TRUE(second.open(kHost, front, options));
     ASSERT_TRUE(second.settle(300ms, 10s));

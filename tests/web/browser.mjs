@@ -11,6 +11,13 @@ const CHROMIUM = process.env.ZELVANE_CHROMIUM || "/usr/bin/chromium";
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Whatever this process started ends with it, however it ends (a failed test, a timeout's SIGTERM).
+const started = new Set();
+process.on("exit", () => {
+    for (const end of started) end();
+});
+for (const signal of ["SIGTERM", "SIGINT", "SIGHUP"]) process.on(signal, () => process.exit(128 + 15));
+
 // Waits until test() gives something other than a false value, or fails after ms.
 export async function until(what, test, ms = 10000, every = 20) {
     const end = Date.now() + ms;
@@ -29,8 +36,14 @@ export class WebServer {
         server.process = spawn(join(RUN_DIR, "zelvane-web"), ["--listen", "127.0.0.1:0", ...args], {
             stdio: ["ignore", "pipe", "pipe"],
         });
+        const end = () => server.process.kill("SIGTERM");
+        started.add(end);
+        server.process.once("exit", () => started.delete(end));
         server.log = "";
-        server.process.stderr.on("data", (d) => { server.log += d; if (process.env.ZELVANE_WEB_LOG) process.stderr.write(d); });
+        server.process.stderr.on("data", (d) => {
+            server.log += d;
+            if (process.env.ZELVANE_WEB_LOG) process.stderr.write(d);
+        });
         let out = "";
         server.process.stdout.on("data", (d) => { out += d; });
         const match = await until("the server's address", () => out.match(/http:\/\/([0-9.]+:\d+)\//));
@@ -70,6 +83,12 @@ export class Browser {
         ];
         if (process.getuid && process.getuid() === 0) args.unshift("--no-sandbox");
         b.process = spawn(CHROMIUM, args, { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
+        const end = () => {
+            b.process.kill("SIGKILL");
+            rmSync(b.profile, { recursive: true, force: true });
+        };
+        started.add(end);
+        b.process.once("exit", () => started.delete(end));
         b.process.stderr.on("data", (d) => { if (process.env.ZELVANE_CHROMIUM_LOG) process.stderr.write(d); });
         b.writer = b.process.stdio[3];
         b.reader = b.process.stdio[4];
@@ -173,13 +192,15 @@ export class Tab {
     }
     // A key by its browser code (with the text it types, for printable keys).
     async key(code, key, text = undefined, modifiers = 0) {
-        const base = { code, key, modifiers, windowsVirtualKeyCode: KEY_CODES[code] ?? (key.length === 1 ? key.toUpperCase().charCodeAt(0) : 0) };
+        const virtualKey = KEY_CODES[code] ?? (key.length === 1 ? key.toUpperCase().charCodeAt(0) : 0);
+        const base = { code, key, modifiers, windowsVirtualKeyCode: virtualKey };
         await this.send("Input.dispatchKeyEvent", { type: text ? "keyDown" : "rawKeyDown", text, ...base });
         await this.send("Input.dispatchKeyEvent", { type: "keyUp", ...base });
     }
     async type(text) {
         for (const c of text) {
-            const code = /[a-z]/i.test(c) ? `Key${c.toUpperCase()}` : /[0-9]/.test(c) ? `Digit${c}` : c === "." ? "Period" : null;
+            const code = /[a-z]/i.test(c) ? `Key${c.toUpperCase()}`
+                : /[0-9]/.test(c) ? `Digit${c}` : c === "." ? "Period" : null;
             if (!code) throw new Error(`no key for ${c}`);
             const shift = /[A-Z]/.test(c) ? 8 : 0;
             await this.key(code, c, c, shift);
@@ -195,7 +216,8 @@ export class Tab {
             const g = c.getContext("2d");
             g.drawImage(bitmap, 0, 0);
             const d = g.getImageData(0, 0, bitmap.width, bitmap.height).data;
-            let s2 = ""; for (let i = 0; i < d.length; i += 0x8000) s2 += String.fromCharCode(...d.subarray(i, i + 0x8000));
+            let s2 = "";
+            for (let i = 0; i < d.length; i += 0x8000) s2 += String.fromCharCode(...d.subarray(i, i + 0x8000));
             return { width: bitmap.width, height: bitmap.height, data: btoa(s2) };
         })()`);
         return { width: v.width, height: v.height, rgba: Buffer.from(v.data, "base64") };
@@ -205,7 +227,8 @@ export class Tab {
         const v = await this.eval(`(() => {
             const c = document.getElementById("screen");
             const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-            let s = ""; for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode(...d.subarray(i, i + 0x8000));
+            let s = "";
+            for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode(...d.subarray(i, i + 0x8000));
             return { width: c.width, height: c.height, data: btoa(s) };
         })()`);
         return { width: v.width, height: v.height, rgba: Buffer.from(v.data, "base64") };
@@ -308,7 +331,8 @@ export function probe(pid, ...args) {
 // Pixels of two pictures that differ, as [x, y] (at most `limit` of them).
 export function differences(a, b, limit = 20) {
     const out = [];
-    if (a.width !== b.width || a.height !== b.height) return [["size", `${a.width}x${a.height} ${b.width}x${b.height}`]];
+    if (a.width !== b.width || a.height !== b.height)
+        return [["size", `${a.width}x${a.height} ${b.width}x${b.height}`]];
     for (let p = 0; p < a.width * a.height && out.length < limit; ++p)
         for (let c = 0; c < 3; ++c)
             if (a.rgba[p * 4 + c] !== b.rgba[p * 4 + c]) { out.push([p % a.width, Math.floor(p / a.width)]); break; }

@@ -32,15 +32,18 @@ struct PageCopy {
         }
         if (flags & kFrameColours) {
             for (Rgb& c : colours)
-                for (auto& v : c) v = b.at(at++);
+                for (auto& v : c)
+                    v = b.at(at++);
         }
         if (flags & kFramePointer) {
             pointer.shown = b.at(at) != 0;
             pointer.left = static_cast<std::int16_t>(u16(b, at + 1));
             pointer.top = static_cast<std::int16_t>(u16(b, at + 3));
             at += 5;
-            for (auto& m : pointer.screen_mask) m = static_cast<std::uint16_t>(u16(b, at)), at += 2;
-            for (auto& m : pointer.cursor_mask) m = static_cast<std::uint16_t>(u16(b, at)), at += 2;
+            for (auto& m : pointer.screen_mask)
+                m = static_cast<std::uint16_t>(u16(b, at)), at += 2;
+            for (auto& m : pointer.cursor_mask)
+                m = static_cast<std::uint16_t>(u16(b, at)), at += 2;
         }
         const int spans = u16(b, at);
         at += 2;
@@ -57,7 +60,7 @@ struct PageCopy {
 };
 
 class Frames : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         MachineOptions options;
         options.start_display = false;
@@ -65,7 +68,8 @@ protected:
         ASSERT_TRUE(made);
         mapping = std::move(*made);
         m().hardware.video.mode = static_cast<std::uint8_t>(VideoMode::Vga16);
-        for (int i = 0; i < kVideoBytes; ++i) m().hardware.video.memory[i] = static_cast<std::uint8_t>((i / 7) % 16);
+        for (int i = 0; i < kVideoBytes; ++i)
+            m().hardware.video.memory[i] = static_cast<std::uint8_t>((i / 7) % 16);
         m().hardware.mouse.visible = 0;
     }
     Machine& m() { return *mapping.get(); }
@@ -119,7 +123,9 @@ struct Change {
     std::function<void(Machine&)> apply;
     std::size_t at_most; // bytes the frame may take
 };
-void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Change& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FrameChanges : public Frames, public testing::WithParamInterface<Change> {};
 
@@ -135,7 +141,8 @@ TEST_P(FrameChanges, LeaveThePageShowingTheMachine) {
 
 void fill_rect(Machine& m, int x0, int y0, int x1, int y1, std::uint8_t c) {
     for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) m.hardware.video.memory[y * 640 + x] = c;
+        for (int x = x0; x <= x1; ++x)
+            m.hardware.video.memory[y * 640 + x] = c;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,7 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Change{"ABarSendsItsRowsOnly", [](Machine& m) { fill_rect(m, 100, 200, 139, 209, 3); }, 8 + 10 * (6 + 40)},
         Change{"APaletteRegister", [](Machine& m) { m.hardware.video.palette[3] = 0x3F; }, 8 + 768},
-        Change{"ADacColour", [](Machine& m) { m.hardware.video.dac[1] = {63, 0, 0}; }, 8 + 768},
+        Change{"ADacColour",
+               [](Machine& m) {
+                   m.hardware.video.dac[1] = {63, 0, 0};
+               },
+               8 + 768},
         Change{"PointerMoved", [](Machine& m) { move_pointer(m, 10, 20); }, 8 + 69},
         Change{"PointerHidden", [](Machine& m) { m.hardware.mouse.visible = -1; }, 8 + 69},
         Change{"PointerShapeChanged", [](Machine& m) { m.hardware.mouse.shape.cursor_mask[3] = 0xFFFF; }, 8 + 69},
@@ -155,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                8 + 768 + 69 + 200 * (6 + 320)},
         Change{"HighBitsOfMode12hMemoryAreNotShown", [](Machine& m) { m.hardware.video.memory[0] = 0x10 | 1; }, 20},
         Change{"ToTextModeABlackScreen",
-               [](Machine& m) { m.hardware.video.mode = static_cast<std::uint8_t>(VideoMode::Text); }, 8 + 768 + 69 + 480 * 646}),
+               [](Machine& m) { m.hardware.video.mode = static_cast<std::uint8_t>(VideoMode::Text); },
+               8 + 768 + 69 + 480 * 646}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Frames, HighBitsOfMode12hMemoryChangeNothingShown) {

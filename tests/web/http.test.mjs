@@ -15,7 +15,8 @@ function get(path, method = "GET") {
         const request = http.request({ host, port, path, method }, (response) => {
             let body = "";
             response.on("data", (d) => { body += d; });
-            response.on("end", () => resolve({ status: response.statusCode, type: response.headers["content-type"], body }));
+            response.on("end", () =>
+                resolve({ status: response.statusCode, type: response.headers["content-type"], body }));
         });
         request.on("error", reject);
         request.end();

@@ -57,7 +57,8 @@ test("the hands-on road reaches the player, whose field takes the text typed in 
     const typed = await field();
     const changedBetween = (a, b) => {
         let n = 0;
-        for (let y = 195; y < 225; ++y) for (let x = 200; x < 440; ++x) n += a.rgba[(y * 640 + x) * 4] !== b.rgba[(y * 640 + x) * 4];
+        for (let y = 195; y < 225; ++y)
+            for (let x = 200; x < 440; ++x) n += a.rgba[(y * 640 + x) * 4] !== b.rgba[(y * 640 + x) * 4];
         return n;
     };
     assert.ok(changedBetween(before, emptied) > 0, "Backspace reached the field");

@@ -12,7 +12,9 @@ struct Bytes {
     std::vector<std::uint8_t> bytes;
     bool valid;
 };
-void PrintTo(const Bytes& b, std::ostream* os) { *os << b.name; }
+void PrintTo(const Bytes& b, std::ostream* os) {
+    *os << b.name;
+}
 
 class ParseMessage : public testing::TestWithParam<Bytes> {};
 
@@ -25,8 +27,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Bytes{"Move", {'M', 10, 0, 20, 0}, true}, Bytes{"Press", {'D', 0, 1, 0, 2, 0}, true},
                     Bytes{"ReleaseMiddle", {'U', 2, 1, 0, 2, 0}, true}, Bytes{"Key", {'K', 0x1B, 0x01}, true},
                     Bytes{"Drawn", {'A'}, true}, Bytes{"SoundOn", {'S', 1}, true}, Bytes{"SoundOff", {'S', 0}, true},
-                    Bytes{"SoundNeitherOnNorOff", {'S', 2}, false}, Bytes{"Empty", {}, false}, Bytes{"MoveTooShort", {'M', 1, 0, 2}, false},
-                    Bytes{"MoveTooLong", {'M', 1, 0, 2, 0, 0}, false},
+                    Bytes{"SoundNeitherOnNorOff", {'S', 2}, false}, Bytes{"Empty", {}, false},
+                    Bytes{"MoveTooShort", {'M', 1, 0, 2}, false}, Bytes{"MoveTooLong", {'M', 1, 0, 2, 0, 0}, false},
                     Bytes{"UnknownButton", {'D', 3, 1, 0, 2, 0}, false}, Bytes{"KeyTooShort", {'K', 1}, false},
                     Bytes{"DrawnWithTail", {'A', 0}, false}, Bytes{"UnknownType", {'Z', 0, 0}, false},
                     Bytes{"Text", {'h', 'e', 'l', 'l', 'o'}, false}),
@@ -42,7 +44,7 @@ TEST(ParseMessage, ReadsSignedLittleEndianPoints) {
 }
 
 class Apply : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         MachineOptions options;
         options.start_display = false;
@@ -73,7 +75,8 @@ TEST_F(Apply, APressCountsWhereItHappenedAndPointsOutsideAreClamped) {
 }
 
 TEST_F(Apply, KeysEnterTheBiosBufferUntilItIsFull) {
-    for (int i = 0; i < 20; ++i) send({'K', 0x0D, 0x1C});
+    for (int i = 0; i < 20; ++i)
+        send({'K', 0x0D, 0x1C});
     const Keyboard& k = m().hardware.keyboard;
     EXPECT_EQ((k.tail - k.head + kKeyRingWords) % kKeyRingWords, kKeyRingWords - 1);
     EXPECT_EQ(k.ring[k.head], 0x1C0D);

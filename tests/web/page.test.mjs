@@ -77,18 +77,20 @@ test("a point of the page reaches the machine as the window maps it: the screen 
                    [box[2] + 30, 10], [123.25, 77.75]];
     let last = learner.pointer();
     for (const [dx, dy] of cases) {
-        await learner.tab.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: box[0] + dx, y: box[1] + dy, button: "none" });
+        await learner.tab.send("Input.dispatchMouseEvent",
+            { type: "mouseMoved", x: box[0] + dx, y: box[1] + dy, button: "none" });
         const expected = [Math.min(Math.max(Math.floor(dx * 640 / box[2]), 0), 639),
                           Math.min(Math.max(Math.floor(dy * 480 / box[3]), 0), 479)];
         const inside = dx >= 0 && dy >= 0 && dx < box[2] && dy < box[3];
         if (!inside) continue; // the page hears moves over the picture only
-        await learner.settle(expected[0] === last[0] && expected[1] === last[1] ? 0 : 1); // a move within a pixel is not sent
+        // a move within the same pixel is not sent
+        await learner.settle(expected[0] === last[0] && expected[1] === last[1] ? 0 : 1);
         last = expected;
         assert.deepEqual(learner.pointer(), expected, `page offset (${dx}, ${dy})`);
     }
 });
 
-test("the buttons under the picture: a screenshot downloads the PNG at native size, full screen fills the screen", async () => {
+test("the buttons under the picture: a screenshot at native size, and full screen", async () => {
     const tab = learner.tab;
     const dir = mkdtempSync(join(tmpdir(), "zelvane-web-download-"));
     try {
@@ -97,7 +99,8 @@ test("the buttons under the picture: a screenshot downloads the PNG at native si
             const [x, y] = await tab.eval(`(() => { const r = document.getElementById("${id}").getBoundingClientRect();
                 return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
             for (const type of ["mousePressed", "mouseReleased"])
-                await tab.send("Input.dispatchMouseEvent", { type, x, y, button: "left", buttons: type === "mousePressed" ? 1 : 0, clickCount: 1 });
+                await tab.send("Input.dispatchMouseEvent",
+                    { type, x, y, button: "left", buttons: type === "mousePressed" ? 1 : 0, clickCount: 1 });
         };
         await press("screenshot");
         const file = join(dir, "zelvane-001.png");

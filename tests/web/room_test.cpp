@@ -131,7 +131,9 @@ struct OriginCase {
     bool accepted;
 };
 
-void PrintTo(const OriginCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OriginCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RoomOrigin : public testing::TestWithParam<OriginCase> {};
 
@@ -153,7 +155,8 @@ TEST_P(RoomOrigin, UpgradesComeOnlyFromThePagesOwnOrigin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Origins, RoomOrigin,
-                         testing::Values(OriginCase{"none_a_tool", "", true}, OriginCase{"own_page", "http://HOST", true},
+                         testing::Values(OriginCase{"none_a_tool", "", true},
+                                         OriginCase{"own_page", "http://HOST", true},
                                          OriginCase{"own_page_https", "https://HOST", true},
                                          OriginCase{"another_site", "http://evil.example", false},
                                          OriginCase{"same_host_other_port", "http://127.0.0.1:1", false},
@@ -167,25 +170,32 @@ struct FaultCase {
     const char* ended_by; // how the server says the victim's session ended
 };
 
-void kill_program(PageClient&, const StartedSession& session, unsigned short) { kill(session.launcher, SIGKILL); }
-void vanish(PageClient& victim, const StartedSession&, unsigned short) { victim.vanish(); }
+void kill_program(PageClient&, const StartedSession& session, unsigned short) {
+    kill(session.launcher, SIGKILL);
+}
+void vanish(PageClient& victim, const StartedSession&, unsigned short) {
+    victim.vanish();
+}
 void flood(PageClient& victim, const StartedSession&, unsigned short) {
-    for (int i = 0; i < 5000; ++i) victim.send_raw({'M', static_cast<std::uint8_t>(i), 0, 10, 0});
+    for (int i = 0; i < 5000; ++i)
+        victim.send_raw({'M', static_cast<std::uint8_t>(i), 0, 10, 0});
 }
 void huge(PageClient& victim, const StartedSession&, unsigned short) {
     victim.send_raw(std::vector<std::uint8_t>(10u << 20, 'M'));
 }
-void malformed(PageClient& victim, const StartedSession&, unsigned short) { victim.send_raw({'Q', 1, 2}); }
+void malformed(PageClient& victim, const StartedSession&, unsigned short) {
+    victim.send_raw({'Q', 1, 2});
+}
 
 const FaultCase kFaults[] = {
-    {"program_killed", kill_program, "the launcher ended"},
-    {"client_vanished", vanish, "the page did not return"},
-    {"message_flood", flood, "a flood of messages"},
-    {"message_of_10_MB", huge, "a message too big"},
+    {"program_killed", kill_program, "the launcher ended"},  {"client_vanished", vanish, "the page did not return"},
+    {"message_flood", flood, "a flood of messages"},         {"message_of_10_MB", huge, "a message too big"},
     {"malformed_message", malformed, "a malformed message"},
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RoomFault : public testing::TestWithParam<FaultCase> {};
 
@@ -199,7 +209,8 @@ TEST_P(RoomFault, TouchesOnlyItsOwnSessionAndLeavesNothingBehind) {
     const StartedSession session = server.sessions()[0];
     GetParam().cause(*victim, session, server.port());
     ASSERT_TRUE(session_gone(server, session, 5s)) << server.log();
-    EXPECT_NE(server.ended(session.number).find(GetParam().ended_by), std::string::npos) << server.ended(session.number);
+    EXPECT_NE(server.ended(session.number).find(GetParam().ended_by), std::string::npos)
+        << server.ended(session.number);
     EXPECT_TRUE(draws(*left, 70));
     EXPECT_TRUE(draws(*right, 80));
     EXPECT_EQ(server.sessions().size(), 3u);
@@ -217,8 +228,8 @@ TEST(Room, AMalformedUpgradeTouchesNoSession) {
              "GET /ws HTTP/1.1\r\nHost: x\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n\r\n", // no key, no version
              "GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 99\r\n"
              "Sec-WebSocket-Key: !!\r\n\r\n",
-             "GET /ws HTTP/1.1\r\nHost: x\r\nConnection: Upgrade\r\nUpgrade: websocket\r\nX: " + std::string(40000, 'x') +
-                 "\r\n\r\n",
+             "GET /ws HTTP/1.1\r\nHost: x\r\nConnection: Upgrade\r\nUpgrade: websocket\r\nX: " +
+                 std::string(40000, 'x') + "\r\n\r\n",
              "\x16\x03\x01\x02garbage\r\n\r\n"}) {
         boost::asio::io_context io;
         boost::asio::ip::tcp::socket socket(io);

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class WebSession : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "web-session-test-XXXXXX").string();
         ASSERT_TRUE(mkdtemp(pattern.data()));
@@ -41,7 +41,8 @@ protected:
         return found;
     }
     static bool wait_for(const std::function<bool()>& test) {
-        for (int i = 0; i < 200 && !test(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 200 && !test(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return test();
     }
 
@@ -91,7 +92,8 @@ TEST_F(WebSession, AMissingDataFolderIsAnErrorAndLeavesNothing) {
     EXPECT_FALSE(Session::start(place, {}, &error));
     EXPECT_NE(error.find("nowhere"), std::string::npos) << error;
     std::size_t left = 0;
-    for (const auto& entry : fs::directory_iterator(root)) left += entry.path().filename() != "data";
+    for (const auto& entry : fs::directory_iterator(root))
+        left += entry.path().filename() != "data";
     EXPECT_EQ(left, 0u);
 }
 

@@ -3,11 +3,13 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
+import { dirname } from "node:path";
 import { Learner, WebServer, groupAlive, livingInGroup, sleep, until } from "./browser.mjs";
 
 async function gone(session, ms) {
     const started = Date.now();
-    await until("the session's processes and folder to go", () => !groupAlive(session.launcher) && !existsSync(session.dir), ms, 5);
+    await until("the session's processes and folder to go",
+        () => !groupAlive(session.launcher) && !existsSync(session.dir), ms, 5);
     return Date.now() - started;
 }
 
@@ -81,6 +83,12 @@ test("a dropped connection is said so (the page tries to return); a killed serve
         const line = await until("the line under the picture", () => learner.tab.eval(
             `document.getElementById("status").textContent`));
         assert.equal(line, "连接已断开，正在重新连接……");
+        // the folders the killed server could not remove go when the next server starts
+        const root = dirname(learner.session.dir);
+        assert.ok(existsSync(root));
+        const next = await WebServer.start();
+        await next.stop();
+        assert.ok(!existsSync(root), `${root} is left`);
     } finally {
         await learner.close();
     }

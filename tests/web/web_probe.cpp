@@ -28,9 +28,13 @@ namespace {
 using namespace zelvane;
 using Clock = std::chrono::steady_clock;
 
-bool alive(std::int32_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
+bool alive(std::int32_t pid) {
+    return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
+}
 
-bool newer_or_same(std::uint32_t seen, std::uint32_t seq) { return static_cast<std::int32_t>(seen - seq) >= 0; }
+bool newer_or_same(std::uint32_t seen, std::uint32_t seq) {
+    return static_cast<std::int32_t>(seen - seq) >= 0;
+}
 
 // As the test driver's idle: every attached program asleep in a poll, or waiting for a child
 // that is itself attached, and every input seen.
@@ -55,7 +59,9 @@ int seen(const Machine& m, std::uint32_t since, std::uint32_t inputs) {
     while (m.session.input_seq.load() - since < inputs ||
            !newer_or_same(m.session.input_seen.load(), m.session.input_seq.load())) {
         if (Clock::now() >= deadline) {
-            std::fprintf(stderr, "web_probe: no program read the input in 20 s\n");
+            std::fprintf(
+                stderr, "web_probe: no program read the input in 20 s (input %u, read up to %u, %u since %u)\n",
+                m.session.input_seq.load(), m.session.input_seen.load(), m.session.input_seq.load() - since, since);
             return 2;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

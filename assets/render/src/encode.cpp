@@ -6,19 +6,11 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include "zelvane/little_endian.h"
 
 namespace zelvane::render {
 
 namespace {
-
-void put16(std::vector<std::uint8_t> &out, unsigned v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-}
-void put32(std::vector<std::uint8_t> &out, std::uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
 
 void check_sixteen(const Canvas &canvas, const char *format) {
     if (canvas.max_index() > 15)
@@ -39,20 +31,20 @@ std::vector<std::uint8_t> encode_bmp4(const Canvas &canvas, const Palette16 &pal
     out.reserve(118 + pixel_bytes);
     out.push_back('B');
     out.push_back('M');
-    put32(out, 118 + pixel_bytes);
-    put32(out, 0);
-    put32(out, 118);
-    put32(out, 40);
-    put32(out, static_cast<std::uint32_t>(w));
-    put32(out, static_cast<std::uint32_t>(h)); // positive: bottom row first
-    put16(out, 1);
-    put16(out, 4);
-    put32(out, 0); // no compression
-    put32(out, pixel_bytes);
-    put32(out, 2835); // 72 dots per inch
-    put32(out, 2835);
-    put32(out, 16);
-    put32(out, 16);
+    put_le32(out, 118 + pixel_bytes);
+    put_le32(out, 0);
+    put_le32(out, 118);
+    put_le32(out, 40);
+    put_le32(out, static_cast<std::uint32_t>(w));
+    put_le32(out, static_cast<std::uint32_t>(h)); // positive: bottom row first
+    put_le16(out, 1);
+    put_le16(out, 4);
+    put_le32(out, 0); // no compression
+    put_le32(out, pixel_bytes);
+    put_le32(out, 2835); // 72 dots per inch
+    put_le32(out, 2835);
+    put_le32(out, 16);
+    put_le32(out, 16);
     for (const Rgb &c : palette) {
         out.push_back(c.b);
         out.push_back(c.g);
@@ -83,12 +75,12 @@ std::vector<std::uint8_t> encode_pcx4(const Canvas &canvas, const Palette16 &pal
     out.push_back(5);  // version 5
     out.push_back(1);  // run-length encoded
     out.push_back(1);  // one bit per pixel in each plane
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, static_cast<unsigned>(w - 1));
-    put16(out, static_cast<unsigned>(h - 1));
-    put16(out, 72);
-    put16(out, 72);
+    put_le16(out, 0);
+    put_le16(out, 0);
+    put_le16(out, static_cast<unsigned>(w - 1));
+    put_le16(out, static_cast<unsigned>(h - 1));
+    put_le16(out, 72);
+    put_le16(out, 72);
     for (const Rgb &c : palette) {
         out.push_back(c.r);
         out.push_back(c.g);
@@ -96,8 +88,8 @@ std::vector<std::uint8_t> encode_pcx4(const Canvas &canvas, const Palette16 &pal
     }
     out.push_back(0);
     out.push_back(4); // colour planes
-    put16(out, bytes);
-    put16(out, 1); // colour palette
+    put_le16(out, bytes);
+    put_le16(out, 1); // colour palette
     out.resize(128, 0);
 
     std::vector<std::uint8_t> plane(bytes);

@@ -37,8 +37,8 @@ Vec3 Projector::to_eye(Vec3 world) const {
 
 ScreenPoint Projector::eye_to_screen(Vec3 e) const {
     double scale = camera_.orthographic ? focal_px_ : focal_px_ / e.z;
-    return {viewport_.x + viewport_.w / 2.0 + e.x * scale, viewport_.y + viewport_.h / 2.0 - e.y * scale,
-            e.z};
+    return {viewport_.x + viewport_.w / 2.0 + e.x * scale / camera_.pixel_aspect,
+            viewport_.y + viewport_.h / 2.0 - e.y * scale, e.z};
 }
 
 std::optional<ScreenPoint> Projector::project(Vec3 world) const {

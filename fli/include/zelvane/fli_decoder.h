@@ -42,7 +42,7 @@ enum class Error {
     DataTruncated,    // a chunk ends before its packets do
     ColoursPastTable, // a colour packet reaches past register 255
     LinesPastScreen,  // a line delta reaches past line 199
-    RunPastLine,      // a skip, run or literal reaches past the end of its line
+    RunPastScreen,    // a run or literal reaches past the last pixel of the screen
     ZeroRun,          // a byte-run count of 0, which no writer produces
 };
 
@@ -59,6 +59,8 @@ struct Picture {
 };
 
 // Applies one frame's chunks to the picture (the previous picture is the base of a delta).
+// The screen is one run of 64000 bytes: a packet that passes the end of its line goes on at
+// the start of the next, as the writers in wide use expect; only the screen's end is a wall.
 // After an error the picture holds what the chunks before the fault produced.
 Error decode_frame(std::span<const std::uint8_t> chunks, std::uint16_t chunk_count, Picture& picture);
 
@@ -77,12 +79,25 @@ struct Frame {
     std::uint16_t chunk_count;
 };
 
+// The header alone: None for a file of the 320x200 screen with at least one frame.
+Error read_header(std::span<const std::uint8_t> file, Header& out);
+
+// The length of the frame whose 16-byte header starts `frame`, checked against the `left`
+// bytes of the file from there (the header included).
+Error frame_size(std::span<const std::uint8_t> frame, std::size_t left, std::uint32_t& size);
+
 // The frames of one file.  Holds views into the file's bytes, which must outlive it.
 class Animation {
 public:
-    // Reads the header and walks the frames; every frame must lie inside the file.  The frame
-    // after the last counted one is taken as the ring frame when it is there.
+    // Reads the header and walks the frames.  The frame after the last counted one is taken as
+    // the ring frame when it is there.  A first frame that does not lie inside the file is an
+    // error; a later one ends the animation with the frames before it (see damage()).
     static Error open(std::span<const std::uint8_t> file, Animation& out);
+
+    // Decodes every frame once, in file order, into `scratch`.  A first frame that does not
+    // decode is the error; a later one ends the animation with the whole frames before it, and
+    // the loop then goes round those from the first.
+    Error check(Picture& scratch);
 
     const Header& header() const { return header_; }
     // The header's frames in order, then the ring frame when the file has one.
@@ -92,14 +107,18 @@ public:
     // picture back into the first and the loop goes on from the second frame.  A file without
     // a ring frame starts again from the first.
     std::size_t next(std::size_t index) const;
+    // Why the animation stops short of the frames the header counts (and of the ring frame):
+    // the fault of the first frame left out, or None when every frame is there and decodes.
+    Error damage() const { return damage_; }
 
 private:
+    // Keeps the frames before `index` (which is damaged) and no ring frame.
+    void cut_at(std::size_t index, Error why);
+
     Header header_{};
     std::vector<Frame> frames_;
     bool has_ring_ = false;
+    Error damage_ = Error::None;
 };
-
-// Decodes every frame once, in file order, into `scratch`: the first fault found, or None.
-Error check_frames(const Animation& animation, Picture& scratch);
 
 } // namespace zelvane::fli

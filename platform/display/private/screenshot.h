@@ -1,14 +1,26 @@
-// F12: the picture as video memory shows it through the palette, at its native size, written as
-// a numbered PNG into the current directory.
+// F12: the picture as video memory shows it through the palette, at its native size and without
+// the pointer, written as a numbered PNG where a user looks for pictures.
 #pragma once
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
-#include "picture.h"
+#include "zelvane/machine.h"
 
 namespace zelvane::display {
 
-// Writes zelvane-NNN.png with the first free number; returns the name.
-std::optional<std::string> write_numbered_screenshot(const Frame& frame, std::string* error);
+// Looks up an environment variable (null when unset).
+using Environment = std::function<const char*(const char*)>;
+
+// The folder for screenshots: ZELVANE_SCREENSHOTS when set; else a zelvane folder in the
+// desktop's pictures folder (XDG_PICTURES_DIR from the environment, else from user-dirs.dirs in
+// XDG_CONFIG_HOME or ~/.config); else ~/Pictures/zelvane.  Empty when there is no home either.
+std::filesystem::path screenshot_folder(const Environment& env);
+
+// Writes zelvane-NNN.png with the first free number into `folder` (made when missing); returns
+// the file's path, or nothing with the reason in `error`.
+std::optional<std::filesystem::path> write_numbered_screenshot(const Video& video, const std::filesystem::path& folder,
+                                                               std::string* error);
 
 } // namespace zelvane::display

@@ -17,6 +17,10 @@ void move_pointer(Machine& m, int x, int y);
 // already down, or releasing one that is up, changes nothing.
 void press_mouse_button(Machine& m, MouseButton button);
 void release_mouse_button(Machine& m, MouseButton button);
+// A press and its release at once, under one hold of the lock: no program can look between them,
+// as when a touchpad tap or an input tool gives both within microseconds.  A button that is down
+// already is only released.
+void tap_mouse_button(Machine& m, MouseButton button);
 // Puts a key (scan code << 8 | character) into the BIOS buffer; false when the buffer holds
 // its 15 keys already and the key is dropped.
 bool push_key(Machine& m, std::uint16_t code);

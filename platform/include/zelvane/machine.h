@@ -10,6 +10,8 @@
 #include <pthread.h>
 #include <string>
 
+#include "zelvane/sound_card.h"
+
 namespace zelvane {
 
 inline constexpr std::uint32_t kMachineMagic = 0x5A4D4331; // "ZMC1"
@@ -86,6 +88,7 @@ struct Hardware {
     Video video;
     MouseDriver mouse;
     Keyboard keyboard;
+    SoundCard sound; // its chip state outlives the programs that write to it
 };
 
 // The session's bookkeeping beside the hardware: which programs run and what they wait for,

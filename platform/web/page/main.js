@@ -27,6 +27,7 @@ let socket = null;
 let ended = false;
 let drawPending = false;
 let drawn = 0;
+let drawnAt = 0;
 let lastPoint = [-1, -1];
 let soundOn = true;
 // The session's token and the server that holds it, told by the server when a session starts:
@@ -39,6 +40,7 @@ const SESSION_GONE = 4404;
 // Test and tool hooks: the number of frames drawn and the screenshot's bytes.
 window.zelvane = {
     framesDrawn: () => drawn,
+    lastDrawnAt: () => drawnAt,
     screenshot: () => screen.screenshot(),
     connected: () => socket !== null && socket.readyState === WebSocket.OPEN,
     sound: () => ({ running: sound.running, ...sound.stats }),
@@ -77,6 +79,7 @@ function drawFrame() {
     drawPending = false;
     screen.draw();
     drawn++;
+    drawnAt = performance.now();
     send(new Uint8Array([0x41]).buffer); // 'A': drawn, the next frame may come
 }
 

@@ -30,7 +30,8 @@ export class Screen {
         if (width !== this.width || height !== this.height) this.resize(width, height);
         if (flags & COLOURS) {
             for (let i = 0; i < 256; ++i, at += 3)
-                this.colours[i] = 0xFF000000 | view.getUint8(at + 2) << 16 | view.getUint8(at + 1) << 8 | view.getUint8(at);
+                this.colours[i] =
+                    0xFF000000 | view.getUint8(at + 2) << 16 | view.getUint8(at + 1) << 8 | view.getUint8(at);
             this.markRows(0, height - 1);
         }
         if (flags & POINTER) {

@@ -42,7 +42,7 @@ void capture(const Machine& machine, Picture& picture);
 // Keeps what the page was last sent and turns the next picture into the frame that brings the
 // page up to date.
 class FrameEncoder {
-public:
+  public:
     // The frame for the machine's state now, or an empty message when the page shows it already.
     // The video generation read before the state is kept: a change after it is seen next time.
     std::vector<std::uint8_t> encode(const Machine& machine);
@@ -51,7 +51,7 @@ public:
     // The next frame sends everything (a page that starts afresh).
     void reset() { sent_ = false; }
 
-private:
+  private:
     Picture last_;
     Picture next_;
     bool sent_ = false;

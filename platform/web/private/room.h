@@ -25,8 +25,8 @@ bool origin_allowed(std::string_view origin, std::string_view host);
 std::string full_page();
 
 struct RoomFigures {
-    int in_use = 0;   // sessions with a machine, connected or waiting for their page to return
-    int waiting = 0;  // of them, those whose connection dropped
+    int in_use = 0;  // sessions with a machine, connected or waiting for their page to return
+    int waiting = 0; // of them, those whose connection dropped
     int seats = 0;
     double cpu_percent = 0;   // of one core, every session's processes, over the last second
     std::uint64_t memory = 0; // bytes, every session's processes
@@ -38,11 +38,11 @@ std::string health_json(const RoomFigures& figures);
 // A page's messages per second: a burst of `burst`, then `rate` a second.  A page that sends
 // more is not a learner.
 class MessageBudget {
-public:
+  public:
     MessageBudget(double rate, double burst) : rate_(rate), burst_(burst), left_(burst) {}
     bool take(std::chrono::steady_clock::time_point now);
 
-private:
+  private:
     double rate_, burst_, left_;
     std::chrono::steady_clock::time_point last_{};
 };

@@ -19,16 +19,16 @@ struct ServerOptions {
     std::string address = "127.0.0.1";
     unsigned short port = 8080;
     SessionPlace place;
-    int seats = 0;                               // 0: fitted to the machine
-    std::chrono::minutes idle_limit{30};         // no input for this long ends a session
-    std::string name;                            // this server among others behind a balancer
-    std::chrono::seconds hold{60};               // a session whose connection dropped waits this long
+    int seats = 0;                       // 0: fitted to the machine
+    std::chrono::minutes idle_limit{30}; // no input for this long ends a session
+    std::string name;                    // this server among others behind a balancer
+    std::chrono::seconds hold{60};       // a session whose connection dropped waits this long
 };
 
 class Live;
 
 class Server {
-public:
+  public:
     // Binds the listening socket; throws boost::system::system_error when it cannot.
     Server(boost::asio::io_context& io, ServerOptions options);
     ~Server();
@@ -57,7 +57,7 @@ public:
     // The room now; memory only when asked for (it reads every process's memory summary).
     RoomFigures figures(bool with_memory) const;
 
-private:
+  private:
     void reap();
     void end_all();
     // Once a second: each session's CPU time and processes; one over its share is paused for
@@ -72,7 +72,7 @@ private:
     int sessions_started_ = 0;
     boost::asio::steady_timer measure_timer_;
     std::map<pid_t, double> cpu_seen_; // each session's CPU seconds at the last measure
-    double cpu_percent_ = 0;            // every session's, over the last second
+    double cpu_percent_ = 0;           // every session's, over the last second
     std::chrono::steady_clock::time_point measured_at_ = std::chrono::steady_clock::now();
 };
 

@@ -18,13 +18,13 @@ namespace zelvane::web {
 struct SessionPlace {
     std::filesystem::path programs_dir; // where the launcher and its programs are
     std::filesystem::path data_dir;     // the courseware's data files (the run directory holds both)
-    std::filesystem::path temp_root; // the sessions' directories are made here
+    std::filesystem::path temp_root;    // the sessions' directories are made here
     std::string launcher = "tutorix";
     SessionLimits limits;
 };
 
 class Session {
-public:
+  public:
     // Makes the directory and the machine and starts the launcher with the given arguments.
     static std::unique_ptr<Session> start(const SessionPlace& place, const std::vector<std::string>& arguments,
                                           std::string* error);
@@ -49,7 +49,7 @@ public:
     // Removes the working directory (links, never what they point to); true once it is gone.
     bool remove_dir();
 
-private:
+  private:
     Session(MachineMapping mapping, std::filesystem::path dir) : mapping_(std::move(mapping)), dir_(std::move(dir)) {}
 
     MachineMapping mapping_;
@@ -66,5 +66,6 @@ template <class Ended> void reap_children(Ended&& ended);
 
 template <class Ended> void zelvane::web::reap_children(Ended&& ended) {
     int status = 0;
-    for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;) ended(pid, status);
+    for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;)
+        ended(pid, status);
 }

@@ -24,8 +24,8 @@ void apply_limits_in_child(const SessionLimits& limits);
 // What the processes of one group use now.
 struct GroupUsage {
     int processes = 0;
-    double cpu_seconds = 0;       // user and system time so far, of the group's living processes
-    std::uint64_t memory = 0;     // proportional set size (shared pages split among their users)
+    double cpu_seconds = 0;   // user and system time so far, of the group's living processes
+    std::uint64_t memory = 0; // proportional set size (shared pages split among their users)
 };
 
 // One pass over /proc: the groups named, by group id.  Memory is read only when asked for (it

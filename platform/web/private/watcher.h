@@ -13,7 +13,7 @@
 namespace zelvane::web {
 
 class VideoWatcher {
-public:
+  public:
     // changed() runs on the watcher's thread: it must only hand the word on.
     VideoWatcher(Machine& machine, std::function<void()> changed);
     ~VideoWatcher();
@@ -24,7 +24,7 @@ public:
     void arm(std::uint32_t shown);
     void stop();
 
-private:
+  private:
     void run();
 
     Machine& machine_;

@@ -228,7 +228,8 @@ void PageClient::close() {
 
 std::uint64_t PageClient::picture_hash() const {
     std::uint64_t h = 1469598103934665603ull;
-    for (std::uint8_t b : indices_) h = (h ^ b) * 1099511628211ull;
+    for (std::uint8_t b : indices_)
+        h = (h ^ b) * 1099511628211ull;
     return h;
 }
 

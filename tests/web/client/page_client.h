@@ -23,7 +23,7 @@ struct HttpAnswer {
 HttpAnswer http_get(const std::string& host, unsigned short port, const std::string& target);
 
 class PageClient {
-public:
+  public:
     PageClient();
     ~PageClient();
 
@@ -72,7 +72,7 @@ public:
     int width() const { return width_; }
     std::chrono::steady_clock::time_point last_frame_at() const { return last_frame_at_; }
 
-private:
+  private:
     void apply_frame(const std::uint8_t* data, std::size_t size);
     void read_next();
     void send(std::vector<std::uint8_t> bytes);

@@ -16,7 +16,8 @@ WebServerProcess::WebServerProcess(const std::string& program, const std::vector
     std::vector<std::string> words{program, "--listen", "127.0.0.1:0"};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
+    for (auto& w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
@@ -40,9 +41,11 @@ WebServerProcess::WebServerProcess(const std::string& program, const std::vector
     // the first line on standard output names the address
     std::string line;
     char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    while (read(out[0], &c, 1) == 1 && c != '\n')
+        line += c;
     std::smatch m;
-    if (std::regex_search(line, m, std::regex(R"(http://127\.0\.0\.1:(\d+)/)"))) port_ = static_cast<unsigned short>(std::stoi(m[1]));
+    if (std::regex_search(line, m, std::regex(R"(http://127\.0\.0\.1:(\d+)/)")))
+        port_ = static_cast<unsigned short>(std::stoi(m[1]));
     // the rest of standard output is read away so that the server never blocks on it
     std::thread([fd = out[0]] {
         char buffer[512];
@@ -52,7 +55,9 @@ WebServerProcess::WebServerProcess(const std::string& program, const std::vector
     }).detach();
 }
 
-WebServerProcess::~WebServerProcess() { stop(); }
+WebServerProcess::~WebServerProcess() {
+    stop();
+}
 
 void WebServerProcess::stop() {
     if (pid_ > 0) {
@@ -98,6 +103,8 @@ bool WebServerProcess::wait_log(const std::string& needle, std::chrono::millisec
     return true;
 }
 
-bool group_gone(pid_t group) { return kill(-group, 0) != 0 && errno == ESRCH; }
+bool group_gone(pid_t group) {
+    return kill(-group, 0) != 0 && errno == ESRCH;
+}
 
 } // namespace zelvane::web::test

@@ -16,7 +16,7 @@ struct StartedSession {
 };
 
 class WebServerProcess {
-public:
+  public:
     // Starts program with --listen 127.0.0.1:0 and the arguments; waits for its address.
     WebServerProcess(const std::string& program, const std::vector<std::string>& arguments);
     ~WebServerProcess();
@@ -32,7 +32,7 @@ public:
     bool wait_log(const std::string& needle, std::chrono::milliseconds within) const;
     void stop();
 
-private:
+  private:
     pid_t pid_ = -1;
     unsigned short port_ = 0;
     int err_fd_ = -1;

@@ -23,7 +23,10 @@ struct Options {
     bool vga = true;          // false: initgraph fails as without a VGA card
     int timeout_ms = 10000;   // the limit of each waiting step
     bool forward_output = true; // pass the programs' output through to ours while keeping it
+    std::string audio_path;   // non-empty: the session's sound recorded there as WAV (--audio FILE)
 };
+
+class Recorder;
 
 // Held: the step did what it says or its expectation held (exit status 0).  Failed: an
 // expectation did not hold (1).  Error: bad usage, a program that cannot start, or a waiting
@@ -60,6 +63,8 @@ public:
     StepResult press(MouseButton button);
     StepResult release(MouseButton button);
     StepResult click(int x, int y, MouseButton button);
+    // press and release land together, before any program looks (a touchpad tap)
+    StepResult tap(int x, int y, MouseButton button);
     StepResult key(std::uint16_t code);
     StepResult type(std::string_view text);
     // Waits until every program of the session waits for input (or for a child that is itself
@@ -98,6 +103,7 @@ private:
     std::optional<int> status_;
     int out_fd_ = -1, err_fd_ = -1;
     std::string stdout_;
+    std::unique_ptr<Recorder> recorder_; // plays the machine's sound card into the WAV file
 };
 
 // "Esc", "Enter", "F5", "a", "A", "0x0002": the BIOS code (scan code << 8 | character).

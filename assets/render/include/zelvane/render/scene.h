@@ -22,6 +22,9 @@ struct Camera {
     bool orthographic = false;
     double ortho_height = 10;
     double near_plane = 0.05;
+    // A pixel's width over its height on the screen the picture is shown on: 1 for square pixels,
+    // 5/6 for 320x200 on a 4:3 monitor, where the picture is drawn that much wider to look right.
+    double pixel_aspect = 1;
 
     // The flat views of a modeller, centred on `centre`, world z up: TOP looks down, FRONT looks
     // along +y, LEFT looks along +x.

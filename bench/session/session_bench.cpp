@@ -1,0 +1,105 @@
+// The courseware as a learner meets it, in its window on an X server of our own: the launcher's
+// menu, the demonstration's first wait, the exercise's first wait (each reached from the menu),
+// and the player at its window.  At each wait: the peak resident set (VmHWM, from /proc) of
+// every process of the session, the window included, beside that of a minimal C++ program (and
+// `true`'s, the least any process takes); and the share of a
+// core the waiting program and the window take, with the music playing and without, beside a
+// loop that spins.  Prints figures and ratios; judges nothing.
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kit.h"
+
+namespace {
+
+using namespace zelvane::bench;
+
+constexpr auto kMeasured = 4000ms;
+
+struct Wait {
+    const char* name;   // the figure's name
+    const char* waiter; // the program that waits there
+};
+
+void report(zelvane::bench::WindowedSession& session, const Wait& wait, bool music, long reference_kb, double spin) {
+    zelvane::Machine& m = session.machine();
+    pid_t waiter = -1;
+    for (pid_t pid : session.processes())
+        if (WindowedSession::name_of(m, pid) == wait.waiter) waiter = pid;
+    if (waiter < 0) {
+        std::printf("%s: %s is not running\n", wait.name, wait.waiter);
+        return;
+    }
+    const double program = share_of_a_core({waiter}, kMeasured);
+    const double window = share_of_a_core({session.window()}, kMeasured);
+    const char* sound = music ? "music" : "quiet";
+    std::printf("%-22s %-6s %-16s %7.3f%% of a core; the window %7.3f%%\n", wait.name, sound, wait.waiter,
+                program * 100, window * 100);
+    std::printf("BENCH idle_cpu_%s_%s %.4f %%core %.1f %%core %.6f a loop that spins\n", wait.name, sound,
+                program * 100, spin * 100, program / spin);
+    for (pid_t pid : session.processes()) {
+        const auto kb = peak_kb(pid);
+        if (!kb) continue;
+        const std::string name = WindowedSession::name_of(m, pid);
+        std::printf("%-22s %-6s %-16s %8ld kB peak resident, %d threads\n", wait.name, sound, name.c_str(), *kb,
+                    thread_count(pid));
+        std::printf("BENCH memory_%s_%s_%s %ld kB %ld kB %.2f peak resident set of a minimal C++ program\n",
+                    wait.name, sound, name.c_str(), *kb, reference_kb,
+                    static_cast<double>(*kb) / static_cast<double>(reference_kb));
+    }
+}
+
+// The launcher's menu, then each lesson's first wait reached from it, left with Esc.
+bool walk_lessons(const std::string& display, bool music, long reference_kb, double spin) {
+    WindowedSession session(display, music);
+    std::vector<std::string> command{"tutorix"};
+    if (!music) command.push_back("-nosound");
+    if (!session || !session.start(command) || !session.settle()) return false;
+    report(session, {"menu", "tutorix"}, music, reference_kb, spin);
+    struct Lesson {
+        Wait wait;
+        int x, y; // its button on the menu
+    };
+    for (const Lesson& lesson :
+         {Lesson{{"demonstration", "modtour"}, 325, 255}, Lesson{{"exercise", "handson"}, 325, 335}}) {
+        session.click(lesson.x, lesson.y);
+        if (!session.settle()) return false;
+        report(session, lesson.wait, music, reference_kb, spin);
+        session.key(0x011B); // Esc: back to the menu
+        if (!session.settle()) return false;
+    }
+    return true;
+}
+
+bool player(const std::string& display, long reference_kb, double spin) {
+    WindowedSession session(display, false);
+    if (!session || !session.start({"animview"}) || !session.settle()) return false;
+    report(session, {"player", "animview"}, false, reference_kb, spin);
+    return true;
+}
+
+} // namespace
+
+int main() {
+    XServer server(1600, 1200);
+    if (!server) {
+        std::printf("session_bench: no Xvfb, nothing measured\n");
+        return 0;
+    }
+    const auto true_kb = true_peak_kb();
+    const auto minimal_kb = exit_peak_kb(MINIMAL_PROGRAM);
+    const double spin = spinning_share();
+    if (!true_kb || !minimal_kb || *minimal_kb <= 0 || spin <= 0) {
+        std::printf("session_bench: the references could not be measured\n");
+        return 1;
+    }
+    std::printf("true: %ld kB peak resident; a minimal C++ program: %ld kB; a loop that spins: %.1f%% of a core\n",
+                *true_kb, *minimal_kb, spin * 100);
+    bool ok = walk_lessons(server.display(), false, *minimal_kb, spin);
+    ok = walk_lessons(server.display(), true, *minimal_kb, spin) && ok;
+    ok = player(server.display(), *minimal_kb, spin) && ok;
+    if (!ok) std::printf("session_bench: a session never settled at one of its waits\n");
+    return ok ? 0 : 1;
+}

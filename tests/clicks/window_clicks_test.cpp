@@ -1,0 +1,471 @@
+// Clicks as the real window delivers them: an X server of the test's own (Xvfb), the programs
+// started as a user starts them so that they open their window, and xdotool clicking with no
+// delay between press and release, as a touchpad tap, a remote desktop or an input tool does.
+// The test maps the session's machine (through the creator's descriptor in /proc) to see when
+// the programs wait for input, and runs it at fast speed so that no pause slows the rounds.
+#include "zelvane/input.h"
+#include "zelvane/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const fs::path kRunDir = ZELVANE_RUN_DIR;
+
+// Starts a program in a process group of its own, so that it and all it starts end together.
+pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& env, const fs::path& dir = {},
+            int out_fd = -1) {
+    std::vector<char*> argv;
+    for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    posix_spawn_file_actions_adddup2(&actions, devnull, 0);
+    posix_spawn_file_actions_adddup2(&actions, out_fd >= 0 ? out_fd : devnull, 1);
+    posix_spawn_file_actions_adddup2(&actions, devnull, 2);
+    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(devnull);
+    return pid;
+}
+
+// The environment of this test without what would keep the window away.
+std::vector<std::string> window_environment(const std::string& display) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("ZELVANE_", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("PATH=", 0) == 0)
+            continue;
+        env.push_back(entry);
+    }
+    const char* path = std::getenv("PATH");
+    env.push_back("PATH=" + kRunDir.string() + ":" + (path ? path : "/usr/bin:/bin")); // the window's program
+    env.push_back("DISPLAY=" + display);
+    return env;
+}
+
+// Runs an X tool on the display; none may hang the test (a search waits at most 10 s).
+std::string run_output(const std::string& display, const std::string& command) {
+    const std::string line = "DISPLAY=" + display + " timeout 10 " + command + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(line.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+        pclose(p);
+    }
+    return out;
+}
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto until = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() >= until) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// A process that is running, not gone and not a zombie waiting for its parent.
+bool running(pid_t pid) {
+    if (pid <= 0) return false;
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f) return false;
+    char state = 'Z';
+    if (std::fscanf(f, "%*d %*s %c", &state) != 1) state = 'Z';
+    std::fclose(f);
+    return state != 'Z' && state != 'X';
+}
+
+// An X server on a display number it picks itself, with a window manager when asked for.
+class Desktop {
+public:
+    explicit Desktop(bool window_manager) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten",
+                       "tcp"},
+                      window_environment(":0"));
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return;
+        display_ = ":" + number;
+        if (window_manager) {
+            manager_ = spawn({"openbox", "--sm-disable"}, window_environment(display_));
+            // openbox owns the screen once it has set its check window on the root
+            wait_until(
+                [&] {
+                    const std::string check = run_output(display_, "xprop -root _NET_SUPPORTING_WM_CHECK");
+                    return check.find("window id") != std::string::npos;
+                },
+                5000ms);
+        }
+    }
+    ~Desktop() {
+        for (pid_t pid : {manager_, xvfb_}) {
+            if (pid <= 0) continue;
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    const std::string& display() const { return display_; }
+
+private:
+    std::string display_;
+    pid_t xvfb_ = -1, manager_ = -1;
+};
+
+// A session under the window: the program that creates the machine, the machine mapped here,
+// and the window's place on the X screen.
+class WindowSession {
+public:
+    WindowSession(const Desktop& desktop, const fs::path& dir, const std::vector<std::string>& command)
+        : display_(desktop.display()) {
+        pid_ = spawn(command, window_environment(display_), dir);
+        if (pid_ <= 0) {
+            ADD_FAILURE() << "cannot start " << command.front();
+            return;
+        }
+        if (!wait_until([&] { return attach(); }, 5000ms)) {
+            ADD_FAILURE() << "no machine in " << command.front();
+            return;
+        }
+        machine_->hardware.time_scale.store(0); // pauses and the menu's press feedback return at once
+        window_ = run_output(display_, "xdotool search --sync --onlyvisible --name '^Zelvane'");
+        if (auto nl = window_.find('\n'); nl != std::string::npos) window_.resize(nl);
+        if (window_.empty()) {
+            ADD_FAILURE() << "no window on " << display_;
+            return;
+        }
+        const std::string geometry = run_output(display_, "xdotool getwindowgeometry --shell " + window_);
+        const auto width = geometry.find("WIDTH=");
+        scale_ = width == std::string::npos ? 1 : std::max(1, std::atoi(geometry.c_str() + width + 6) / 640);
+        ok_ = true;
+    }
+    ~WindowSession() {
+        if (pid_ > 0) {
+            kill(-pid_, SIGKILL); // the program, its window and any child it started
+            waitpid(pid_, nullptr, 0);
+        }
+        if (machine_) munmap(machine_, sizeof(zelvane::Machine));
+    }
+    WindowSession(const WindowSession&) = delete;
+    WindowSession& operator=(const WindowSession&) = delete;
+
+    bool ok() const { return ok_; }
+    zelvane::Machine& machine() const { return *machine_; }
+    pid_t pid() const { return pid_; }
+
+    // Moves the host pointer onto screen pixel (sx, sy), then presses and releases the left
+    // button with nothing between them: both reach the window within microseconds.
+    void click(int sx, int sy) { xdotool(pointer_at(sx, sy) + " click 1"); }
+    void mousedown(int sx, int sy) { xdotool(pointer_at(sx, sy) + " mousedown 1"); }
+    void mouseup() { xdotool("mouseup 1"); }
+    // A click held for a moment, as a hand makes it: the round goes on after a quick one failed.
+    void slow_click(int sx, int sy) { xdotool(pointer_at(sx, sy) + " mousedown 1 sleep 0.05 mouseup 1"); }
+
+    // Every program of the session waits for input (or for a child that does), every input has
+    // been seen, and the screen has been still for a moment.
+    bool settled(std::chrono::milliseconds limit = 5000ms) {
+        std::uint32_t generation = machine_->hardware.video.generation.load();
+        auto quiet_since = Clock::now();
+        return wait_until(
+            [&] {
+                const std::uint32_t g = machine_->hardware.video.generation.load();
+                if (!waiting() || g != generation) {
+                    generation = g;
+                    quiet_since = Clock::now();
+                    return false;
+                }
+                return Clock::now() - quiet_since >= 40ms;
+            },
+            limit);
+    }
+
+    // The process of a program of that name attached to the machine and running, or 0.
+    pid_t pid_of(const std::string& name) const {
+        for (const zelvane::ProgramSlot& slot : machine_->session.programs)
+            if (slot.pid.load() != 0 && running(slot.pid.load()) && name == slot.name) return slot.pid.load();
+        return 0;
+    }
+    bool runs(const std::string& name) const { return pid_of(name) != 0; }
+
+    // A copy of video memory, to tell one screen from the next.
+    std::vector<std::uint8_t> screen() const {
+        return {machine_->hardware.video.memory.begin(), machine_->hardware.video.memory.end()};
+    }
+
+private:
+    bool attach() {
+        const fs::path fds = "/proc/" + std::to_string(pid_) + "/fd";
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(fds, ec)) {
+            const fs::path target = fs::read_symlink(entry.path(), ec);
+            if (ec || target.string().find("memfd:zelvane-machine") == std::string::npos) continue;
+            const int fd = open(entry.path().c_str(), O_RDWR | O_CLOEXEC);
+            if (fd < 0) continue;
+            auto mapping = zelvane::attach_machine(fd);
+            close(fd);
+            if (!mapping) continue;
+            machine_ = mapping->release();
+            return true;
+        }
+        return false;
+    }
+
+    bool waiting() const {
+        std::vector<std::int32_t> live;
+        for (const zelvane::ProgramSlot& slot : machine_->session.programs)
+            if (slot.pid.load() != 0 && running(slot.pid.load())) live.push_back(slot.pid.load());
+        if (live.empty()) return false;
+        for (const zelvane::ProgramSlot& slot : machine_->session.programs) {
+            if (slot.pid.load() == 0 || !running(slot.pid.load())) continue;
+            const zelvane::ProgramState state = slot.state.load();
+            if (state == zelvane::ProgramState::WaitingInput) continue;
+            if (state == zelvane::ProgramState::WaitingChild &&
+                std::find(live.begin(), live.end(), slot.child_pid.load()) != live.end())
+                continue;
+            return false;
+        }
+        return static_cast<std::int32_t>(machine_->session.input_seen.load() - machine_->session.input_seq.load()) >= 0;
+    }
+
+    // Relative to the window, wherever a window manager has put it.  (No --sync: it waits for
+    // the pointer to move, forever when it is there already; the X server keeps the motion
+    // before the button events that follow it.)
+    std::string pointer_at(int sx, int sy) const {
+        return "mousemove --window " + window_ + " " + std::to_string(sx * scale_ + scale_ / 2) + " " +
+               std::to_string(sy * scale_ + scale_ / 2);
+    }
+    void xdotool(const std::string& args) { run_output(display_, "xdotool " + args); }
+
+    std::string display_;
+    pid_t pid_ = -1;
+    zelvane::Machine* machine_ = nullptr;
+    std::string window_;
+    int scale_ = 1;
+    bool ok_ = false;
+};
+
+// A run directory for the launcher: tutorix, the real font and cover, and the launcher tests'
+// fake programs for "play" and the four lessons, which journal their command lines.
+class MenuDir {
+public:
+    MenuDir() {
+        const fs::path parent = fs::path(ZELVANE_BIN_DIR) / "tests" / "clicks";
+        fs::create_directories(parent);
+        std::string pattern = (parent / "menu-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+        place(kRunDir / "tutorix", path_ / "tutorix");
+        for (const char* data : {"hzk16", "cover.dat"}) fs::create_symlink(kRunDir / data, path_ / data);
+        for (const char* program : {"play", "open", "modtour", "handson", "ending"})
+            place(LAUNCHER_FAKE, path_ / program);
+    }
+    ~MenuDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    MenuDir(const MenuDir&) = delete;
+    MenuDir& operator=(const MenuDir&) = delete;
+
+    const fs::path& path() const { return path_; }
+    std::vector<std::string> journal() const {
+        std::vector<std::string> lines;
+        std::ifstream in(path_ / "journal.txt");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+private:
+    // a hard link: a program looks for the programs it starts beside itself
+    static void place(const fs::path& from, const fs::path& to) {
+        std::error_code ec;
+        fs::create_hard_link(from, to, ec);
+        if (ec) fs::copy_file(from, to);
+    }
+    fs::path path_;
+};
+
+constexpr int kRounds = 20;
+
+struct MenuButton {
+    const char* program;
+    int x, y; // the middle of its face
+};
+constexpr MenuButton kMenu[] = {{"open", 325, 175}, {"modtour", 325, 255}, {"handson", 325, 335}, {"ending", 325, 415}};
+
+class WindowMenu : public ::testing::TestWithParam<bool> {};
+
+// Each of the four buttons, clicked with no delay 20 times, starts its lesson every time; the
+// lesson (a fake that ends on its first press) is ended by the next quick click.
+TEST_P(WindowMenu, AQuickClickOnEachButtonStartsItsLessonEveryTime) {
+    Desktop desktop(GetParam());
+    ASSERT_FALSE(desktop.display().empty()) << "no X server";
+    MenuDir dir;
+    WindowSession s(desktop, dir.path(), {"./tutorix", "-nosound"});
+    ASSERT_TRUE(s.ok());
+    ASSERT_TRUE(s.settled());
+    for (const MenuButton& b : kMenu) {
+        int started = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            const std::size_t before = dir.journal().size();
+            s.click(b.x, b.y);
+            const bool began = wait_until([&] { return dir.journal().size() > before; }, 3000ms) &&
+                               dir.journal().back() == std::string(b.program) + " -wmz -ns";
+            if (began) {
+                ++started;
+                ASSERT_TRUE(s.settled()) << b.program << " did not wait";
+                s.click(b.x, b.y); // ends the fake lesson
+                ASSERT_TRUE(wait_until([&] { return !s.runs(b.program); }, 2000ms)) << b.program << " did not end";
+            }
+            ASSERT_TRUE(s.settled()) << "the menu did not come back";
+            ASSERT_TRUE(s.runs("tutorix"));
+        }
+        EXPECT_EQ(started, kRounds) << "clicks on " << b.program;
+    }
+}
+
+// The press that ends a lesson is held on into the menu, over a button: it starts nothing, nor
+// does its release; the next quick click does.
+TEST_P(WindowMenu, AButtonHeldFromTheLessonStartsNothing) {
+    Desktop desktop(GetParam());
+    ASSERT_FALSE(desktop.display().empty()) << "no X server";
+    MenuDir dir;
+    WindowSession s(desktop, dir.path(), {"./tutorix", "-nosound"});
+    ASSERT_TRUE(s.ok());
+    ASSERT_TRUE(s.settled());
+    s.click(325, 255);
+    ASSERT_TRUE(wait_until([&] { return dir.journal().size() == 2; }, 2000ms));
+    ASSERT_TRUE(s.settled());
+    s.mousedown(325, 255); // ends the lesson; the menu returns with the button down
+    ASSERT_TRUE(wait_until([&] { return !s.runs("modtour"); }, 2000ms));
+    ASSERT_TRUE(s.settled());
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(s.settled());
+    EXPECT_EQ(dir.journal().size(), 2u) << "the held button started a lesson";
+    s.mouseup();
+    ASSERT_TRUE(s.settled());
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(s.settled());
+    EXPECT_EQ(dir.journal().size(), 2u) << "its release started a lesson";
+    s.click(325, 335);
+    EXPECT_TRUE(wait_until([&] { return dir.journal().size() == 3 && dir.journal().back() == "handson -wmz -ns"; },
+                           2000ms));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowMenu, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "WithWindowManager" : "Bare"); });
+
+// The demonstration, run again and again under one window: in each run a quick click goes on to
+// the next screen and then a quick click on the exit button leaves.
+TEST(WindowLesson, QuickClicksGoOnAndLeaveEveryTime) {
+    Desktop desktop(false);
+    ASSERT_FALSE(desktop.display().empty()) << "no X server";
+    WindowSession s(desktop, kRunDir, {CLICKS_REPEAT, std::to_string(kRounds), "modtour", "-wmz", "-ns"});
+    ASSERT_TRUE(s.ok());
+    int advanced = 0, left = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        pid_t lesson = 0;
+        ASSERT_TRUE(wait_until([&] { return (lesson = s.pid_of("modtour")) != 0; }, 3000ms)) << "round " << round;
+        ASSERT_TRUE(s.settled());
+        const std::vector<std::uint8_t> first = s.screen();
+        s.click(100, 300);
+        if (wait_until([&] { return s.settled(200ms) && s.screen() != first; }, 2000ms)) ++advanced;
+        ASSERT_TRUE(s.settled());
+        s.click(570, 410);
+        if (wait_until([&] { return !running(lesson); }, 2000ms))
+            ++left;
+        else
+            s.slow_click(570, 410);
+        ASSERT_TRUE(wait_until([&] { return !running(lesson); }, 3000ms)) << "round " << round;
+    }
+    EXPECT_EQ(advanced, kRounds) << "next-screen clicks";
+    EXPECT_EQ(left, kRounds) << "exit-button clicks";
+}
+
+struct PlayerButton {
+    const char* name;
+    friend void PrintTo(const PlayerButton& b, std::ostream* os) { *os << b.name; }
+    int x, y;
+    bool plays; // else: the program ends at once
+};
+
+class WindowPlayer : public ::testing::TestWithParam<PlayerButton> {};
+
+// The player, run again and again under one window: a quick click on the button does its work
+// every time (the animation is ended with a key).
+TEST_P(WindowPlayer, AQuickClickOnTheButtonActsEveryTime) {
+    const PlayerButton& b = GetParam();
+    Desktop desktop(false);
+    ASSERT_FALSE(desktop.display().empty()) << "no X server";
+    WindowSession s(desktop, kRunDir, {CLICKS_REPEAT, std::to_string(kRounds), "animview"});
+    ASSERT_TRUE(s.ok());
+    int acted = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        pid_t player = 0;
+        ASSERT_TRUE(wait_until([&] { return (player = s.pid_of("animview")) != 0; }, 3000ms)) << "round " << round;
+        ASSERT_TRUE(s.settled());
+        s.click(b.x, b.y);
+        auto done = [&] { return b.plays ? s.machine().hardware.video.mode == 0x13 : !running(player); };
+        if (wait_until(done, 2000ms))
+            ++acted;
+        else
+            s.slow_click(b.x, b.y);
+        if (b.plays) {
+            ASSERT_TRUE(wait_until(done, 3000ms)) << "round " << round;
+            zelvane::push_key(s.machine(), 0x011B); // ends the playback, and the player
+        }
+        ASSERT_TRUE(wait_until([&] { return !running(player); }, 3000ms)) << "round " << round;
+    }
+    EXPECT_EQ(acted, kRounds) << "clicks on " << b.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, WindowPlayer,
+                         ::testing::Values(PlayerButton{"Play", 335, 165, true}, PlayerButton{"Quit", 335, 245, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
