@@ -16,8 +16,10 @@
 namespace zelvane::web {
 
 void apply_limits_in_child(const SessionLimits& limits) {
-    const rlimit space{limits.address_space, limits.address_space};
-    setrlimit(RLIMIT_AS, &space);
+    if (kAddressSpaceLimited) {
+        const rlimit space{limits.address_space, limits.address_space};
+        setrlimit(RLIMIT_AS, &space);
+    }
     const rlimit files{limits.open_files, limits.open_files};
     setrlimit(RLIMIT_NOFILE, &files);
     const rlimit core{0, 0};

@@ -263,7 +263,9 @@ TEST(Room, ASessionsProgramsRunConfinedAndLimited) {
     std::ifstream limits_file("/proc/" + std::to_string(session.launcher) + "/limits");
     std::stringstream limits;
     limits << limits_file.rdbuf();
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_NE(limits.str().find("Max address space         1073741824"), std::string::npos) << limits.str();
+#endif
     EXPECT_NE(limits.str().find("Max open files            256"), std::string::npos) << limits.str();
     EXPECT_EQ(getpgid(session.launcher), session.launcher);
 }

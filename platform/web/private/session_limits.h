@@ -10,6 +10,13 @@
 
 namespace zelvane::web {
 
+// A sanitizer's shadow memory needs terabytes of address space: its builds set no limit there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kAddressSpaceLimited = false;
+#else
+inline constexpr bool kAddressSpaceLimited = true;
+#endif
+
 struct SessionLimits {
     std::uint64_t address_space = 1ull << 30; // bytes per process
     std::uint64_t open_files = 256;           // per process
