@@ -2,6 +2,7 @@
 // through int86, far pointers, the millisecond delay on the machine clock, data files opened by
 // DOS names (letter case does not matter) and the 15-bit pseudo-random generator.
 #include "dos.h"
+#include "zelvane/confine.h"
 #include "process.h"
 #include "services.h"
 #include "machine_shared.h"
@@ -136,11 +137,23 @@ FILE* open_data_file(const char* path, const char* mode) {
 } // namespace
 
 FILE* dos_fopen(const char* name, const char* mode) {
+    // a session run for others reaches only its own folder and the courseware's data
+    const auto& folders = zelvane::confined_folders();
+    if (!zelvane::name_allowed(name, folders)) {
+        errno = EACCES;
+        return nullptr;
+    }
     // DOS names ignore case: when the exact name is missing, an entry of the current directory
     // that differs only in case is the same file (for writing too, so it is not doubled)
     if (access(name, F_OK) != 0 && !std::strchr(name, '/') && !std::strchr(name, '\\')) {
-        if (const auto matches = zelvane::host::entries_ignoring_case(".", name); !matches.empty())
-            return open_data_file(matches.front().c_str(), mode); // the same choice every time
+        if (const auto matches = zelvane::host::entries_ignoring_case(".", name); !matches.empty()) {
+            // the same choice every time; found by case, still checked for where it leads
+            if (!zelvane::name_allowed(matches.front().c_str(), folders)) {
+                errno = EACCES;
+                return nullptr;
+            }
+            return open_data_file(matches.front().c_str(), mode);
+        }
     }
     return open_data_file(name, mode);
 }

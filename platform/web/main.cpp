@@ -19,10 +19,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage = "usage: zelvane-web [--listen ADDR:PORT] [--data DIR]\n"
-                               "  --listen  where to listen (default 127.0.0.1:8080; port 0 takes a free one)\n"
-                               "  --data    the courseware's data folder (default: the run directory or the\n"
-                               "            installed data folder beside this program)\n";
+constexpr const char* kUsage =
+    "usage: zelvane-web [--listen ADDR:PORT] [--data DIR] [--sessions N] [--idle-minutes M] [--name NAME]\n"
+    "  --listen        where to listen (default 127.0.0.1:8080; port 0 takes a free one)\n"
+    "  --data          the courseware's data folder (default: the run directory or the\n"
+    "                  installed data folder beside this program)\n"
+    "  --sessions      learners at once (default: 8 per core, at most one per 64 MiB of free memory)\n"
+    "  --idle-minutes  a session without input for this long ends (default 30)\n"
+    "  --name          this server's name behind a balancer (default: the host's name)\n"
+    "  --hold-seconds  a session whose connection dropped waits this long for its page (default 60)\n";
+
+// A whole number in [low, high], or -1.
+long whole(const std::string& text, long low, long high) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return -1;
+    const long value = std::stol(text);
+    return value < low || value > high ? -1 : value;
+}
+
+bool loopback(const std::string& address) {
+    return address.rfind("127.", 0) == 0 || address == "::1" || address == "localhost";
+}
+
+// A name a balancer may route by: letters, digits, '-', '_' and '.'.
+bool good_name(const std::string& name) {
+    return !name.empty() && name.size() <= 63 &&
+           name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.") ==
+               std::string::npos;
+}
 
 fs::path self_directory() {
     std::error_code ec;
@@ -70,10 +93,39 @@ int main(int argc, char** argv) {
     std::string data;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if ((word == "--listen" || word == "--data") && i + 1 < argc) {
+        if ((word == "--listen" || word == "--data" || word == "--sessions" || word == "--idle-minutes" ||
+             word == "--name" || word == "--hold-seconds") &&
+            i + 1 < argc) {
             const std::string value = argv[++i];
             if (word == "--data") {
                 data = value;
+            } else if (word == "--sessions") {
+                options.seats = static_cast<int>(whole(value, 1, 100000));
+                if (options.seats < 0) {
+                    std::fprintf(stderr, "zelvane-web: --sessions wants a number from 1, not %s\n", value.c_str());
+                    return 2;
+                }
+            } else if (word == "--idle-minutes") {
+                const long minutes = whole(value, 1, 24 * 60);
+                if (minutes < 0) {
+                    std::fprintf(stderr, "zelvane-web: --idle-minutes wants 1 to 1440, not %s\n", value.c_str());
+                    return 2;
+                }
+                options.idle_limit = std::chrono::minutes(minutes);
+            } else if (word == "--hold-seconds") {
+                const long seconds = whole(value, 1, 3600);
+                if (seconds < 0) {
+                    std::fprintf(stderr, "zelvane-web: --hold-seconds wants 1 to 3600, not %s\n", value.c_str());
+                    return 2;
+                }
+                options.hold = std::chrono::seconds(seconds);
+            } else if (word == "--name") {
+                if (!good_name(value)) {
+                    std::fprintf(stderr, "zelvane-web: --name wants letters, digits, '-', '_', '.', not %s\n",
+                                 value.c_str());
+                    return 2;
+                }
+                options.name = value;
             } else if (!parse_listen(value, options.address, options.port)) {
                 std::fprintf(stderr, "zelvane-web: --listen wants ADDR:PORT, not %s\n%s", value.c_str(), kUsage);
                 return 2;
@@ -85,6 +137,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zelvane-web: unknown option %s\n%s", word.c_str(), kUsage);
             return 2;
         }
+    }
+    if (options.name.empty()) {
+        char host[256] = {};
+        gethostname(host, sizeof host - 1);
+        options.name = good_name(host) ? host : "zelvane";
     }
     const fs::path programs = self_directory();
     options.place.programs_dir = programs;
@@ -116,6 +173,10 @@ int main(int argc, char** argv) {
             endpoint.address().is_v6() ? "[" + endpoint.address().to_string() + "]" : endpoint.address().to_string();
         std::printf("zelvane-web: open http://%s:%u/ in a browser (courseware from %s)\n", host.c_str(),
                     static_cast<unsigned>(endpoint.port()), options.place.data_dir.c_str());
+        std::printf("zelvane-web: %d seats, sessions idle for %ld minutes end, server name %s\n", server.seats(),
+                    static_cast<long>(options.idle_limit.count()), options.name.c_str());
+        if (!loopback(endpoint.address().to_string()))
+            std::printf("zelvane-web: listening on %s: reachable by other machines on the network\n", host.c_str());
         std::fflush(stdout);
         io.run();
     } catch (const boost::system::system_error& e) {

@@ -23,6 +23,7 @@
 #include "frames.h"
 #include "messages.h"
 #include "page.h"
+#include "room.h"
 #include "speaker.h"
 #include "watcher.h"
 
@@ -52,6 +53,11 @@ constexpr auto kKilledGrace = 300ms;         // then what is left, killed
 constexpr std::uint8_t kEndMessage = 'E';    // the session is over: the launcher ended
 constexpr auto kIdleTimeout = 60s;           // a ping after half of it, closed after all of it
 constexpr std::size_t kMostSoundBlocks = 10; // 200 ms waiting to go out; older sound is dropped
+constexpr double kMessagesPerSecond = 400;   // a page's input: pointer moves come once a frame or so
+constexpr double kMessageBurst = 800;
+constexpr int kSessionGone = 4404;
+constexpr auto kPageToldGrace =
+    500ms; // for the page to hear that its lesson is over               // a returning page whose session is over
 
 double seconds_since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
@@ -78,29 +84,80 @@ std::string_view path_of(std::string_view target) {
 
 } // namespace
 
-// A session with its socket.
+// A session and the socket of its page.  The socket may drop and a new one take its place: the
+// session waits for its page (a minute unless the server is told otherwise), then ends as a
+// closed tab does.
 class Live : public std::enable_shared_from_this<Live> {
   public:
-    Live(Server& server, websocket::stream<beast::tcp_stream> ws, std::unique_ptr<Session> session, int number)
-        : server_(server), ws_(std::move(ws)), session_(std::move(session)), number_(number),
-          wake_(ws_.get_executor()) {}
+    using Socket = websocket::stream<beast::tcp_stream>;
 
+    Live(Server& server, std::unique_ptr<Session> session, int number)
+        : server_(server), session_(std::move(session)), number_(number), token_(new_token()), wake_(server.executor()),
+          life_(server.executor()) {}
+
+    const std::string& token() const { return token_; }
+    bool waiting_for_page() const { return !socket_ && !over_; }
+
+    // Watches the machine and waits for the session's end; the first socket is attached apart.
     awaitable<void> run() {
         auto self = shared_from_this();
         std::weak_ptr<Live> weak = self;
-        auto executor = ws_.get_executor();
+        auto executor = server_.executor();
         watcher_.emplace(session_->machine(), [weak, executor] {
             asio::post(executor, [weak] {
                 if (auto live = weak.lock()) live->poke();
             });
         });
         server_.watch_launcher(session_->leader(), weak);
-        asio::co_spawn(
-            executor, [self]() -> awaitable<void> { co_await self->write_loop(); }, asio::detached);
-        co_await read_loop();
-        closed_ = true;
+        while (!over_) {
+            auto deadline = last_input_ + server_.idle_limit();
+            if (!socket_) deadline = std::min(deadline, dropped_at_ + server_.hold());
+            // the page is told the lesson is over, then the socket goes whether it answered or not
+            if (launcher_done_) deadline = std::min(deadline, launcher_done_at_ + kPageToldGrace);
+            if (launcher_done_ && (!socket_ || Clock::now() >= deadline)) {
+                ended_by_ = "the launcher ended";
+                break;
+            }
+            if (Clock::now() >= deadline) {
+                ended_by_ = socket_ ? "idle" : "the page did not return";
+                break;
+            }
+            life_.expires_at(deadline);
+            beast::error_code ec;
+            co_await life_.async_wait(asio::redirect_error(use_awaitable, ec));
+        }
+        over_ = true;
+        if (socket_) {
+            auto socket = socket_;
+            socket_.reset();
+            beast::error_code ignored;
+            beast::get_lowest_layer(*socket).socket().close(ignored);
+        }
         poke();
         co_await end();
+    }
+
+    // A page's socket, new or returning: frames go to it from the whole picture on.
+    void attach(std::shared_ptr<Socket> socket) {
+        if (socket_) {
+            beast::error_code ignored;
+            beast::get_lowest_layer(*socket_).socket().close(ignored); // the page came back on a new one
+        }
+        socket_ = std::move(socket);
+        const int generation = ++generation_;
+        encoder_.reset();
+        sound_.clear();
+        can_send_ = true;
+        token_sent_ = false;
+        last_input_ = Clock::now();
+        auto self = shared_from_this();
+        asio::co_spawn(
+            server_.executor(), [self, generation]() -> awaitable<void> { co_await self->write_loop(generation); },
+            asio::detached);
+        asio::co_spawn(
+            server_.executor(), [self, generation]() -> awaitable<void> { co_await self->read_loop(generation); },
+            asio::detached);
+        poke();
     }
 
     // The server stops: the session's programs end now and its directory goes.
@@ -113,11 +170,34 @@ class Live : public std::enable_shared_from_this<Live> {
     }
 
     bool processes_gone() const { return session_->processes_gone(); }
+    pid_t leader() const { return session_->leader(); }
 
     // The launcher has ended: the session is over.
     void launcher_ended(int status) {
         launcher_status_ = status;
         launcher_done_ = true;
+        launcher_done_at_ = Clock::now();
+        poke();
+    }
+
+    // The session used more than its share of the CPU: its programs stop for a while.
+    void pause(Clock::duration how_long) {
+        if (over_ || paused_) return;
+        paused_ = true;
+        session_->pause_processes();
+        auto timer = std::make_shared<asio::steady_timer>(server_.executor(), how_long);
+        auto self = shared_from_this();
+        timer->async_wait([self, timer](const beast::error_code&) {
+            self->paused_ = false;
+            self->session_->resume_processes();
+        });
+    }
+
+    // The server found the session over its limits: it ends.
+    void stop(const char* why) {
+        if (over_) return;
+        ended_by_ = why;
+        over_ = true;
         poke();
     }
 
@@ -125,6 +205,7 @@ class Live : public std::enable_shared_from_this<Live> {
     void poke() {
         poked_ = true;
         wake_.cancel();
+        life_.cancel();
     }
 
     // The page plays the sound: the card is played for it, and its blocks go out before frames.
@@ -136,7 +217,7 @@ class Live : public std::enable_shared_from_this<Live> {
         }
         if (speaker_) return;
         std::weak_ptr<Live> weak = shared_from_this();
-        auto executor = ws_.get_executor();
+        auto executor = server_.executor();
         speaker_ = std::make_unique<WebSpeaker>(session_->machine(), [weak, executor](std::vector<std::uint8_t> block) {
             asio::post(executor, [weak, block = std::move(block)]() mutable {
                 if (auto live = weak.lock()) live->queue_sound(std::move(block));
@@ -145,31 +226,59 @@ class Live : public std::enable_shared_from_this<Live> {
     }
 
     void queue_sound(std::vector<std::uint8_t> block) {
-        if (!speaker_ || closed_) return;
+        if (!speaker_ || over_ || !socket_) return;
         sound_.push_back(std::move(block));
         while (sound_.size() > kMostSoundBlocks)
             sound_.pop_front();
         poke();
     }
 
-    awaitable<void> read_loop() {
+    bool current(int generation) const { return !over_ && generation == generation_ && socket_; }
+
+    // The socket's end, as the page or the network made it.
+    void socket_ended(int generation, const char* why, bool may_return) {
+        if (generation != generation_ || over_) return;
+        socket_.reset();
+        if (may_return && !launcher_done_) {
+            dropped_at_ = Clock::now();
+            std::fprintf(stderr, "zelvane-web: session %d lost its page; kept %d s for it to return\n", number_,
+                         static_cast<int>(server_.hold().count()));
+        } else {
+            ended_by_ = why;
+            over_ = true;
+        }
+        poke();
+    }
+
+    awaitable<void> read_loop(int generation) {
+        auto self = shared_from_this();
+        auto socket = socket_;
         beast::flat_buffer buffer;
+        MessageBudget budget(kMessagesPerSecond, kMessageBurst);
         for (;;) {
             beast::error_code ec;
-            co_await ws_.async_read(buffer, asio::redirect_error(use_awaitable, ec));
+            co_await socket->async_read(buffer, asio::redirect_error(use_awaitable, ec));
+            if (generation != generation_) co_return;
             if (ec) {
-                ended_by_ = ec == websocket::error::closed ? "closed by the page" : "connection lost";
-                if (launcher_done_) ended_by_ = "the launcher ended";
+                if (launcher_done_)
+                    socket_ended(generation, "the launcher ended", false);
+                else if (ec == websocket::error::closed)
+                    socket_ended(generation, "closed by the page", false);
+                else if (ec == websocket::error::message_too_big)
+                    socket_ended(generation, "a message too big", false);
+                else
+                    socket_ended(generation, "connection lost", true);
                 co_return;
             }
             const auto data = buffer.cdata();
             auto message = parse_message({static_cast<const std::uint8_t*>(data.data()), data.size()});
             buffer.consume(buffer.size());
-            if (!message) {
-                ended_by_ = "a malformed message";
+            const bool flood = !budget.take(Clock::now());
+            if (!message || flood) {
+                socket_ended(generation, flood ? "a flood of messages" : "a malformed message", false);
                 beast::error_code ignored;
-                co_await ws_.async_close(websocket::close_code::policy_error,
-                                         asio::redirect_error(use_awaitable, ignored));
+                co_await socket->async_close(websocket::close_code::policy_error,
+                                             asio::redirect_error(use_awaitable, ignored));
                 co_return;
             }
             if (message->kind == PageMessage::Kind::Drawn) {
@@ -177,28 +286,38 @@ class Live : public std::enable_shared_from_this<Live> {
             } else if (message->kind == PageMessage::Kind::Sound) {
                 play_sound(message->sound_on);
             } else {
+                last_input_ = Clock::now();
                 apply(session_->machine(), *message);
             }
             poke();
         }
     }
 
-    awaitable<void> write_loop() {
+    awaitable<void> write_loop(int generation) {
         auto self = shared_from_this();
-        while (!closed_) {
+        auto socket = socket_;
+        while (current(generation)) {
+            beast::error_code ec;
+            if (!token_sent_) {
+                // 'T' and the token the page returns with, then the name of this server
+                token_sent_ = true;
+                const std::string hello = "T" + token_ + server_.name();
+                co_await socket->async_write(asio::buffer(hello), asio::redirect_error(use_awaitable, ec));
+                if (ec) co_return;
+                continue;
+            }
             if (launcher_done_) {
                 const std::uint8_t end_message[] = {kEndMessage};
-                beast::error_code ec;
-                co_await ws_.async_write(asio::buffer(end_message), asio::redirect_error(use_awaitable, ec));
+                co_await socket->async_write(asio::buffer(end_message), asio::redirect_error(use_awaitable, ec));
                 if (!ec)
-                    co_await ws_.async_close(websocket::close_code::normal, asio::redirect_error(use_awaitable, ec));
+                    co_await socket->async_close(websocket::close_code::normal,
+                                                 asio::redirect_error(use_awaitable, ec));
                 co_return;
             }
             if (!sound_.empty()) {
                 std::vector<std::uint8_t> block = std::move(sound_.front());
                 sound_.pop_front();
-                beast::error_code ec;
-                co_await ws_.async_write(asio::buffer(block), asio::redirect_error(use_awaitable, ec));
+                co_await socket->async_write(asio::buffer(block), asio::redirect_error(use_awaitable, ec));
                 if (ec) co_return;
                 continue;
             }
@@ -206,8 +325,7 @@ class Live : public std::enable_shared_from_this<Live> {
                 std::vector<std::uint8_t> frame = encoder_.encode(session_->machine());
                 if (!frame.empty()) {
                     can_send_ = false;
-                    beast::error_code ec;
-                    co_await ws_.async_write(asio::buffer(frame), asio::redirect_error(use_awaitable, ec));
+                    co_await socket->async_write(asio::buffer(frame), asio::redirect_error(use_awaitable, ec));
                     if (ec) co_return;
                     continue;
                 }
@@ -218,7 +336,6 @@ class Live : public std::enable_shared_from_this<Live> {
                 continue;
             }
             wake_.expires_at(asio::steady_timer::time_point::max());
-            beast::error_code ec;
             co_await wake_.async_wait(asio::redirect_error(use_awaitable, ec));
             poked_ = false;
         }
@@ -228,9 +345,10 @@ class Live : public std::enable_shared_from_this<Live> {
     awaitable<void> end() {
         const auto started = Clock::now();
         speaker_.reset();
+        sound_.clear();
         watcher_->stop();
         session_->power_off();
-        asio::steady_timer timer(ws_.get_executor());
+        asio::steady_timer timer(server_.executor());
         auto wait_gone = [&](auto limit) -> awaitable<bool> {
             const auto until = Clock::now() + limit;
             while (!session_->processes_gone() && Clock::now() < until) {
@@ -239,6 +357,7 @@ class Live : public std::enable_shared_from_this<Live> {
             }
             co_return session_->processes_gone();
         };
+        session_->resume_processes();
         bool gone = co_await wait_gone(kProgramsGrace);
         const bool killed = !gone;
         if (killed) {
@@ -254,82 +373,138 @@ class Live : public std::enable_shared_from_this<Live> {
     }
 
     Server& server_;
-    websocket::stream<beast::tcp_stream> ws_;
     std::unique_ptr<Session> session_;
     int number_;
-    Clock::time_point born_ = Clock::now();
-    asio::steady_timer wake_;
+    std::string token_;
+    std::shared_ptr<Socket> socket_;
+    int generation_ = 0;
+    Clock::time_point born_ = Clock::now(), last_input_ = Clock::now(), dropped_at_ = Clock::now();
+    Clock::time_point launcher_done_at_{};
+    asio::steady_timer wake_, life_;
     std::optional<VideoWatcher> watcher_;
     std::unique_ptr<WebSpeaker> speaker_;
     std::deque<std::vector<std::uint8_t>> sound_;
     FrameEncoder encoder_;
-    bool can_send_ = true, poked_ = false, closed_ = false, launcher_done_ = false;
+    bool can_send_ = true, poked_ = false, over_ = false, launcher_done_ = false;
+    bool token_sent_ = false, paused_ = false;
     int launcher_status_ = 0;
     std::string ended_by_ = "closed by the page";
 };
 
 namespace {
 
-http::response<http::string_body> answer(const http::request<http::empty_body>& request, Server& server) {
-    http::response<http::string_body> response;
-    response.version(request.version());
-    response.keep_alive(request.keep_alive());
+template <class Body> void common_headers(http::response<Body>& response, unsigned version, bool keep_alive) {
+    response.version(version);
+    response.keep_alive(keep_alive);
     response.set(http::field::server, "zelvane-web");
     response.set(http::field::cache_control, "no-cache");
     response.set("X-Content-Type-Options", "nosniff");
-    const std::string_view path = path_of(std::string_view(request.target().data(), request.target().size()));
-    if (request.method() != http::verb::get && request.method() != http::verb::head) {
-        response.result(http::status::method_not_allowed);
-        response.set(http::field::allow, "GET, HEAD");
-        response.set(http::field::content_type, "text/plain; charset=utf-8");
-        response.body() = "only GET and HEAD\n";
-    } else if (path == "/healthz") {
-        response.result(http::status::ok);
-        response.set(http::field::content_type, "application/json");
-        response.body() = "{\"alive\":true,\"sessions\":" + std::to_string(server.sessions_open()) + "}\n";
-    } else if (const PageFile* file = find_page_file(path)) {
-        response.result(http::status::ok);
-        response.set(http::field::content_type, std::string(file->type));
-        response.body() = std::string(file->body);
-    } else {
-        response.result(http::status::not_found);
-        response.set(http::field::content_type, "text/plain; charset=utf-8");
-        response.body() = "not found\n";
-    }
+}
+
+http::response<http::string_body> plain(const http::request<http::empty_body>& request, http::status status,
+                                        std::string type, std::string body) {
+    http::response<http::string_body> response;
+    common_headers(response, request.version(), request.keep_alive());
+    response.result(status);
+    response.set(http::field::content_type, type);
+    response.body() = std::move(body);
     response.prepare_payload();
+    return response;
+}
+
+http::response<http::string_body> answer(const http::request<http::empty_body>& request, Server& server) {
+    const std::string_view path = path_of(std::string_view(request.target().data(), request.target().size()));
+    http::response<http::string_body> response;
+    if (request.method() != http::verb::get && request.method() != http::verb::head) {
+        response = plain(request, http::status::method_not_allowed, "text/plain; charset=utf-8", "only GET and HEAD\n");
+        response.set(http::field::allow, "GET, HEAD");
+    } else if (path == "/healthz") {
+        const RoomFigures figures = server.figures(false);
+        response = plain(request, figures.in_use < figures.seats ? http::status::ok : http::status::service_unavailable,
+                         "application/json", health_json(figures));
+    } else if (path == "/status") {
+        response = plain(request, http::status::ok, "application/json", status_json(server.figures(true)));
+    } else if ((path == "/" || path == "/index.html") && server.full()) {
+        response = plain(request, http::status::service_unavailable, "text/html; charset=utf-8", full_page());
+        response.set(http::field::retry_after, "15");
+    } else if (const PageFile* file = find_page_file(path)) {
+        response = plain(request, http::status::ok, std::string(file->type), std::string(file->body));
+    } else {
+        response = plain(request, http::status::not_found, "text/plain; charset=utf-8", "not found\n");
+    }
     if (request.method() == http::verb::head) response.body().clear();
     return response;
 }
 
+awaitable<void> refuse(beast::tcp_stream& stream, const http::request<http::empty_body>& request, http::status status,
+                       std::string body, std::string type = "text/plain; charset=utf-8") {
+    auto response = plain(request, status, std::move(type), std::move(body));
+    response.keep_alive(false);
+    if (status == http::status::service_unavailable) response.set(http::field::retry_after, "15");
+    beast::error_code ec;
+    co_await http::async_write(stream, response, asio::redirect_error(use_awaitable, ec));
+    stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+}
+
 awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::request<http::empty_body> request) {
-    websocket::stream<beast::tcp_stream> ws(std::move(stream));
+    const auto origin = request[http::field::origin];
+    const auto host = request[http::field::host];
+    if (!origin_allowed({origin.data(), origin.size()}, {host.data(), host.size()})) {
+        co_await refuse(stream, request, http::status::forbidden, "WebSocket only from this server's own page\n");
+        co_return;
+    }
+    const auto protocols = request[http::field::sec_websocket_protocol];
+    const std::string resume = resume_protocol({protocols.data(), protocols.size()});
+    std::shared_ptr<Live> returning;
+    if (!resume.empty()) returning = server.find_session(resume.substr(kResumePrefix.size()));
+    if (!returning && server.full()) {
+        co_await refuse(stream, request, http::status::service_unavailable, full_page(), "text/html; charset=utf-8");
+        co_return;
+    }
+    auto ws = std::make_shared<Live::Socket>(std::move(stream));
     websocket::permessage_deflate deflate;
     deflate.server_enable = true;
     deflate.compLevel = 6;
-    ws.set_option(deflate);
+    ws->set_option(deflate);
     // A page that draws nothing new sends nothing: pings (answered by the browser itself) keep
     // the socket of a still screen open and find a vanished browser within a minute.
     websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
     timeouts.idle_timeout = kIdleTimeout;
     timeouts.keep_alive_pings = true;
-    ws.set_option(timeouts);
-    ws.read_message_max(kMaxPageMessage);
-    ws.binary(true);
+    ws->set_option(timeouts);
+    ws->read_message_max(kMaxPageMessage);
+    ws->binary(true);
+    if (!resume.empty()) {
+        ws->set_option(websocket::stream_base::decorator([resume](websocket::response_type& response) {
+            response.set(http::field::sec_websocket_protocol, resume);
+        }));
+    }
     beast::error_code ec;
-    co_await ws.async_accept(request, asio::redirect_error(use_awaitable, ec));
+    co_await ws->async_accept(request, asio::redirect_error(use_awaitable, ec));
     if (ec) co_return;
+    if (!resume.empty()) {
+        if (returning && !returning->waiting_for_page() && returning->processes_gone()) returning.reset();
+        if (!returning) {
+            // the session is over or was never here: the page offers to start again
+            co_await ws->async_close(websocket::close_code(kSessionGone), asio::redirect_error(use_awaitable, ec));
+            co_return;
+        }
+        returning->attach(ws);
+        co_return;
+    }
     const std::string_view target(request.target().data(), request.target().size());
     std::string error;
     auto session = Session::start(server.place(), launcher_arguments(target), &error);
     if (!session) {
         std::fprintf(stderr, "zelvane-web: no session: %s\n", error.c_str());
-        co_await ws.async_close(websocket::close_code::try_again_later, asio::redirect_error(use_awaitable, ec));
+        co_await ws->async_close(websocket::close_code::try_again_later, asio::redirect_error(use_awaitable, ec));
         co_return;
     }
     const int number = server.next_session_number();
     std::fprintf(stderr, "zelvane-web: session %d started in %s (launcher %d)\n", number, session->dir().c_str(),
                  static_cast<int>(session->leader()));
-    auto live = std::make_shared<Live>(server, std::move(ws), std::move(session), number);
+    auto live = std::make_shared<Live>(server, std::move(session), number);
+    live->attach(ws);
     co_await live->run();
 }
 
@@ -373,7 +548,9 @@ awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor) {
 
 } // namespace
 
-Server::Server(asio::io_context& io, ServerOptions options) : io_(io), options_(std::move(options)), acceptor_(io) {
+Server::Server(asio::io_context& io, ServerOptions options)
+    : io_(io), options_(std::move(options)), acceptor_(io), measure_timer_(io) {
+    if (options_.seats <= 0) options_.seats = default_seats();
     const tcp::endpoint endpoint(asio::ip::make_address(options_.address), options_.port);
     acceptor_.open(endpoint.protocol());
     acceptor_.set_option(asio::socket_base::reuse_address(true));
@@ -394,6 +571,67 @@ void Server::start() {
         if (!ec) end_all();
     });
     asio::co_spawn(io_, accept_loop(*this, acceptor_), asio::detached);
+    measure();
+}
+
+std::shared_ptr<Live> Server::find_session(const std::string& token) const {
+    for (const auto& [pid, weak] : launchers_)
+        if (auto live = weak.lock(); live && live->token() == token) return live;
+    return nullptr;
+}
+
+RoomFigures Server::figures(bool with_memory) const {
+    RoomFigures figures;
+    figures.seats = options_.seats;
+    figures.in_use = sessions_open();
+    figures.started = static_cast<std::uint64_t>(sessions_started_);
+    figures.cpu_percent = cpu_percent_;
+    std::vector<pid_t> groups;
+    for (const auto& [pid, weak] : launchers_) {
+        groups.push_back(pid);
+        if (auto live = weak.lock(); live && live->waiting_for_page()) figures.waiting++;
+    }
+    if (with_memory)
+        for (const auto& [group, usage] : sample_groups(groups, true))
+            figures.memory += usage.memory;
+    return figures;
+}
+
+void Server::measure() {
+    const auto now = Clock::now();
+    const double interval = std::chrono::duration<double>(now - measured_at_).count();
+    measured_at_ = now;
+    std::vector<pid_t> groups;
+    for (const auto& [pid, weak] : launchers_)
+        groups.push_back(pid);
+    const auto usage = sample_groups(groups, false);
+    std::map<pid_t, double> seen;
+    double used_all = 0;
+    for (const auto& [group, use] : usage) {
+        auto live = launchers_.at(group).lock();
+        const auto before = cpu_seen_.find(group);
+        const double used = before == cpu_seen_.end() ? 0 : std::max(0.0, use.cpu_seconds - before->second);
+        seen[group] = use.cpu_seconds;
+        used_all += used;
+        if (!live) continue;
+        const SessionLimits& limits = options_.place.limits;
+        if (use.processes > limits.processes) {
+            live->stop("too many processes");
+            continue;
+        }
+        const double excess = interval > 0 ? used - limits.cpu_share * interval : 0;
+        if (excess > 0.05) {
+            // paused for what it took beyond its share, at most the next second
+            live->pause(
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::min(excess, 1.0))));
+        }
+    }
+    cpu_seen_ = std::move(seen);
+    cpu_percent_ = interval > 0 ? used_all / interval * 100 : 0;
+    measure_timer_.expires_after(1s);
+    measure_timer_.async_wait([this](const beast::error_code& ec) {
+        if (!ec) measure();
+    });
 }
 
 void Server::watch_launcher(pid_t pid, std::weak_ptr<Live> live) {
@@ -419,6 +657,7 @@ void Server::reap() {
 void Server::end_all() {
     std::fprintf(stderr, "zelvane-web: stopping: every session ends\n");
     acceptor_.close();
+    measure_timer_.cancel();
     std::vector<std::shared_ptr<Live>> lives;
     for (auto& [pid, weak] : launchers_)
         if (auto live = weak.lock()) lives.push_back(live);

@@ -3,6 +3,8 @@
 // its own machine's: no session's programs reach another session's machine.
 #include "session.h"
 
+#include "zelvane/confine.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -21,17 +23,21 @@ namespace fs = std::filesystem;
 constexpr int kChildMachineFd = 3;
 
 // The programs' environment: ours without a display or another machine, with theirs named.
-std::vector<std::string> child_environment() {
+std::vector<std::string> child_environment(const fs::path& dir, const fs::path& data) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string_view entry(*e);
         const std::string_view name = entry.substr(0, entry.find('='));
-        if (name == kMachineFdVariable || name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "ZELVANE_HEADLESS")
+        if (name == kMachineFdVariable || name == kConfineVariable || name == "DISPLAY" || name == "WAYLAND_DISPLAY" ||
+            name == "ZELVANE_HEADLESS")
             continue;
         env.emplace_back(entry);
     }
     env.push_back(std::string(kMachineFdVariable) + "=" + std::to_string(kChildMachineFd));
     env.push_back("ZELVANE_HEADLESS=1");
+    // the programs open names only in the session's folder and the courseware's data
+    std::error_code ec;
+    env.push_back(std::string(kConfineVariable) + "=" + dir.string() + ":" + fs::canonical(data, ec).string());
     return env;
 }
 
@@ -79,7 +85,8 @@ std::unique_ptr<Session> Session::start(const SessionPlace& place, const std::ve
     for (std::string& w : words)
         argv.push_back(w.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env = child_environment();
+    std::vector<std::string> env = child_environment(dir, place.data_dir);
+    const SessionLimits limits = place.limits;
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
@@ -97,6 +104,7 @@ std::unique_ptr<Session> Session::start(const SessionPlace& place, const std::ve
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != server) _exit(127);
         setpgid(0, 0);
+        apply_limits_in_child(limits);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         std::signal(SIGPIPE, SIG_DFL);
         std::signal(SIGCHLD, SIG_DFL);
@@ -132,6 +140,14 @@ void Session::power_off() {
 bool Session::processes_gone() const {
     if (leader_ <= 0) return true;
     return kill(-leader_, 0) != 0 && errno == ESRCH;
+}
+
+void Session::pause_processes() {
+    if (leader_ > 0) kill(-leader_, SIGSTOP);
+}
+
+void Session::resume_processes() {
+    if (leader_ > 0) kill(-leader_, SIGCONT);
 }
 
 void Session::kill_processes() {

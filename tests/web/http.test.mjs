@@ -48,7 +48,10 @@ test("no other path reaches anything, least of all the file system", async () =>
 test("/healthz says the server is alive", async () => {
     const r = await get("/healthz");
     assert.equal(r.status, 200);
-    assert.deepEqual(JSON.parse(r.body), { alive: true, sessions: 0 });
+    const health = JSON.parse(r.body);
+    assert.equal(health.alive, true);
+    assert.equal(health.ready, true);
+    assert.equal(health.sessions, 0);
 });
 
 test("a session's socket is compressed with permessage-deflate, and closing it ends the session", async () => {
@@ -60,7 +63,7 @@ test("a session's socket is compressed with permessage-deflate, and closing it e
         } });
         request.on("upgrade", (response, socket) => {
             resolve(response.headers);
-            socket.destroy();
+            socket.end(Buffer.from([0x88, 0x80, 0, 0, 0, 0])); // a close frame, masked, without a reason
         });
         request.on("response", (response) => reject(new Error(`no upgrade: ${response.statusCode}`)));
         request.on("error", reject);

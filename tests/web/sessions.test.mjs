@@ -73,16 +73,16 @@ test("when the launcher ends the page says the lesson is over, and starting agai
     }
 });
 
-test("a dropped connection is said so; a killed server leaves no program behind", async () => {
+test("a dropped connection is said so (the page tries to return); a killed server leaves no program behind", async () => {
     const learner = await Learner.start();
     try {
         await learner.click(325, 255);
         assert.ok(learner.running("modtour"));
         learner.server.process.kill("SIGKILL");
         await until("the launcher's end", () => livingInGroup(learner.session.launcher).length === 0, 1000, 5);
-        const line = await until("the closing line", () => learner.tab.eval(
-            `!document.getElementById("again").hidden && document.getElementById("status").textContent`));
-        assert.equal(line, "连接已断开。");
+        const line = await until("the line under the picture", () => learner.tab.eval(
+            `document.getElementById("status").textContent`));
+        assert.equal(line, "连接已断开，正在重新连接……");
         // the folders the killed server could not remove go when the next server starts
         const root = dirname(learner.session.dir);
         assert.ok(existsSync(root));

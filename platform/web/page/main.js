@@ -18,6 +18,7 @@ const TEXT = {
     ended: "本课已结束。",
     dropped: "连接已断开。",
     refused: "无法开始新的一课，请稍后再试。",
+    returning: "连接已断开，正在重新连接……",
     soundOn: "声音：开",
     soundOff: "声音：关",
 };
@@ -29,6 +30,12 @@ let drawn = 0;
 let drawnAt = 0;
 let lastPoint = [-1, -1];
 let soundOn = true;
+// The session's token and the server that holds it, told by the server when a session starts:
+// a dropped connection comes back to the same session within a minute.
+let held = null;
+const HOLD_MS = 55000;
+const RETRY_MS = 1500;
+const SESSION_GONE = 4404;
 
 // Test and tool hooks: the number of frames drawn and the screenshot's bytes.
 window.zelvane = {
@@ -81,9 +88,19 @@ function socketUrl() {
     return `${location.protocol === "https:" ? "wss" : "ws"}://${location.host}/ws${query}`;
 }
 
+function resumeUrl() {
+    const server = held && held.server ? `?server=${encodeURIComponent(held.server)}` : "";
+    return `${location.protocol === "https:" ? "wss" : "ws"}://${location.host}/ws${server}`;
+}
+
 function receive(event) {
     if (!(event.data instanceof ArrayBuffer) || event.data.byteLength === 0) return;
     const type = new Uint8Array(event.data, 0, 1)[0];
+    if (type === 0x54) { // 'T': the session's token, then the server's name
+        const text = new TextDecoder().decode(event.data);
+        held = { token: text.slice(1, 33), server: text.slice(33), since: 0 };
+        return;
+    }
     if (type === 0x45) { // 'E': the launcher has ended
         ended = true;
         return;
@@ -102,29 +119,55 @@ function receive(event) {
 function closed(ws, event) {
     if (socket !== ws) return;
     socket = null;
+    // a connection that dropped (not closed by either side on purpose) goes back to its session
+    const dropped = !ended && event.code !== 1000 && event.code !== 1008 && event.code !== 1013 &&
+        event.code !== SESSION_GONE;
+    if (dropped && held) {
+        if (!held.since) held.since = Date.now();
+        if (Date.now() - held.since < HOLD_MS) {
+            status.textContent = TEXT.returning;
+            setTimeout(returnToSession, ws.zelvaneOpened ? 0 : RETRY_MS);
+            return;
+        }
+    }
+    held = null;
     status.textContent = ended ? TEXT.ended : event.code === 1013 ? TEXT.refused : TEXT.dropped;
     again.hidden = false;
 }
 
-// The first session uses the socket the page opened before its modules had loaded.
-function connect() {
-    ended = false;
-    again.hidden = true;
-    const early = window.zelvaneEarlySocket;
-    window.zelvaneEarlySocket = null;
-    const ws = early ? early.ws : new WebSocket(socketUrl());
+function listen(ws) {
     ws.binaryType = "arraybuffer";
     socket = ws;
     const opened = () => {
+        ws.zelvaneOpened = true;
         status.textContent = "";
         canvas.focus();
         if (sound.running) tellSound();
     };
     if (ws.readyState === WebSocket.OPEN) opened();
-    else status.textContent = TEXT.connecting;
-    ws.onopen = opened;
+    ws.onopen = () => {
+        if (held) held.since = 0;
+        opened();
+    };
     ws.onmessage = receive;
     ws.onclose = (event) => closed(ws, event);
+}
+
+function returnToSession() {
+    if (socket || !held) return;
+    listen(new WebSocket(resumeUrl(), [`zelvane.resume.${held.token}`]));
+}
+
+// The first session uses the socket the page opened before its modules had loaded.
+function connect() {
+    held = null;
+    ended = false;
+    again.hidden = true;
+    const early = window.zelvaneEarlySocket;
+    window.zelvaneEarlySocket = null;
+    const ws = early ? early.ws : new WebSocket(socketUrl());
+    if (ws.readyState !== WebSocket.OPEN) status.textContent = TEXT.connecting;
+    listen(ws);
     if (early) {
         for (const event of early.messages) receive(event);
         if (early.closed) closed(ws, early.closed);
@@ -234,6 +277,11 @@ document.getElementById("screenshot").addEventListener("click", saveScreenshot);
 again.addEventListener("click", connect);
 document.addEventListener("fullscreenchange", () => {
     if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+});
+// A tab closed ends its session at once: only a connection lost without a word is waited for.
+window.addEventListener("pagehide", () => {
+    held = null;
+    if (socket) socket.close(1000);
 });
 new ResizeObserver(place).observe(stage);
 window.addEventListener("resize", place);

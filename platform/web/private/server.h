@@ -3,11 +3,14 @@
 #pragma once
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "room.h"
 #include "session.h"
 
 namespace zelvane::web {
@@ -16,6 +19,10 @@ struct ServerOptions {
     std::string address = "127.0.0.1";
     unsigned short port = 8080;
     SessionPlace place;
+    int seats = 0;                       // 0: fitted to the machine
+    std::chrono::minutes idle_limit{30}; // no input for this long ends a session
+    std::string name;                    // this server among others behind a balancer
+    std::chrono::seconds hold{60};       // a session whose connection dropped waits this long
 };
 
 class Live;
@@ -39,10 +46,23 @@ class Server {
     void forget_launcher(pid_t pid);
     int next_session_number() { return ++sessions_started_; }
     int sessions_open() const { return static_cast<int>(launchers_.size()); }
+    boost::asio::any_io_executor executor() { return io_.get_executor(); }
+    std::chrono::minutes idle_limit() const { return options_.idle_limit; }
+    std::chrono::seconds hold() const { return options_.hold; }
+    const std::string& name() const { return options_.name; }
+    int seats() const { return options_.seats; }
+    bool full() const { return sessions_open() >= options_.seats; }
+    // The session with this token, if it is still here.
+    std::shared_ptr<Live> find_session(const std::string& token) const;
+    // The room now; memory only when asked for (it reads every process's memory summary).
+    RoomFigures figures(bool with_memory) const;
 
   private:
     void reap();
     void end_all();
+    // Once a second: each session's CPU time and processes; one over its share is paused for
+    // the rest of the second, one with too many processes ends.
+    void measure();
 
     boost::asio::io_context& io_;
     ServerOptions options_;
@@ -50,6 +70,10 @@ class Server {
     std::unique_ptr<struct ServerSignals> signals_;
     std::map<pid_t, std::weak_ptr<Live>> launchers_;
     int sessions_started_ = 0;
+    boost::asio::steady_timer measure_timer_;
+    std::map<pid_t, double> cpu_seen_; // each session's CPU seconds at the last measure
+    double cpu_percent_ = 0;           // every session's, over the last second
+    std::chrono::steady_clock::time_point measured_at_ = std::chrono::steady_clock::now();
 };
 
 // "ADDR:PORT" ("[::1]:8080" for IPv6) into its parts; false when it is not that.

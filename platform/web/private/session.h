@@ -10,6 +10,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "session_limits.h"
 #include "zelvane/machine.h"
 
 namespace zelvane::web {
@@ -19,6 +20,7 @@ struct SessionPlace {
     std::filesystem::path data_dir;     // the courseware's data files (the run directory holds both)
     std::filesystem::path temp_root;    // the sessions' directories are made here
     std::string launcher = "tutorix";
+    SessionLimits limits;
 };
 
 class Session {
@@ -39,6 +41,9 @@ class Session {
     void power_off();
     // True once no process of the session's group is left, not even one waiting to be reaped.
     bool processes_gone() const;
+    // Pauses the group (for the rest of a second it has used more than its share) and lets it go on.
+    void pause_processes();
+    void resume_processes();
     // Kills whatever of the group is left.
     void kill_processes();
     // Removes the working directory (links, never what they point to); true once it is gone.
