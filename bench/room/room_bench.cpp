@@ -33,6 +33,7 @@ using Clock = std::chrono::steady_clock;
 const std::string kHost = "127.0.0.1";
 constexpr int kLessonX = 325, kLessonY = 255; // the menu's first lesson button
 constexpr std::uint16_t kEsc = 0x011B;
+constexpr std::uint16_t kSpace = 0x3920;
 
 struct Stat {
     pid_t group = 0, parent = 0;
@@ -132,6 +133,7 @@ Walk walk(PageClient& client, unsigned short port, const std::string& target, bo
         return w;
     }
     w.first_picture_ms = ms(Clock::now() - started);
+    client.key(kSpace); // skips the opening; the menu drops it as a stray key if the opening is over
     // with music the menu moves with it: there it is enough that the menu has come
     if (!client.settle(400ms, 15s) && (through_lesson || client.frames() == 0)) {
         w.why = "the menu never settled";

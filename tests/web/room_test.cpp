@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 
 const std::string kServer = std::string(ZELVANE_RUN_DIR) + "/zelvane-web";
 const std::string kHost = "127.0.0.1";
+constexpr std::uint16_t kSpace = 0x3920;
 
 // A client at the menu: opened, token known, screen settled.
 std::unique_ptr<PageClient> at_menu(WebServerProcess& server, PageClient::Options options = {}) {
@@ -32,6 +33,7 @@ std::unique_ptr<PageClient> at_menu(WebServerProcess& server, PageClient::Option
         ADD_FAILURE() << "not admitted (status " << refused << "); the server's log:\n" << server.log();
         return nullptr;
     }
+    client->key(kSpace); // skips the opening; the menu drops it as a stray key if the opening is over
     if (!client->settle(300ms, 10s)) {
         ADD_FAILURE() << "no menu (socket closed " << client->close_code() << "); the server's log:\n" << server.log();
         return nullptr;
