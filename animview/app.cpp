@@ -63,8 +63,7 @@ void poke_glyph(const Glyph& glyph, int x, int y, int color) {
 
 // Both writers share the walk over the text; they differ in the lead-byte rule and in how a
 // glyph reaches the screen.
-template <typename Draw>
-int write_text(const unsigned char* p, int x, int y, int color, int first_lead, Draw draw) {
+template <typename Draw> int write_text(const unsigned char* p, int x, int y, int color, int first_lead, Draw draw) {
     setcolor(color);
     settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
     int row = 0;
@@ -138,7 +137,9 @@ int Length(const char* p) {
     return width;
 }
 
-Mouse::Mouse() { Reset(); }
+Mouse::Mouse() {
+    Reset();
+}
 
 Mouse::Mouse(int f) : flag(static_cast<std::int16_t>(f)) {
     Reset();
@@ -198,4 +199,6 @@ void Mouse::ForgetClicks() {
     kept = {};
 }
 
-MLast::~MLast() { closegraph(); }
+MLast::~MLast() {
+    closegraph();
+}

@@ -20,9 +20,13 @@ void draw_bar(int x1, int y1, int x2, int y2) {
 
 } // namespace
 
-MBar::MBar(int x, int y, int w, int h, const char* idname) : MObj(x, y, w, h, idname) { firstrun = 1; }
+MBar::MBar(int x, int y, int w, int h, const char* idname) : MObj(x, y, w, h, idname) {
+    firstrun = 1;
+}
 
-void MBar::UnFocus() { draw_bar(X, Y, X + W - 1, Y + H - 1); }
+void MBar::UnFocus() {
+    draw_bar(X, Y, X + W - 1, Y + H - 1);
+}
 
 int MBar::Process() {
     if (firstrun) {
@@ -34,7 +38,9 @@ int MBar::Process() {
 
 MStatus::MStatus(int x, int y, int w, int h) : MBar(x, y, w, h, "STATUSBAR") {}
 
-void MStatus::UnFocus() { draw_bar(X, Y, X + W - 1, Y + H - 1); }
+void MStatus::UnFocus() {
+    draw_bar(X, Y, X + W - 1, Y + H - 1);
+}
 
 // The hint replaces the previous one and stays until the next; the pointer is not hidden.
 void MStatus::GetFocus() {

@@ -38,9 +38,13 @@ void MButton::Draw(bool pressed) {
     m.MouseOn();
 }
 
-void MButton::GetFocus() { Draw(true); }
+void MButton::GetFocus() {
+    Draw(true);
+}
 
-void MButton::UnFocus() { Draw(false); }
+void MButton::UnFocus() {
+    Draw(false);
+}
 
 int MButton::Process() {
     Mouse m;

@@ -83,7 +83,9 @@ int MEdit::Process() {
     return 1;
 }
 
-int MEdit::Condition(int key) { return (key & 0xFF) != 0; }
+int MEdit::Condition(int key) {
+    return (key & 0xFF) != 0;
+}
 
 void MEdit::GetFocus() {
     Mouse m;

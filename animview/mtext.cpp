@@ -10,11 +10,12 @@ namespace {
 
 constexpr std::size_t kLineBytes = 128; // longer lines lose their tail
 
-bool line_end(char c) { return c == '\r' || c == '\n'; }
+bool line_end(char c) {
+    return c == '\r' || c == '\n';
+}
 
 // Hands every line that a CR or LF ends to on_line; the bytes after the last end make no line.
-template <typename OnLine>
-void each_line(const std::string& text, OnLine on_line) {
+template <typename OnLine> void each_line(const std::string& text, OnLine on_line) {
     std::array<char, kLineBytes + 1> buffer{};
     std::size_t used = 0;
     for (char c : text) {
@@ -31,8 +32,7 @@ void each_line(const std::string& text, OnLine on_line) {
 } // namespace
 
 MText::MText(int x, int y, const char* idname, const char* text1, int fast)
-    : MObj(x, y, 0, 16, idname), fastput(static_cast<std::int16_t>(fast)), color(0),
-      text(text1 ? text1 : "") {
+    : MObj(x, y, 0, 16, idname), fastput(static_cast<std::int16_t>(fast)), color(0), text(text1 ? text1 : "") {
     int widest = 0;
     int lines = 0;
     each_line(text, [&](const char* row) {

@@ -11,10 +11,13 @@ MWindowObj::MWindowObj(int x, int y, int w, int h, const char* idname)
 
 MWindowObj::~MWindowObj() {
     // in list order: the application counts on its last object going last
-    for (auto& obj : winobj) obj.reset();
+    for (auto& obj : winobj)
+        obj.reset();
 }
 
-const char* MWindowObj::Nameof() { return "mwindowobj"; }
+const char* MWindowObj::Nameof() {
+    return "mwindowobj";
+}
 
 STATE MWindowObj::Add(MObj& obj) {
     ++number;

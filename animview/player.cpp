@@ -19,7 +19,7 @@ std::int16_t ivmode;
 
 // The play button.
 class myMButton : public MButton {
-public:
+  public:
     myMButton(int x, int y, int w, int h, const char* text, const char* idname, const char* sta)
         : MButton(x, y, w, h, text, idname, sta, 1) {}
     int F() override;
@@ -27,7 +27,7 @@ public:
 
 // The quit button.
 class mMButton : public MButton {
-public:
+  public:
     mMButton(int x, int y, int w, int h, const char* text, const char* idname, const char* sta)
         : MButton(x, y, w, h, text, idname, sta, 1) {}
     int F() override;
@@ -46,11 +46,14 @@ struct Refusal {
 };
 
 constexpr Refusal refusals[] = {
-    {FLI_CANNOT_OPEN, "\xCE\xC4\xBC\xFE\xB4\xF2\xB2\xBB\xBF\xAA\xA3\xBA"},                    // 文件打不开：
-    {FLI_CANNOT_READ, "\xCE\xC4\xBC\xFE\xB4\xF2\xB2\xBB\xBF\xAA\xA3\xBA"},                    // 文件打不开：
-    {FLI_NOT_FLI, "\xB2\xBB\xCA\xC7" "FLI" "\xB6\xAF\xBB\xAD\xCE\xC4\xBC\xFE\xA3\xBA"},       // 不是FLI动画文件：
-    {FLI_DAMAGED, "FLI" "\xB6\xAF\xBB\xAD\xCE\xC4\xBC\xFE\xD2\xD1\xCB\xF0\xBB\xB5\xA3\xBA"}, // FLI动画文件已损坏：
-    {FLI_NO_MEMORY, "\xC4\xDA\xB4\xE6\xB2\xBB\xD7\xE3\xA3\xBA"},                              // 内存不足：
+    {FLI_CANNOT_OPEN, "\xCE\xC4\xBC\xFE\xB4\xF2\xB2\xBB\xBF\xAA\xA3\xBA"}, // 文件打不开：
+    {FLI_CANNOT_READ, "\xCE\xC4\xBC\xFE\xB4\xF2\xB2\xBB\xBF\xAA\xA3\xBA"}, // 文件打不开：
+    {FLI_NOT_FLI, "\xB2\xBB\xCA\xC7"
+                  "FLI"
+                  "\xB6\xAF\xBB\xAD\xCE\xC4\xBC\xFE\xA3\xBA"}, // 不是FLI动画文件：
+    {FLI_DAMAGED, "FLI"
+                  "\xB6\xAF\xBB\xAD\xCE\xC4\xBC\xFE\xD2\xD1\xCB\xF0\xBB\xB5\xA3\xBA"}, // FLI动画文件已损坏：
+    {FLI_NO_MEMORY, "\xC4\xDA\xB4\xE6\xB2\xBB\xD7\xE3\xA3\xBA"},                       // 内存不足：
 };
 // 请输入.FLI文件名
 const char* const kNoName = "\xC7\xEB\xCA\xE4\xC8\xEB.FLI\xCE\xC4\xBC\xFE\xC3\xFB";
@@ -89,7 +92,8 @@ int myMButton::F() {
     dos_set_vmode(0x13);
     if (dos_get_vmode() == 0x13) {
         // a key typed into the window earlier must not end the animation before it starts
-        while (bioskey(1)) bioskey(0);
+        while (bioskey(1))
+            bioskey(0);
         fli_play_file(animation);
         fli_close(animation);
         dos_set_vmode(ivmode);

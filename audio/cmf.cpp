@@ -32,8 +32,7 @@ Song read_cmf(std::span<const std::uint8_t> bytes) {
     const std::size_t instruments_at = le16(bytes, 6);
     const std::size_t music_at = le16(bytes, 8);
     const std::uint16_t ticks_per_second = le16(bytes, 12);
-    const std::size_t count =
-        std::min(version_1_0 ? std::size_t(bytes[36]) : le16(bytes, 36), max_instruments);
+    const std::size_t count = std::min(version_1_0 ? std::size_t(bytes[36]) : le16(bytes, 36), max_instruments);
     if (ticks_per_second == 0 || music_at >= bytes.size()) return song;
 
     for (std::size_t i = 0; i < count; ++i) {

@@ -94,21 +94,18 @@ void FmSynth::note_on(int channel, int key, int velocity) {
         if (s.active && s.channel == channel && s.key == key) end_voice(v);
     }
     if (format_ == SongFormat::music_file) {
-        if (const FmPatch* patch = song_instrument(channel))
-            play_patch(channel, key, velocity, *patch, false, 0);
+        if (const FmPatch* patch = song_instrument(channel)) play_patch(channel, key, velocity, *patch, false, 0);
         return;
     }
-    const FmInstrument* instrument = channel == gm_percussion_channel
-                                         ? gm_drum(key)
-                                         : &gm_programs[channels_[std::size_t(channel)].program & 0x7F];
+    const FmInstrument* instrument =
+        channel == gm_percussion_channel ? gm_drum(key) : &gm_programs[channels_[std::size_t(channel)].program & 0x7F];
     if (!instrument) return;
     play_patch(channel, key, velocity, instrument->first, instrument->fixed_note, instrument->note);
     if (instrument->two_voices)
         play_patch(channel, key, velocity, instrument->second, instrument->fixed_note, instrument->note);
 }
 
-void FmSynth::play_patch(int channel, int key, int velocity, const FmPatch& patch, bool fixed,
-                         int fixed_note) {
+void FmSynth::play_patch(int channel, int key, int velocity, const FmPatch& patch, bool fixed, int fixed_note) {
     const VoiceAllocator::Grant grant = allocator_.acquire();
     if (grant.voice < 0) return;
     if (grant.stolen) voices_.key_off(grant.voice); // the oldest note gives its voice up
@@ -193,8 +190,7 @@ void FmSynth::all_notes_off() {
 void FmSynth::update_levels(int channel) {
     for (int v = 0; v < opl_voice_count; ++v) {
         const Sounding& s = sounding_[std::size_t(v)];
-        if (s.active && s.channel == channel)
-            voices_.set_level(v, *s.patch, attenuation(channel, s.velocity));
+        if (s.active && s.channel == channel) voices_.set_level(v, *s.patch, attenuation(channel, s.velocity));
     }
 }
 

@@ -55,9 +55,7 @@ class FmSynth {
     void note_on(int channel, int key, int velocity);
     void note_off(int channel, int key);
     void controller(int channel, int number, int value);
-    void program_change(int channel, int program) {
-        channels_[std::size_t(channel)].program = std::uint8_t(program);
-    }
+    void program_change(int channel, int program) { channels_[std::size_t(channel)].program = std::uint8_t(program); }
     void pitch_bend(int channel, int value);
 
     void play_patch(int channel, int key, int velocity, const FmPatch& patch, bool fixed, int fixed_note);

@@ -133,11 +133,10 @@ int initsound(void) {
 }
 
 int readsong(const char* name, char* buffer) {
-    const int result =
-        buffer && read_song_file(name, std::span<std::uint8_t, song_buffer_bytes>(
-                                           reinterpret_cast<std::uint8_t*>(buffer), song_buffer_bytes))
-            ? 0
-            : -1;
+    const int result = buffer && read_song_file(name, std::span<std::uint8_t, song_buffer_bytes>(
+                                                          reinterpret_cast<std::uint8_t*>(buffer), song_buffer_bytes))
+                           ? 0
+                           : -1;
     log_music_call("readsong " + std::string(name ? name : "") + " " + std::to_string(result));
     return result;
 }

@@ -84,8 +84,7 @@ void OplVoices::write_operator(int reg_offset, const FmOperator& op, int level) 
 void OplVoices::set_patch(int voice, const FmPatch& patch, int attenuation) {
     const int op = modulator_offset(voice);
     write_operator(op, patch.modulator,
-                   additive(patch) ? scaled_level(patch.modulator, attenuation)
-                                   : patch.modulator.scaling_level);
+                   additive(patch) ? scaled_level(patch.modulator, attenuation) : patch.modulator.scaling_level);
     write_operator(op + 3, patch.carrier, scaled_level(patch.carrier, attenuation));
     write(bank(voice) + 0xC0 + channel(voice), both_speakers | (patch.feedback_connection & 0x0F));
 }
@@ -103,8 +102,7 @@ void OplVoices::key_on(int voice, OplPitch pitch) {
 }
 
 void OplVoices::set_pitch(int voice, OplPitch pitch) {
-    b0_[std::size_t(voice)] =
-        std::uint8_t((b0_[std::size_t(voice)] & key_bit) | pitch.block << 2 | pitch.fnum >> 8);
+    b0_[std::size_t(voice)] = std::uint8_t((b0_[std::size_t(voice)] & key_bit) | pitch.block << 2 | pitch.fnum >> 8);
     write(bank(voice) + 0xA0 + channel(voice), pitch.fnum & 0xFF);
     write(bank(voice) + 0xB0 + channel(voice), b0_[std::size_t(voice)]);
 }

@@ -10,8 +10,7 @@ namespace zelvane::audio {
 namespace {
 
 std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 |
-           b[at + 3];
+    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
 }
 std::uint16_t be16(std::span<const std::uint8_t> b, std::size_t at) {
     return std::uint16_t(b[at] << 8 | b[at + 1]);

@@ -50,7 +50,8 @@ std::string load(const char* name, Sound& sound) {
     sound.frames.resize(std::size_t(got));
     for (std::size_t f = 0; f < sound.frames.size(); ++f) {
         int sum = 0;
-        for (int c = 0; c < info.channels; ++c) sum += interleaved[f * std::size_t(info.channels) + std::size_t(c)];
+        for (int c = 0; c < info.channels; ++c)
+            sum += interleaved[f * std::size_t(info.channels) + std::size_t(c)];
         sound.frames[f] = std::int16_t(sum / info.channels);
     }
     return {};

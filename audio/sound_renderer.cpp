@@ -47,11 +47,17 @@ SoundRenderer::SoundRenderer(Machine& machine) : machine_(machine), fm_(std::mak
     sound_player_attach(machine_);
 }
 
-SoundRenderer::~SoundRenderer() { sound_player_detach(machine_); }
+SoundRenderer::~SoundRenderer() {
+    sound_player_detach(machine_);
+}
 
-void SoundRenderer::suspend() { sound_player_rest(machine_); }
+void SoundRenderer::suspend() {
+    sound_player_rest(machine_);
+}
 
-void SoundRenderer::resume() { sound_player_wake(machine_); }
+void SoundRenderer::resume() {
+    sound_player_wake(machine_);
+}
 
 void SoundRenderer::render(std::span<std::int16_t> stereo) {
     SoundCard& card = machine_.hardware.sound;

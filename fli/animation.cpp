@@ -107,21 +107,36 @@ std::size_t Animation::next(std::size_t index) const {
 
 const char* describe(Error error) {
     switch (error) {
-    case Error::None: return "no fault";
-    case Error::FileTooShort: return "shorter than an FLI header";
-    case Error::NotFli: return "not an FLI file";
-    case Error::WrongScreen: return "not a 320x200 animation";
-    case Error::NoFrames: return "no frames";
-    case Error::FrameTruncated: return "a frame reaches past the end of the file";
-    case Error::FrameTooSmall: return "a frame is smaller than its header";
-    case Error::BadFrameMagic: return "a frame without its magic number";
-    case Error::ChunkTruncated: return "a chunk reaches past the end of its frame";
-    case Error::ChunkTooSmall: return "a chunk is smaller than its header";
-    case Error::DataTruncated: return "a chunk ends inside its data";
-    case Error::ColoursPastTable: return "colours past register 255";
-    case Error::LinesPastScreen: return "lines past the bottom of the screen";
-    case Error::RunPastScreen: return "a run past the end of the screen";
-    case Error::ZeroRun: return "a byte run of length 0";
+    case Error::None:
+        return "no fault";
+    case Error::FileTooShort:
+        return "shorter than an FLI header";
+    case Error::NotFli:
+        return "not an FLI file";
+    case Error::WrongScreen:
+        return "not a 320x200 animation";
+    case Error::NoFrames:
+        return "no frames";
+    case Error::FrameTruncated:
+        return "a frame reaches past the end of the file";
+    case Error::FrameTooSmall:
+        return "a frame is smaller than its header";
+    case Error::BadFrameMagic:
+        return "a frame without its magic number";
+    case Error::ChunkTruncated:
+        return "a chunk reaches past the end of its frame";
+    case Error::ChunkTooSmall:
+        return "a chunk is smaller than its header";
+    case Error::DataTruncated:
+        return "a chunk ends inside its data";
+    case Error::ColoursPastTable:
+        return "colours past register 255";
+    case Error::LinesPastScreen:
+        return "lines past the bottom of the screen";
+    case Error::RunPastScreen:
+        return "a run past the end of the screen";
+    case Error::ZeroRun:
+        return "a byte run of length 0";
     }
     return "unknown fault";
 }

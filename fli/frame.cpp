@@ -14,7 +14,7 @@ namespace {
 
 // A cursor over one chunk's data.
 class Reader {
-public:
+  public:
     explicit Reader(std::span<const std::uint8_t> data) : data_(data) {}
 
     std::size_t left() const { return data_.size() - at_; }
@@ -37,7 +37,7 @@ public:
         return p;
     }
 
-private:
+  private:
     std::span<const std::uint8_t> data_;
     std::size_t at_ = 0;
 };
@@ -55,7 +55,8 @@ Error decode_colour(Reader in, Picture& picture) {
         const std::uint8_t* rgb = in.take(static_cast<std::size_t>(count) * 3);
         if (!rgb) return Error::DataTruncated;
         // the DAC keeps six bits of each component
-        for (int i = 0; i < count * 3; ++i) picture.dac[index * 3 + i] = rgb[i] & 0x3F;
+        for (int i = 0; i < count * 3; ++i)
+            picture.dac[index * 3 + i] = rgb[i] & 0x3F;
         if (picture.dac_first == picture.dac_end) {
             picture.dac_first = index;
             picture.dac_end = index + count;
@@ -159,12 +160,23 @@ Error decode_frame(std::span<const std::uint8_t> chunks, std::uint16_t chunk_cou
         const Reader data(chunks.subspan(at + kChunkHeaderBytes, size - kChunkHeaderBytes));
         Error e = Error::None;
         switch (static_cast<ChunkType>(le16(chunks, at + 4))) {
-        case ChunkType::Colour: e = decode_colour(data, picture); break;
-        case ChunkType::LineDelta: e = decode_line_delta(data, picture); break;
-        case ChunkType::Black: picture.pixels.fill(0); break;
-        case ChunkType::ByteRun: e = decode_byte_run(data, picture); break;
-        case ChunkType::Copy: e = decode_copy(data, picture); break;
-        default: break; // stamps, labels and the like: nothing for the screen
+        case ChunkType::Colour:
+            e = decode_colour(data, picture);
+            break;
+        case ChunkType::LineDelta:
+            e = decode_line_delta(data, picture);
+            break;
+        case ChunkType::Black:
+            picture.pixels.fill(0);
+            break;
+        case ChunkType::ByteRun:
+            e = decode_byte_run(data, picture);
+            break;
+        case ChunkType::Copy:
+            e = decode_copy(data, picture);
+            break;
+        default:
+            break; // stamps, labels and the like: nothing for the screen
         }
         if (e != Error::None) return e;
         at += size;

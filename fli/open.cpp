@@ -29,12 +29,15 @@ using File = std::unique_ptr<FILE, FileCloser>;
 
 int result_of(Error error) {
     switch (error) {
-    case Error::None: return FLI_OK;
+    case Error::None:
+        return FLI_OK;
     case Error::FileTooShort:
     case Error::NotFli:
     case Error::WrongScreen:
-    case Error::NoFrames: return FLI_NOT_FLI;
-    default: return FLI_DAMAGED;
+    case Error::NoFrames:
+        return FLI_NOT_FLI;
+    default:
+        return FLI_DAMAGED;
     }
 }
 
@@ -118,7 +121,9 @@ int fli_open(const char* name, fli_file** out) {
     return FLI_OK;
 }
 
-void fli_close(fli_file* file) { delete file; }
+void fli_close(fli_file* file) {
+    delete file;
+}
 
 int fli_check(const char* name) {
     fli_file* file = nullptr;

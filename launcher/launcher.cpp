@@ -18,7 +18,8 @@
 namespace {
 
 const char* const about_text[] = {
-    "Zelvane\xC8\xFD\xCE\xAC\xB6\xAF\xBB\xAD\xD6\xC6\xD7\xF7\xBD\xCC\xD1\xA7 \xB3\xF5\xBC\xB6\xC6\xAA", // Zelvane三维动画制作教学 初级篇
+    "Zelvane\xC8\xFD\xCE\xAC\xB6\xAF\xBB\xAD\xD6\xC6\xD7\xF7\xBD\xCC\xD1\xA7 \xB3\xF5\xBC\xB6\xC6\xAA", // Zelvane三维动画制作教学
+                                                                                                        // 初级篇
     // 程序编制:Zelvane开发组  美术设计:Zelvane美术组  总策划:Zelvane教研组
     "\xB3\xCC\xD0\xF2\xB1\xE0\xD6\xC6:Zelvane\xBF\xAA\xB7\xA2\xD7\xE9  \xC3\xC0\xCA\xF5\xC9\xE8\xBC\xC6:Zelvane"
     "\xC3\xC0\xCA\xF5\xD7\xE9  \xD7\xDC\xB2\xDF\xBB\xAE:Zelvane\xBD\xCC\xD1\xD0\xD7\xE9",
@@ -26,7 +27,7 @@ const char* const about_text[] = {
     "\xCC\xD8\xB1\xF0\xB8\xD0\xD0\xBB:Zelvane\xB2\xE2\xCA\xD4\xD7\xE9  Zelvane\xBD\xCC\xD1\xD0\xD7\xE9  Zelvane"
     "\xC3\xC0\xCA\xF5\xD7\xE9",
     "\xD2\xD4\xBC\xB0\xB6\xD4\xCE\xD2\xC3\xC7\xBD\xF8\xD0\xD0\xCE\xDE\xCB\xBD\xB0\xEF\xD6\xFA\xB5\xC4\xC5\xF3\xD3"
-    "\xD1\xC3\xC7.",                    // 以及对我们进行无私帮助的朋友们.
+    "\xD1\xC3\xC7.",                   // 以及对我们进行无私帮助的朋友们.
     "Zelvane\xBF\xAA\xB7\xA2\xD7\xE9", // Zelvane开发组
     "",
 };
@@ -52,7 +53,8 @@ void printline(const char* text) {
 }
 
 void printabout() {
-    for (const char* line : about_text) printline(line);
+    for (const char* line : about_text)
+        printline(line);
 }
 
 void printhelp(const char* path) {
@@ -127,7 +129,8 @@ void buildmenu(bool first_pass) {
     cls(9);
     showbmp("cover.dat", 0, 0);
     hide_mouse();
-    for (const Entry& entry : menu) w95hzbutton(kLeft, entry.top, kRight, entry.bottom, 4, entry.caption, 0);
+    for (const Entry& entry : menu)
+        w95hzbutton(kLeft, entry.top, kRight, entry.bottom, 4, entry.caption, 0);
     reset_mouse();
     setcursor(0, 0, MouseCur4);
     show_mouse();
@@ -151,7 +154,8 @@ int waitchoice(int* x, int* y) {
 // Keys still waiting when a lesson returns were typed for the lesson: the Esc that left it
 // stays in the buffer, and must not end the menu as well.
 void forgetkeys() {
-    while (bioskey(1) != 0) bioskey(0);
+    while (bioskey(1) != 0)
+        bioskey(0);
 }
 
 void pressfeedback(const Entry& entry) {

@@ -21,7 +21,9 @@ constexpr int kEsc = 0x011B;
 constexpr int kIconX = 553, kIconY = 386;
 const char kExitLabel[] = "\xCD\xCB\xA1\xA1\xB3\xF6"; // 退　出
 
-bool onexitbutton(int x, int y) { return 540 < x && x < 600 && 380 < y && y < 445; }
+bool onexitbutton(int x, int y) {
+    return 540 < x && x < 600 && 380 < y && y < 445;
+}
 
 void pressedlook() {
     w95hzclickedabutton(540, 380, 600, 445, 0, "", 0);
@@ -93,7 +95,7 @@ void learnerwait(unsigned opening_pause_ms) {
             y = globdx;
             break;
         }
-        if (keya != 0) bioskey(0); // a stray key must not hide a later Esc
+        if (keya != 0) bioskey(0);    // a stray key must not hide a later Esc
         if (leftclick(&x, &y)) break; // where the press was made, wherever the pointer is now
     }
     // The Esc that leaves the lesson is taken out of the buffer: left there, the menu the lesson

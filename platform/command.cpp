@@ -28,7 +28,7 @@ namespace {
 // sends them to the whole foreground group, so the child gets them too, and a program of ours
 // powers the machine off on SIGINT; the parent ends once its child has.
 class SignalsForChild {
-public:
+  public:
     SignalsForChild() {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
@@ -50,8 +50,9 @@ public:
 
     const sigset_t& old_mask() const { return old_mask_; }
 
-private:
-    struct sigaction old_int_ {}, old_quit_ {};
+  private:
+    struct sigaction old_int_ {
+    }, old_quit_{};
     sigset_t old_mask_{};
 };
 

@@ -82,7 +82,9 @@ unsigned short FP_SEG(const void* p) {
     return static_cast<unsigned short>(kFirstSegment + slot);
 }
 
-unsigned short FP_OFF(const void*) { return 0; }
+unsigned short FP_OFF(const void*) {
+    return 0;
+}
 
 void* MK_FP(unsigned short segment, unsigned short offset) {
     using namespace zelvane;
@@ -160,7 +162,9 @@ FILE* dos_fopen(const char* name, const char* mode) {
 
 namespace zelvane {
 
-void set_rand_source(std::function<int()> source) { process().random.source = std::move(source); }
+void set_rand_source(std::function<int()> source) {
+    process().random.source = std::move(source);
+}
 
 } // namespace zelvane
 
@@ -173,4 +177,6 @@ int dos_rand(void) {
     return static_cast<int>((state >> 16) & 0x7FFF);
 }
 
-void dos_srand(unsigned seed) { zelvane::process().random.state = seed; }
+void dos_srand(unsigned seed) {
+    zelvane::process().random.state = seed;
+}

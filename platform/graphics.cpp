@@ -9,7 +9,9 @@
 
 namespace zelvane::bgi {
 
-State& state() { return process().graphics; }
+State& state() {
+    return process().graphics;
+}
 
 void reset_drawing_state() {
     State& s = state();
@@ -85,23 +87,40 @@ int graphresult(void) {
 
 const char* grapherrormsg(int errorcode) {
     switch (errorcode) {
-    case grOk: return "No error";
-    case grNoInitGraph: return "(BGI) graphics not installed";
-    case grNotDetected: return "Graphics hardware not detected";
-    case grFileNotFound: return "Device driver file not found";
-    case grInvalidDriver: return "Invalid device driver file";
-    case grNoLoadMem: return "Not enough memory to load driver";
-    case grNoScanMem: return "Out of memory in scan fill";
-    case grNoFloodMem: return "Out of memory in flood fill";
-    case grFontNotFound: return "Font file not found";
-    case grNoFontMem: return "Not enough memory to load font";
-    case grInvalidMode: return "Invalid graphics mode for selected driver";
-    case grError: return "Graphics error";
-    case grIOerror: return "Graphics I/O error";
-    case grInvalidFont: return "Invalid font file";
-    case grInvalidFontNum: return "Invalid font number";
-    case grInvalidVersion: return "Invalid version number";
-    default: return "Unknown graphics error";
+    case grOk:
+        return "No error";
+    case grNoInitGraph:
+        return "(BGI) graphics not installed";
+    case grNotDetected:
+        return "Graphics hardware not detected";
+    case grFileNotFound:
+        return "Device driver file not found";
+    case grInvalidDriver:
+        return "Invalid device driver file";
+    case grNoLoadMem:
+        return "Not enough memory to load driver";
+    case grNoScanMem:
+        return "Out of memory in scan fill";
+    case grNoFloodMem:
+        return "Out of memory in flood fill";
+    case grFontNotFound:
+        return "Font file not found";
+    case grNoFontMem:
+        return "Not enough memory to load font";
+    case grInvalidMode:
+        return "Invalid graphics mode for selected driver";
+    case grError:
+        return "Graphics error";
+    case grIOerror:
+        return "Graphics I/O error";
+    case grInvalidFont:
+        return "Invalid font file";
+    case grInvalidFontNum:
+        return "Invalid font number";
+    case grInvalidVersion:
+        return "Invalid version number";
+    default:
+        return "Unknown graphics error";
     }
 }
 
@@ -110,11 +129,19 @@ void closegraph(void) {
     set_mode_through_bios(static_cast<std::uint8_t>(VideoMode::Text));
 }
 
-int getmaxx(void) { return kScreenWidth - 1; }
-int getmaxy(void) { return kScreenHeight - 1; }
+int getmaxx(void) {
+    return kScreenWidth - 1;
+}
+int getmaxy(void) {
+    return kScreenHeight - 1;
+}
 
-void setcolor(int color) { state().color = color & 0x0F; }
-int getcolor(void) { return state().color; }
+void setcolor(int color) {
+    state().color = color & 0x0F;
+}
+int getcolor(void) {
+    return state().color;
+}
 
 void setfillstyle(int pattern, int color) {
     if (pattern < EMPTY_FILL || pattern >= USER_FILL) return fail(grError); // no user pattern is ever set

@@ -17,18 +17,18 @@ namespace {
 // Eight rows of eight pixels per fill pattern, most significant bit leftmost, anchored to the
 // screen so that neighbouring bars join seamlessly.  A clear bit takes colour 0, the background.
 constexpr std::array<std::array<std::uint8_t, 8>, USER_FILL> kFillPatterns{{
-    {0, 0, 0, 0, 0, 0, 0, 0},                                 // EMPTY_FILL
-    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},         // SOLID_FILL
-    {0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0},                     // LINE_FILL
-    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},         // LTSLASH_FILL
-    {0x03, 0x06, 0x0C, 0x18, 0x30, 0x60, 0xC0, 0x81},         // SLASH_FILL
-    {0xC0, 0x60, 0x30, 0x18, 0x0C, 0x06, 0x03, 0x81},         // BKSLASH_FILL
-    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},         // LTBKSLASH_FILL
-    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},         // HATCH_FILL
-    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},         // XHATCH_FILL
-    {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55},         // INTERLEAVE_FILL
-    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},         // WIDE_DOT_FILL
-    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},         // CLOSE_DOT_FILL
+    {0, 0, 0, 0, 0, 0, 0, 0},                         // EMPTY_FILL
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, // SOLID_FILL
+    {0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0},             // LINE_FILL
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, // LTSLASH_FILL
+    {0x03, 0x06, 0x0C, 0x18, 0x30, 0x60, 0xC0, 0x81}, // SLASH_FILL
+    {0xC0, 0x60, 0x30, 0x18, 0x0C, 0x06, 0x03, 0x81}, // BKSLASH_FILL
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}, // LTBKSLASH_FILL
+    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88}, // HATCH_FILL
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, // XHATCH_FILL
+    {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}, // INTERLEAVE_FILL
+    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00}, // WIDE_DOT_FILL
+    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00}, // CLOSE_DOT_FILL
 }};
 
 // How a figure sets its pixels: the current colour copied or XORed onto the screen.
@@ -84,8 +84,10 @@ void draw_line(const Pen& pen, int x1, int y1, int x2, int y2) {
         if (minor >= 0 && minor < minor_limit) {
             entered = true;
             int a = static_cast<int>(major_start + i), b = static_cast<int>(minor);
-            if (x_major) pen.put(a, b);
-            else pen.put(b, a);
+            if (x_major)
+                pen.put(a, b);
+            else
+                pen.put(b, a);
         } else if (entered) {
             break; // the minor coordinate only moves one way: the line has left the screen
         }
@@ -99,12 +101,14 @@ void draw_line(const Pen& pen, int x1, int y1, int x2, int y2) {
 
 void horizontal(const Pen& pen, int y, int left, int right) {
     if (y < 0 || y >= kScreenHeight) return;
-    for (int x = std::max(left, 0), end = std::min(right, kScreenWidth - 1); x <= end; ++x) pen.put(x, y);
+    for (int x = std::max(left, 0), end = std::min(right, kScreenWidth - 1); x <= end; ++x)
+        pen.put(x, y);
 }
 
 void vertical(const Pen& pen, int x, int top, int bottom) {
     if (x < 0 || x >= kScreenWidth) return;
-    for (int y = std::max(top, 0), end = std::min(bottom, kScreenHeight - 1); y <= end; ++y) pen.put(x, y);
+    for (int y = std::max(top, 0), end = std::min(bottom, kScreenHeight - 1); y <= end; ++y)
+        pen.put(x, y);
 }
 
 } // namespace
@@ -162,7 +166,8 @@ void bar(int left, int top, int right, int bottom) {
     for (int y = top; y <= bottom; ++y) {
         const std::uint8_t row = pattern[y & 7];
         std::uint8_t* p = &pixel_at(m->hardware.video, 0, y);
-        for (int x = left; x <= right; ++x) p[x] = (row & (0x80 >> (x & 7))) ? ink : 0;
+        for (int x = left; x <= right; ++x)
+            p[x] = (row & (0x80 >> (x & 7))) ? ink : 0;
     }
     video_changed(*m);
 }

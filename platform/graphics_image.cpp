@@ -20,7 +20,9 @@ namespace {
 constexpr int kHeaderBytes = 4;
 constexpr int kPlanes = 4;
 
-unsigned long long bytes_per_plane_row(long long width) { return static_cast<unsigned long long>((width + 7) / 8); }
+unsigned long long bytes_per_plane_row(long long width) {
+    return static_cast<unsigned long long>((width + 7) / 8);
+}
 
 void normalise(int& left, int& top, int& right, int& bottom) {
     if (left > right) std::swap(left, right);
@@ -29,11 +31,16 @@ void normalise(int& left, int& top, int& right, int& bottom) {
 
 std::uint8_t combine(std::uint8_t screen, std::uint8_t image, int op) {
     switch (op) {
-    case XOR_PUT: return screen ^ image;
-    case OR_PUT: return screen | image;
-    case AND_PUT: return screen & image;
-    case NOT_PUT: return static_cast<std::uint8_t>(~image & 0x0F);
-    default: return image; // COPY_PUT
+    case XOR_PUT:
+        return screen ^ image;
+    case OR_PUT:
+        return screen | image;
+    case AND_PUT:
+        return screen & image;
+    case NOT_PUT:
+        return static_cast<std::uint8_t>(~image & 0x0F);
+    default:
+        return image; // COPY_PUT
     }
 }
 
@@ -42,7 +49,8 @@ std::uint8_t combine(std::uint8_t screen, std::uint8_t image, int op) {
 unsigned imagesize(int left, int top, int right, int bottom) {
     normalise(left, top, right, bottom);
     long long width = static_cast<long long>(right) - left + 1, height = static_cast<long long>(bottom) - top + 1;
-    unsigned long long size = kHeaderBytes + static_cast<unsigned long long>(height) * kPlanes * bytes_per_plane_row(width);
+    unsigned long long size =
+        kHeaderBytes + static_cast<unsigned long long>(height) * kPlanes * bytes_per_plane_row(width);
     return size > UINT_MAX ? UINT_MAX : static_cast<unsigned>(size);
 }
 
@@ -54,7 +62,8 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
     const long long width = static_cast<long long>(right) - left + 1;
     const unsigned long long row_bytes = bytes_per_plane_row(width);
     auto* out = static_cast<std::uint8_t*>(bitmap);
-    const unsigned header[2] = {static_cast<unsigned>(width - 1), static_cast<unsigned>(static_cast<long long>(bottom) - top)};
+    const unsigned header[2] = {static_cast<unsigned>(width - 1),
+                                static_cast<unsigned>(static_cast<long long>(bottom) - top)};
     for (int i = 0; i < 2; ++i) {
         *out++ = static_cast<std::uint8_t>(header[i] & 0xFF);
         *out++ = static_cast<std::uint8_t>((header[i] >> 8) & 0xFF);

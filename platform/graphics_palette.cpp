@@ -40,7 +40,8 @@ void getpalette(struct palettetype* palette) {
     if (!palette) return;
     const Video& video = machine().hardware.video;
     palette->size = MAXCOLORS + 1;
-    for (int i = 0; i <= MAXCOLORS; ++i) palette->colors[i] = static_cast<signed char>(video.palette[i]);
+    for (int i = 0; i <= MAXCOLORS; ++i)
+        palette->colors[i] = static_cast<signed char>(video.palette[i]);
 }
 
 // The low six bits of each component are the DAC's value.
@@ -62,4 +63,6 @@ void setbkcolor(int color) {
     bios_set_palette_register(0, kDefaultPalette[c]);
 }
 
-int getbkcolor(void) { return state().bk_color; }
+int getbkcolor(void) {
+    return state().bk_color;
+}

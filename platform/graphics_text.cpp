@@ -14,7 +14,9 @@ namespace {
 
 constexpr int kMaxCharSize = 10;
 
-int text_length(const char* text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
+int text_length(const char* text) {
+    return text ? static_cast<int>(std::strlen(text)) : 0;
+}
 
 // How far the text's first pixel lies before the reference point: the point is the first
 // column (row) for left (top) text, the last for right (bottom) text and the middle for centred.
@@ -68,6 +70,10 @@ void outtextxy(int x, int y, const char* textstring) {
     video_changed(*m);
 }
 
-int textwidth(const char* textstring) { return 8 * state().text_size * text_length(textstring); }
+int textwidth(const char* textstring) {
+    return 8 * state().text_size * text_length(textstring);
+}
 
-int textheight(const char* /*textstring: every glyph is as high as the font*/) { return 8 * state().text_size; }
+int textheight(const char* /*textstring: every glyph is as high as the font*/) {
+    return 8 * state().text_size;
+}

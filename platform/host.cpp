@@ -18,7 +18,8 @@ namespace zelvane::host {
 std::vector<char*> argv_of(std::vector<std::string>& words) {
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
-    for (std::string& w : words) argv.push_back(w.data());
+    for (std::string& w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
     return argv;
 }

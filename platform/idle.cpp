@@ -22,9 +22,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr int kIdleRunBeforePacing = 8;      // idle polls at full speed before pacing starts
-constexpr auto kIdlePollShare = 2500us;      // each paced idle poll's share of time: 400 a second
-constexpr auto kNapAtLeast = 15ms;           // nap once this much time is owed
+constexpr int kIdleRunBeforePacing = 8; // idle polls at full speed before pacing starts
+constexpr auto kIdlePollShare = 2500us; // each paced idle poll's share of time: 400 a second
+constexpr auto kNapAtLeast = 15ms;      // nap once this much time is owed
 
 std::uint32_t* futex_word(std::atomic<std::uint32_t>& word) {
     static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
@@ -43,8 +43,7 @@ void raise_seen(std::atomic<std::uint32_t>& seen, std::uint32_t seq) {
 
 void futex_wait(std::atomic<std::uint32_t>& word, std::uint32_t expected, int timeout_ms) {
     timespec timeout{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
-    syscall(SYS_futex, futex_word(word), FUTEX_WAIT, expected, timeout_ms < 0 ? nullptr : &timeout,
-            nullptr, 0);
+    syscall(SYS_futex, futex_word(word), FUTEX_WAIT, expected, timeout_ms < 0 ? nullptr : &timeout, nullptr, 0);
 }
 
 void futex_wake_all(std::atomic<std::uint32_t>& word) {

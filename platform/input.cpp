@@ -9,7 +9,9 @@ namespace zelvane {
 
 namespace {
 
-constexpr unsigned button_bit(MouseButton b) { return 1u << static_cast<int>(b); }
+constexpr unsigned button_bit(MouseButton b) {
+    return 1u << static_cast<int>(b);
+}
 
 void record(ButtonRecord& r, const MouseDriver& mouse) {
     if (r.count < 0xFFFF) ++r.count;

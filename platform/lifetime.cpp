@@ -22,7 +22,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kWatchEvery = std::chrono::milliseconds(10); // how often a poll looks at the others
 
 // A process's end as a descriptor that becomes readable when it ends (a zombie has ended too).
-int open_pidfd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+int open_pidfd(pid_t pid) {
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
 
 // Keeps watch.fd on the process pid; with no pid (or pid being ourselves) there is nothing to watch.
 void follow(ProcessContext::Watched& watch, pid_t pid) {
@@ -86,7 +88,8 @@ void prepare_session_ending() {
     struct sigaction action {};
     action.sa_handler = on_termination;
     sigemptyset(&action.sa_mask);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &action, nullptr);
     // A file grown past its limit is a write that failed, reported where it is made.
     std::signal(SIGXFSZ, SIG_IGN);
 }

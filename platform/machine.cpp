@@ -149,9 +149,13 @@ std::optional<MachineMapping> attach_machine(int fd, std::string* error) {
     return MachineMapping(-1, m); // the descriptor stays open for our own children
 }
 
-Machine* machine_if_any() { return process().machine; }
+Machine* machine_if_any() {
+    return process().machine;
+}
 
-void use_machine(Machine* m) { process().machine = m; }
+void use_machine(Machine* m) {
+    process().machine = m;
+}
 
 Machine& machine() {
     Machine*& current = process().machine;
@@ -204,7 +208,9 @@ MachineLock::MachineLock(Machine& m) : m_(m) {
     std::_Exit(1);
 }
 
-MachineLock::~MachineLock() { pthread_mutex_unlock(&m_.lock); }
+MachineLock::~MachineLock() {
+    pthread_mutex_unlock(&m_.lock);
+}
 
 void wake_programs(Machine& m) {
     m.session.input_seq.fetch_add(1, std::memory_order_acq_rel);

@@ -53,7 +53,9 @@ constexpr MouseShape arrow_shape() {
     return shape;
 }
 
-std::int16_t clamp16(int v, int lo, int hi) { return static_cast<std::int16_t>(std::clamp(v, lo, hi)); }
+std::int16_t clamp16(int v, int lo, int hi) {
+    return static_cast<std::int16_t>(std::clamp(v, lo, hi));
+}
 
 // Keeps the pointer inside the limits, as every driver call and every move must.
 void clamp_pointer(MouseDriver& mouse) {
@@ -184,8 +186,8 @@ void answer(MouseDriver& mouse, unsigned function, const REGS& in, REGS& out, SR
         break;
     }
     // The window draws the pointer: a change of its look is a change of the screen.
-    if (was_shown != (mouse.visible >= 0) || (mouse.visible >= 0 && (was_x != mouse.x || was_y != mouse.y)) ||
-        moved || function == 0x09)
+    if (was_shown != (mouse.visible >= 0) || (mouse.visible >= 0 && (was_x != mouse.x || was_y != mouse.y)) || moved ||
+        function == 0x09)
         video_changed(m);
 }
 

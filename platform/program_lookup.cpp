@@ -14,7 +14,9 @@ namespace {
 using host::is_program_file;
 using host::join;
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // The names a DOS name may stand for: itself, and without ".exe" or ".com".
 std::vector<std::string> candidates(const std::string& name) {
@@ -41,9 +43,11 @@ CommandLine parse_command(std::string_view line) {
     std::vector<std::string> raw;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && is_blank(line[i])) ++i;
+        while (i < line.size() && is_blank(line[i]))
+            ++i;
         std::size_t start = i;
-        while (i < line.size() && !is_blank(line[i])) ++i;
+        while (i < line.size() && !is_blank(line[i]))
+            ++i;
         if (i > start) raw.emplace_back(line.substr(start, i - start));
     }
     for (std::size_t w = 0; w < raw.size(); ++w) {
@@ -58,8 +62,7 @@ CommandLine parse_command(std::string_view line) {
         std::string target = word.substr(arrow + (append ? 2 : 1));
         if (target.empty() && w + 1 < raw.size()) target = raw[++w];
         if (target.empty()) continue; // a '>' with nothing after it redirects nothing
-        if (strcasecmp(target.c_str(), "nul") == 0 || strcasecmp(target.c_str(), "nul:") == 0)
-            target = "/dev/null";
+        if (strcasecmp(target.c_str(), "nul") == 0 || strcasecmp(target.c_str(), "nul:") == 0) target = "/dev/null";
         result.output = target;
         result.append = append;
     }

@@ -6,9 +6,13 @@ namespace zelvane {
 
 namespace {
 
-bool in_mode(const Video& video, VideoMode mode) { return video.mode == static_cast<std::uint8_t>(mode); }
+bool in_mode(const Video& video, VideoMode mode) {
+    return video.mode == static_cast<std::uint8_t>(mode);
+}
 
-std::uint8_t level(std::uint8_t six_bit) { return static_cast<std::uint8_t>((six_bit & 0x3F) * 255 / 63); }
+std::uint8_t level(std::uint8_t six_bit) {
+    return static_cast<std::uint8_t>((six_bit & 0x3F) * 255 / 63);
+}
 
 // The colour index of video memory at (x, y), or -1 outside the picture or in text mode.
 int colour_index(const Video& video, ScreenSize size, int x, int y) {
@@ -71,7 +75,8 @@ std::vector<std::uint8_t> render_screen(const Video& video, const MouseDriver* p
         // one lookup table per picture: the 16 or 256 colours as shown
         std::array<Rgb, 256> shown{};
         const int mask = in_mode(video, VideoMode::Vga16) ? 0x0F : 0xFF;
-        for (int i = 0; i < 256; ++i) shown[i] = shown_colour(video, i & mask);
+        for (int i = 0; i < 256; ++i)
+            shown[i] = shown_colour(video, i & mask);
         const std::size_t pixels = static_cast<std::size_t>(size.width) * size.height;
         for (std::size_t p = 0; p < pixels; ++p) {
             const Rgb& c = shown[video.memory[p]];

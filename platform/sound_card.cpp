@@ -16,7 +16,7 @@ constexpr auto kFullRingNap = std::chrono::milliseconds(1);
 
 // Ownership changes are rare and short; the same spin as the machine's input lock.
 class CardLock {
-public:
+  public:
     explicit CardLock(SoundCard& card) : lock_(card.lock) {
         for (int spins = 0; lock_.exchange(1, std::memory_order_acquire) != 0; ++spins)
             if (spins > 100) std::this_thread::yield();
@@ -25,7 +25,7 @@ public:
     CardLock(const CardLock&) = delete;
     CardLock& operator=(const CardLock&) = delete;
 
-private:
+  private:
     std::atomic<std::uint32_t>& lock_;
 };
 
@@ -57,8 +57,7 @@ void ring_doorbell(SoundCard& card) {
 } // namespace
 
 std::int64_t steady_now_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -86,7 +85,9 @@ void sound_player_attach(Machine& m) {
     m.hardware.sound.player_pid.store(getpid(), std::memory_order_release);
 }
 
-void sound_player_rest(Machine& m) { m.hardware.sound.player_resting.store(1, std::memory_order_release); }
+void sound_player_rest(Machine& m) {
+    m.hardware.sound.player_resting.store(1, std::memory_order_release);
+}
 
 void sound_player_wake(Machine& m) {
     m.hardware.sound.clock.store(sound_clock(m), std::memory_order_release);

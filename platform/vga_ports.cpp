@@ -22,7 +22,9 @@ long window_offset(unsigned segment, unsigned offset) {
     return static_cast<long>(physical - kWindowStart);
 }
 
-std::uint8_t* pixels_of_byte(Video& video, long offset) { return video.memory.data() + offset * 8; }
+std::uint8_t* pixels_of_byte(Video& video, long offset) {
+    return video.memory.data() + offset * 8;
+}
 
 void write_planar(Video& video, long offset, std::uint8_t value) {
     std::uint8_t* pixel = pixels_of_byte(video, offset);
@@ -35,10 +37,12 @@ void write_planar(Video& video, long offset, std::uint8_t value) {
         }
         break;
     case 1: // the latches are written back as they were read
-        for (int i = 0; i < 8; ++i) pixel[i] = video.latches[i];
+        for (int i = 0; i < 8; ++i)
+            pixel[i] = video.latches[i];
         break;
     case 2: // the value's low four bits are a colour, written where the bit mask has a 1
-        for (int i = 0; i < 8; ++i) pixel[i] = (mask & (0x80 >> i)) ? (value & 0x0F) : video.latches[i];
+        for (int i = 0; i < 8; ++i)
+            pixel[i] = (mask & (0x80 >> i)) ? (value & 0x0F) : video.latches[i];
         break;
     default: // write mode 3 needs the set/reset register, which nothing here programs
         break;
@@ -55,8 +59,10 @@ void outportb(int port, unsigned char value) {
     if (port == kGcIndexPort) {
         video.gc_index = value & 0x0F;
     } else if (port == kGcDataPort) {
-        if (video.gc_index == kGcModeRegister) video.gc_mode = value;
-        else if (video.gc_index == kGcBitMaskRegister) video.gc_bitmask = value;
+        if (video.gc_index == kGcModeRegister)
+            video.gc_mode = value;
+        else if (video.gc_index == kGcBitMaskRegister)
+            video.gc_bitmask = value;
     }
 }
 

@@ -29,15 +29,16 @@ constexpr Rgb ega_colour(int i) {
 constexpr Dac default_256_colours() {
     Dac dac{};
     constexpr int standard[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-    for (int i = 0; i < 16; ++i) dac[i] = ega_colour(standard[i]);
+    for (int i = 0; i < 16; ++i)
+        dac[i] = ega_colour(standard[i]);
     constexpr std::uint8_t grey[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
-    for (int i = 0; i < 16; ++i) dac[16 + i] = {grey[i], grey[i], grey[i]};
+    for (int i = 0; i < 16; ++i)
+        dac[16 + i] = {grey[i], grey[i], grey[i]};
     // Each ring walks blue -> magenta -> red -> yellow -> green -> cyan -> blue over five levels
     // from the ring's lowest (saturation) to its highest (intensity) component value.
     constexpr std::uint8_t levels[9][5] = {
-        {0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-        {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-        {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
+        {0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63}, {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28},
+        {20, 22, 24, 26, 28}, {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
     };
     for (int ring = 0; ring < 9; ++ring) {
         const auto& a = levels[ring];
@@ -46,12 +47,24 @@ constexpr Dac default_256_colours() {
             std::uint8_t up = a[step], down = a[4 - step], lo = a[0], hi = a[4];
             Rgb c{};
             switch (side) {
-            case 0: c = {up, lo, hi}; break;   // blue, red rising
-            case 1: c = {hi, lo, down}; break; // magenta, blue falling
-            case 2: c = {hi, up, lo}; break;   // red, green rising
-            case 3: c = {down, hi, lo}; break; // yellow, red falling
-            case 4: c = {lo, hi, up}; break;   // green, blue rising
-            default: c = {lo, down, hi}; break; // cyan, green falling
+            case 0:
+                c = {up, lo, hi};
+                break; // blue, red rising
+            case 1:
+                c = {hi, lo, down};
+                break; // magenta, blue falling
+            case 2:
+                c = {hi, up, lo};
+                break; // red, green rising
+            case 3:
+                c = {down, hi, lo};
+                break; // yellow, red falling
+            case 4:
+                c = {lo, hi, up};
+                break; // green, blue rising
+            default:
+                c = {lo, down, hi};
+                break; // cyan, green falling
             }
             dac[32 + ring * 24 + hue] = c;
         }
@@ -65,7 +78,8 @@ constexpr Dac kDefault256 = default_256_colours();
 // the 256-colour set so that nothing there is left undefined.
 void load_16_colour_dac(Video& video) {
     video.dac = kDefault256;
-    for (int i = 0; i < 64; ++i) video.dac[i] = ega_colour(i);
+    for (int i = 0; i < 64; ++i)
+        video.dac[i] = ega_colour(i);
 }
 
 void reset_graphics_controller(Video& video) {
@@ -75,13 +89,18 @@ void reset_graphics_controller(Video& video) {
     video.latches = {};
 }
 
-std::uint8_t six_bits(unsigned value) { return static_cast<std::uint8_t>(value & 0x3F); }
+std::uint8_t six_bits(unsigned value) {
+    return static_cast<std::uint8_t>(value & 0x3F);
+}
 
 // Function 0Fh reports the text columns of the mode: 40 in mode 13h, 80 in the others.
-std::uint8_t columns_of(std::uint8_t mode) { return mode == 0x13 ? 40 : 80; }
+std::uint8_t columns_of(std::uint8_t mode) {
+    return mode == 0x13 ? 40 : 80;
+}
 
 void set_palette_and_border(Video& video, const std::uint8_t* table) {
-    for (int i = 0; i < 16; ++i) video.palette[i] = six_bits(table[i]);
+    for (int i = 0; i < 16; ++i)
+        video.palette[i] = six_bits(table[i]);
     // table[16] is the border colour, which this card does not show
 }
 
@@ -104,7 +123,8 @@ bool set_video_mode(Video& video, std::uint8_t mode, bool keep_memory) {
     if (mode != 0x03 && mode != 0x12 && mode != 0x13) return false;
     video.mode = mode;
     if (mode == 0x13) {
-        for (int i = 0; i < 16; ++i) video.palette[i] = static_cast<std::uint8_t>(i);
+        for (int i = 0; i < 16; ++i)
+            video.palette[i] = static_cast<std::uint8_t>(i);
         video.dac = kDefault256;
     } else {
         video.palette = kDefaultPalette;

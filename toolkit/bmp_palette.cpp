@@ -10,7 +10,8 @@
 void showbmp(const char* fn, int x, int y) {
     BmpFile bmp;
     if (!open_bmp(fn, &bmp)) return; // a missing file leaves the palette alone
-    for (int i = 0; i < 16; i++) setpalette(i, i);
+    for (int i = 0; i < 16; i++)
+        setpalette(i, i);
     setbmp16(bmp.colours);
     draw_bmp(&bmp, x, y);
 }

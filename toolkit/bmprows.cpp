@@ -35,7 +35,8 @@ bool open_bmp(const char* fn, BmpFile* bmp) {
     }
     bmp->width = short_at(header + 18);
     bmp->heigh = short_at(header + 22);
-    for (int i = 0; i < 64; i++) bmp->colours[i] = header[54 + i];
+    for (int i = 0; i < 64; i++)
+        bmp->colours[i] = header[54 + i];
     return true;
 }
 
@@ -48,7 +49,8 @@ constexpr int planes = 4;
 // The two pixels of a stored byte as two bytes, the left one (the high four bits) first.
 constexpr std::array<std::uint16_t, 256> pixel_pairs = [] {
     std::array<std::uint16_t, 256> t{};
-    for (int b = 0; b < 256; b++) t[b] = static_cast<std::uint16_t>(b >> 4 | (b & 0x0F) << 8);
+    for (int b = 0; b < 256; b++)
+        t[b] = static_cast<std::uint16_t>(b >> 4 | (b & 0x0F) << 8);
     return t;
 }();
 
@@ -56,7 +58,8 @@ constexpr std::array<std::uint16_t, 256> pixel_pairs = [] {
 std::uint64_t eight_pixels(const unsigned char* row, int i) {
     const unsigned char* b = row + i / 2;
     std::uint64_t v = 0;
-    for (int k = 0; k < 4; k++) v |= static_cast<std::uint64_t>(pixel_pairs[b[k]]) << (16 * k);
+    for (int k = 0; k < 4; k++)
+        v |= static_cast<std::uint64_t>(pixel_pairs[b[k]]) << (16 * k);
     if (i % 2) v = v >> 8 | static_cast<std::uint64_t>(b[4] >> 4) << 56;
     return v;
 }
@@ -80,7 +83,8 @@ struct RowImage {
         unsigned char* out = bytes + 4;
         for (int k = 0; k < plane_bytes; k++) {
             const std::uint64_t pixels = eight_pixels(row, from + 8 * k);
-            for (int p = 0; p < planes; p++) out[p * plane_bytes + k] = plane_byte(pixels, 3 - p);
+            for (int p = 0; p < planes; p++)
+                out[p * plane_bytes + k] = plane_byte(pixels, 3 - p);
         }
     }
 };
@@ -106,7 +110,8 @@ void draw_bmp(BmpFile* bmp, int x, int y) {
         RowImage image;
         for (int j = first_row; j >= last_row; j--) {
             const size_t got = fread(row, 1, static_cast<size_t>(row_bytes), bmp->in);
-            for (size_t i = got; i < static_cast<size_t>(row_bytes); i++) row[i] = 0xFF;
+            for (size_t i = got; i < static_cast<size_t>(row_bytes); i++)
+                row[i] = 0xFF;
             image.set(row, left - x, right - left + 1);
             putimage(left, j, image.bytes, COPY_PUT);
         }

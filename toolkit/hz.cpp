@@ -30,8 +30,8 @@ void quit(void) {
 
 namespace {
 
-constexpr int wid = 17;       // a glyph and the one-pixel gap after it
-constexpr long nothing = -1;  // a byte that has no glyph: its cell stays empty
+constexpr int wid = 17;      // a glyph and the one-pixel gap after it
+constexpr long nothing = -1; // a byte that has no glyph: its cell stays empty
 
 long record_of(unsigned char b0, unsigned char b1) {
     return ((b0 - 0xA1) & 0x7F) * 94L + ((b1 - 0xA1) & 0x7F);

@@ -22,7 +22,9 @@ REGS leftpresses() {
 
 } // namespace
 
-void forgetclicks(void) { leftpresses(); }
+void forgetclicks(void) {
+    leftpresses();
+}
 
 int leftclick(int* x, int* y) {
     const REGS reply = leftpresses();

@@ -92,8 +92,7 @@ void showpcx(const char* file, int Org_x, int Org_y) {
 
 // A last band shorter than ten rows (a depth that is not a multiple of ten) is drawn too; a band
 // cut short by the end of the file is not.
-int UnpackPcxFile(PCXHEAD header, unsigned char* p, FILE* fp, int Org_x, int Org_y, int width, int depth,
-                  int bytes) {
+int UnpackPcxFile(PCXHEAD header, unsigned char* p, FILE* fp, int Org_x, int Org_y, int width, int depth, int bytes) {
     if (palette_changed == 0) setEGApalette(header.palette, header.colour_planes);
     // only the pixels the plane rows hold can be shown
     if (width > 8 * bytes) width = 8 * bytes;
@@ -127,7 +126,8 @@ int ReadPcxLine(unsigned char* p, FILE* fp, int bytes) {
         if ((c & 0xC0) == 0xC0) {
             int count = c & 0x3F;
             auto value = static_cast<unsigned char>(getc(fp));
-            while (count-- > 0 && i < bytes) p[i++] = value;
+            while (count-- > 0 && i < bytes)
+                p[i++] = value;
         } else {
             p[i++] = static_cast<unsigned char>(c);
         }
@@ -158,8 +158,11 @@ void rgb2ega_pal(signed char* dest, const unsigned char* source, int n) {
 void pbits(signed char* dest, const unsigned char* source, int l, int h) {
     int c = *source;
     int bits = 0;
-    if (c >= 188) bits = l | h;
-    else if (c >= 120) bits = h;
-    else if (c >= 52) bits = l;
+    if (c >= 188)
+        bits = l | h;
+    else if (c >= 120)
+        bits = h;
+    else if (c >= 52)
+        bits = l;
     *dest = static_cast<signed char>(*dest | bits);
 }

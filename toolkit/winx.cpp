@@ -92,8 +92,7 @@ void drawbutton(int x, int y, int mx, int my, int namecolor, const char* name, i
     outline(x, y, mx, my);
 }
 
-void drawfilledbutton(int x, int y, int mx, int my, int color, int namecolor, const char* name,
-                      int shadowed) {
+void drawfilledbutton(int x, int y, int mx, int my, int color, int namecolor, const char* name, int shadowed) {
     face(x + 2, y + 2, mx - 2, my - 2, color);
     raised_bevel(x, y, mx, my);
     raised_caption(x, y, mx, my, namecolor, name, shadowed);
@@ -107,8 +106,7 @@ void drawclickedbutton(int x, int y, int mx, int my, int namecolor, const char* 
     outline(x, y, mx, my);
 }
 
-void drawclickedfilledbutton(int x, int y, int mx, int my, int color, int namecolor, const char* name,
-                             int shadowed) {
+void drawclickedfilledbutton(int x, int y, int mx, int my, int color, int namecolor, const char* name, int shadowed) {
     face(x + 2, y + 2, mx - 2, my - 2, color);
     sunken_bevel(x, y, mx, my);
     sunken_caption(x, y, mx, my, namecolor, name, shadowed, 1);

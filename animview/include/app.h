@@ -18,7 +18,7 @@ int Length(const char* p);
 // A snapshot of the mouse driver.  Mouse(f) also hides the pointer and, when f is not 0,
 // shows it again when the snapshot goes: the driver counts hides and shows, so these nest.
 class Mouse {
-public:
+  public:
     Mouse();
     explicit Mouse(int f);
     ~Mouse();
@@ -49,7 +49,7 @@ public:
     // button has been tracked to its release.
     static void ForgetClicks();
 
-private:
+  private:
     std::int16_t X = 0, Y = 0, BS = 0;
     std::int16_t flag = 0;
 };
@@ -57,7 +57,7 @@ private:
 // Appended by the application's destructor: as the last object of the list it goes last,
 // and with it the graphics mode.
 class MLast : public MObj {
-public:
+  public:
     MLast(int x, int y, int w, int h, const char* idname) : MObj(x, y, w, h, idname) {}
     ~MLast() override;
     void GetFocus() override {}

@@ -9,7 +9,7 @@
 #include <fstream>
 
 class MApp : public MWindowObj {
-public:
+  public:
     explicit MApp(int gd); // a failed start-up ends the program with status 1
     ~MApp() override;
 

@@ -4,7 +4,7 @@
 #include "mobj.h"
 
 class MBar : public MObj {
-public:
+  public:
     MBar(int x, int y, int w, int h, const char* idname);
     ~MBar() override = default;
     void GetFocus() override {}
@@ -14,7 +14,7 @@ public:
 };
 
 class MStatus : public MBar {
-public:
+  public:
     MStatus(int x, int y, int w, int h);
     ~MStatus() override = default;
     void GetFocus() override; // shows the text that Mp points to

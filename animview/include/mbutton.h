@@ -7,7 +7,7 @@
 #include <string>
 
 class MButton : public MObj {
-public:
+  public:
     // name is the caption, idname the object's name, stat the hint; k = 0 posts no hints.
     MButton(int x, int y, int w, int h, const char* name, const char* idname, const char* stat, int k);
     ~MButton() override = default;
@@ -22,13 +22,13 @@ public:
     const char* GetMes() const { return status.c_str(); }
     int GetBS() const { return BS; }
 
-protected:
+  protected:
     std::string status;
     std::int16_t sm;    // 1: post the hint at the next entry
     std::int16_t trans; // 1: post hints at all
     std::int16_t BS;    // 1 while drawn pressed during tracking
     std::string topic;
 
-private:
+  private:
     void Draw(bool pressed);
 };

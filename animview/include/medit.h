@@ -8,7 +8,7 @@
 enum EDITTYPE { TEXT = 0, DIGITAL = 1 };
 
 class MEdit : public MObj {
-public:
+  public:
     // num: the most bytes the text may hold; defedit: the text it starts with.
     MEdit(int x1, int y1, int num, EDITTYPE edittype, const char* defedit, const char* idname);
     ~MEdit() override = default;
@@ -20,18 +20,18 @@ public:
     virtual int Condition(int key); // non-zero when the key may be inserted as a character
 
     char* GetEdit() { return editbuffer.data(); } // the live text
-    void ShowCursor(); // the cursor is drawn in exclusive-or: a second call removes it
+    void ShowCursor();                            // the cursor is drawn in exclusive-or: a second call removes it
 
-protected:
+  protected:
     std::vector<char> editbuffer; // number + 1 bytes, the text NUL-terminated
-    std::int16_t cx;       // x pixel of the cursor
-    std::int16_t idex;     // the cursor as a byte index into the text
-    std::int16_t curcount; // steps since the cursor last blinked
-    std::int16_t curflag;  // 1: the cursor is taken to be drawn
+    std::int16_t cx;              // x pixel of the cursor
+    std::int16_t idex;            // the cursor as a byte index into the text
+    std::int16_t curcount;        // steps since the cursor last blinked
+    std::int16_t curflag;         // 1: the cursor is taken to be drawn
     std::int16_t number;
     EDITTYPE type;
 
-private:
+  private:
     void Key(int key);
     void Redraw(bool hide_pointer);
 };

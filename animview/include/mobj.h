@@ -18,16 +18,16 @@ enum {
 };
 
 class MObj {
-public:
+  public:
     MObj(int x, int y, int w, int h, const char* idname);
     virtual ~MObj();
 
     // The virtual operations keep their slot order: destructor, GetFocus, UnFocus, Process,
     // Nameof, then whatever a class adds.
-    virtual void GetFocus() = 0;       // the active look, or the object's active work
-    virtual void UnFocus() = 0;        // the resting look
-    virtual int Process() = 0;         // one step: 0 ends the loop, 10001 asks to be deleted
-    virtual const char* Nameof() = 0;  // a short kind name
+    virtual void GetFocus() = 0;      // the active look, or the object's active work
+    virtual void UnFocus() = 0;       // the resting look
+    virtual int Process() = 0;        // one step: 0 ends the loop, 10001 asks to be deleted
+    virtual const char* Nameof() = 0; // a short kind name
 
     int x() const { return X; }
     int y() const { return Y; }
@@ -44,12 +44,12 @@ public:
     int GetMes() const { return Mes; }
     const char* GetId() const { return id.c_str(); }
 
-protected:
+  protected:
     std::int16_t X, Y, W, H;
     std::int16_t length = 0; // part of every object; nothing reads or writes it
     std::string id;
     std::int16_t Mes;
-    void* Mp = nullptr;     // message parameter: the status bar reads it as a text
-    std::int32_t Lp = 0;    // second parameter: posted, read by nobody
-    std::int16_t firstrun;  // every control draws itself at its first step and clears it
+    void* Mp = nullptr;    // message parameter: the status bar reads it as a text
+    std::int32_t Lp = 0;   // second parameter: posted, read by nobody
+    std::int16_t firstrun; // every control draws itself at its first step and clears it
 };

@@ -5,7 +5,7 @@
 #include <string>
 
 class MText : public MObj {
-public:
+  public:
     // fast = 1 draws through the display-memory writer, 0 plots pixels.
     MText(int x, int y, const char* idname, const char* text1, int fast);
     ~MText() override = default;
@@ -18,7 +18,7 @@ public:
     void TextColor(int c) { color = static_cast<std::int16_t>(c); }
     int TextColor() const { return color; }
 
-protected:
+  protected:
     std::int16_t fastput;
     std::int16_t color;
     std::string text;

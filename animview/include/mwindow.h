@@ -8,7 +8,7 @@
 enum STATE { FAIL = 0, SUCC = 1 };
 
 class MWindowObj : public MObj {
-public:
+  public:
     MWindowObj(int x, int y, int w, int h, const char* idname);
     ~MWindowObj() override;
 
@@ -24,7 +24,7 @@ public:
     MObj* GetObj(int index);
     int GetNumber() const { return number; }
 
-protected:
+  protected:
     std::vector<std::unique_ptr<MObj>> winobj;
     std::int16_t maxlength; // capacity: grows by 20 whenever an Add would pass it, never shrinks
     std::int16_t number;

@@ -26,7 +26,8 @@ std::span<const std::uint8_t> row(const Picture& picture, int y) {
 // How many times the byte at `at` repeats from there, up to `limit`.
 int run_length(std::span<const std::uint8_t> line, int at, int limit) {
     int n = 1;
-    while (at + n < int(line.size()) && n < limit && line[at + n] == line[at]) ++n;
+    while (at + n < int(line.size()) && n < limit && line[at + n] == line[at])
+        ++n;
     return n;
 }
 
@@ -43,7 +44,8 @@ void byte_run_line(Bytes& out, std::span<const std::uint8_t> line) {
             x += run;
         } else {
             int n = 0;
-            while (x + n < int(line.size()) && n < 128 && run_length(line, x + n, 3) < 3) ++n;
+            while (x + n < int(line.size()) && n < 128 && run_length(line, x + n, 3) < 3)
+                ++n;
             out.push_back(std::uint8_t(-n));
             out.insert(out.end(), line.begin() + x, line.begin() + x + n);
             x += n;
@@ -66,7 +68,8 @@ int delta_span(Bytes& out, std::span<const std::uint8_t> line, int skip, int fro
             x += run;
         } else {
             int n = 0;
-            while (x + n < to && n < 127 && run_length(line.first(std::size_t(to)), x + n, 4) < 4) ++n;
+            while (x + n < to && n < 127 && run_length(line.first(std::size_t(to)), x + n, 4) < 4)
+                ++n;
             out.push_back(std::uint8_t(n));
             out.insert(out.end(), line.begin() + x, line.begin() + x + n);
             x += n;
@@ -87,7 +90,8 @@ void delta_line(Bytes& out, std::span<const std::uint8_t> before, std::span<cons
     int x = 0;
     while (true) {
         int start = x;
-        while (start < width && before[start] == after[start]) ++start;
+        while (start < width && before[start] == after[start])
+            ++start;
         if (start == width) break;
         while (start - x > 255) {
             out.push_back(255);
@@ -103,9 +107,12 @@ void delta_line(Bytes& out, std::span<const std::uint8_t> before, std::span<cons
                 continue;
             }
             int gap = end;
-            while (gap < width && before[gap] == after[gap]) ++gap;
-            if (gap < width && gap - end <= 2) end = gap;
-            else break;
+            while (gap < width && before[gap] == after[gap])
+                ++gap;
+            if (gap < width && gap - end <= 2)
+                end = gap;
+            else
+                break;
         }
         packets += delta_span(out, after, start - x, start, end);
         x = end;
@@ -130,22 +137,28 @@ Bytes colour_chunk(const Palette& palette) {
 
 Bytes byte_run_chunk(const Picture& picture) {
     Bytes out;
-    for (int y = 0; y < fli_height; ++y) byte_run_line(out, row(picture, y));
+    for (int y = 0; y < fli_height; ++y)
+        byte_run_line(out, row(picture, y));
     return out;
 }
 
-Bytes copy_chunk(const Picture& picture) { return Bytes(picture.begin(), picture.end()); }
+Bytes copy_chunk(const Picture& picture) {
+    return Bytes(picture.begin(), picture.end());
+}
 
 std::optional<Bytes> line_delta_chunk(const Picture& before, const Picture& after) {
     int first = 0;
-    while (first < fli_height && std::ranges::equal(row(before, first), row(after, first))) ++first;
+    while (first < fli_height && std::ranges::equal(row(before, first), row(after, first)))
+        ++first;
     if (first == fli_height) return std::nullopt;
     int last = fli_height - 1;
-    while (std::ranges::equal(row(before, last), row(after, last))) --last;
+    while (std::ranges::equal(row(before, last), row(after, last)))
+        --last;
     Bytes out;
     put_le16(out, unsigned(first));
     put_le16(out, unsigned(last - first + 1));
-    for (int y = first; y <= last; ++y) delta_line(out, row(before, y), row(after, y));
+    for (int y = first; y <= last; ++y)
+        delta_line(out, row(before, y), row(after, y));
     return out;
 }
 

@@ -22,7 +22,6 @@ struct Colour {
 using Palette = std::array<Colour, 256>;
 
 // `interval` is the time between frames in 1/70 s. The pictures must not be empty.
-std::vector<std::uint8_t> encode_fli(std::span<const Picture> pictures, const Palette& palette,
-                                     std::uint16_t interval);
+std::vector<std::uint8_t> encode_fli(std::span<const Picture> pictures, const Palette& palette, std::uint16_t interval);
 
 } // namespace zelvane::anim

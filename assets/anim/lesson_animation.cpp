@@ -23,11 +23,10 @@ struct Band {
     int first;
     int count;
 };
-constexpr std::array<Band, 4> bands{
-    {{1, 40}, {41, 64}, {sphere_first_colour, sphere_colour_count}, {205, 51}}};
-constexpr int background_layer = 0; // layer i + 1 is the scene's object i
+constexpr std::array<Band, 4> bands{{{1, 40}, {41, 64}, {sphere_first_colour, sphere_colour_count}, {205, 51}}};
+constexpr int background_layer = 0;                       // layer i + 1 is the scene's object i
 constexpr double swing_rad = 30 * std::numbers::pi / 180; // how far the camera swings each way
-constexpr double lens_fov_deg = 24; // the animation camera's field of view, top to bottom
+constexpr double lens_fov_deg = 24;                       // the animation camera's field of view, top to bottom
 
 r::Scene lesson_floor_scene() {
     r::Scene scene = pictures::lesson_scene({0.05, 0.07, 0.20}, {0.30, 0.36, 0.52});
@@ -71,15 +70,17 @@ r::Rgb shown(const Colour& c) {
     return {wide(c.red), wide(c.green), wide(c.blue)};
 }
 
-int brightness(r::Rgb c) { return 299 * c.r + 587 * c.g + 114 * c.b; }
+int brightness(r::Rgb c) {
+    return 299 * c.r + 587 * c.g + 114 * c.b;
+}
 
 // A band's colours as a ramp from the part's darkest to its brightest colour in even steps of
 // brightness, each step the average of the colours that fall into it (steps nobody falls into
 // are left out): shading then quantises into even, concentric bands instead of blotches.
 std::vector<r::Rgb> ramp(std::span<const r::Rgb> samples, int count) {
     if (samples.empty()) return {};
-    const auto [darkest, brightest] = std::minmax_element(samples.begin(), samples.end(),
-        [](r::Rgb a, r::Rgb b) { return brightness(a) < brightness(b); });
+    const auto [darkest, brightest] = std::minmax_element(
+        samples.begin(), samples.end(), [](r::Rgb a, r::Rgb b) { return brightness(a) < brightness(b); });
     const long low = brightness(*darkest), span = std::max(1L, long(brightness(*brightest)) - low + 1);
     std::vector<std::array<long, 4>> sums(std::size_t(count), {0, 0, 0, 0});
     for (r::Rgb c : samples) {
@@ -108,13 +109,15 @@ Animation lesson_animation() {
     {
         std::array<std::vector<r::Rgb>, bands.size()> samples;
         for (const r::Rendering& shot : shots)
-            for (std::size_t i = 0; i < shot.object_at.size(); i += 3) samples[layer_at(shot, i)].push_back(shot.image.pixels()[i]);
+            for (std::size_t i = 0; i < shot.object_at.size(); i += 3)
+                samples[layer_at(shot, i)].push_back(shot.image.pixels()[i]);
         for (std::size_t layer = 0; layer < bands.size(); ++layer) {
             const Band band = bands[layer];
             const std::vector<r::Rgb> chosen = ramp(samples[layer], band.count);
             for (std::size_t i = 0; i < chosen.size(); ++i) {
                 Colour& entry = out.palette[std::size_t(band.first) + i];
-                entry = {std::uint8_t(chosen[i].r >> 2), std::uint8_t(chosen[i].g >> 2), std::uint8_t(chosen[i].b >> 2)};
+                entry = {std::uint8_t(chosen[i].r >> 2), std::uint8_t(chosen[i].g >> 2),
+                         std::uint8_t(chosen[i].b >> 2)};
                 band_colours[layer].push_back(shown(entry));
             }
         }

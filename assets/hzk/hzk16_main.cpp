@@ -28,14 +28,14 @@ class Gb2312Set {
     ~Gb2312Set() {
         if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
     }
-    Gb2312Set(const Gb2312Set &) = delete;
-    Gb2312Set &operator=(const Gb2312Set &) = delete;
+    Gb2312Set(const Gb2312Set&) = delete;
+    Gb2312Set& operator=(const Gb2312Set&) = delete;
     bool usable() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
     bool defined(std::uint8_t b0, std::uint8_t b1) {
         char in[2] = {static_cast<char>(b0), static_cast<char>(b1)};
         char out[8];
-        char *ip = in;
-        char *op = out;
+        char* ip = in;
+        char* op = out;
         std::size_t il = 2, ol = sizeof out;
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         return iconv(cd_, &ip, &il, &op, &ol) != static_cast<std::size_t>(-1) && il == 0;
@@ -63,16 +63,15 @@ struct Face {
 std::optional<std::array<std::uint8_t, record_bytes>> render_glyph(FT_Face face, unsigned code) {
     FT_UInt index = FT_Get_Char_Index(face, code);
     if (index == 0) return std::nullopt;
-    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO) != 0)
-        return std::nullopt;
+    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO) != 0) return std::nullopt;
     const FT_GlyphSlot slot = face->glyph;
-    const FT_Bitmap &bm = slot->bitmap;
+    const FT_Bitmap& bm = slot->bitmap;
     const int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
     std::array<std::uint8_t, record_bytes> rec{};
     for (unsigned r = 0; r < bm.rows; ++r) {
         int y = ascent - slot->bitmap_top + static_cast<int>(r);
         if (y < 0 || y >= 16) continue;
-        const unsigned char *src = bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch;
+        const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch;
         for (unsigned c = 0; c < bm.width; ++c) {
             int x = slot->bitmap_left + static_cast<int>(c);
             if (x < 0 || x >= 16 || !(src[c / 8] & (0x80 >> (c % 8)))) continue;
@@ -84,7 +83,7 @@ std::optional<std::array<std::uint8_t, record_bytes>> render_glyph(FT_Face face,
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s FONT.pcf[.gz] OUTPUT\n", argv[0]);
         return 2;
@@ -128,17 +127,16 @@ int main(int argc, char **argv) {
                 ++missing;
                 continue;
             }
-            std::memcpy(out.data() + static_cast<std::size_t>(row * cells + cell) * record_bytes,
-                        glyph->data(), record_bytes);
+            std::memcpy(out.data() + static_cast<std::size_t>(row * cells + cell) * record_bytes, glyph->data(),
+                        record_bytes);
         }
     if (missing != 0) {
         std::fprintf(stderr, "hzk16: %s lacks %d of the %d GB2312 characters\n", argv[1], missing, defined);
         return 1;
     }
 
-    std::unique_ptr<std::FILE, int (*)(std::FILE *)> f(std::fopen(argv[2], "wb"), std::fclose);
-    if (!f || std::fwrite(out.data(), 1, out.size(), f.get()) != out.size() ||
-        std::fclose(f.release()) != 0) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(argv[2], "wb"), std::fclose);
+    if (!f || std::fwrite(out.data(), 1, out.size(), f.get()) != out.size() || std::fclose(f.release()) != 0) {
         std::fprintf(stderr, "hzk16: cannot write %s: %s\n", argv[2], std::strerror(errno));
         return 1;
     }

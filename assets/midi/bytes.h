@@ -25,7 +25,9 @@ inline void put_be32(Bytes& out, std::uint32_t value) {
 using zelvane::put_le16;
 using zelvane::set_le16;
 
-inline void put_text(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+inline void put_text(Bytes& out, std::string_view text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
 
 // Seven bits a byte, most significant group first, the high bit set on every byte but the last;
 // at most four bytes (values below 2^28).
@@ -36,7 +38,8 @@ inline void put_varlen(Bytes& out, std::uint32_t value) {
         groups[count++] = std::uint8_t(value & 0x7F);
         value >>= 7;
     } while (value != 0 && count < 4);
-    while (count > 1) out.push_back(groups[--count] | 0x80);
+    while (count > 1)
+        out.push_back(groups[--count] | 0x80);
     out.push_back(groups[0]);
 }
 

@@ -37,8 +37,7 @@ std::vector<Timed> merged_events(const Score& score) {
     for (const Part& part : score.parts) {
         for (Event e : part_events(part)) {
             if ((e.status & 0xF0) == 0xB0) continue; // no channel volume or pan in this format
-            if ((e.status & 0xF0) == 0x90)
-                e.data2 = std::uint8_t(std::max(1, (e.data2 * part.volume + 63) / 127));
+            if ((e.status & 0xF0) == 0x90) e.data2 = std::uint8_t(std::max(1, (e.data2 * part.volume + 63) / 127));
             all.push_back({clock_tick(score, e.tick), e});
         }
     }
@@ -97,7 +96,8 @@ Bytes write_cmf(const Score& score, std::span<const OplInstrument> instruments, 
     put_string(14, text.title);
     put_string(16, text.composer);
     put_string(18, text.remarks);
-    for (const Part& part : score.parts) file[20 + (part.channel & 15)] = 1;
+    for (const Part& part : score.parts)
+        file[20 + (part.channel & 15)] = 1;
     set_le16(file, 36, std::uint16_t(instruments.size()));
     set_le16(file, 38, std::uint16_t(std::lround(60e6 / us_per_quarter)));
 

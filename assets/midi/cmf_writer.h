@@ -17,9 +17,9 @@ namespace zelvane::midi {
 inline constexpr std::uint16_t cmf_clock_ticks_per_second = 96;
 
 struct CmfText {
-    std::string title;    // each one empty for none
+    std::string title; // each one empty for none
     std::string composer;
-    std::string remarks;  // at most 32 bytes
+    std::string remarks; // at most 32 bytes
 };
 
 // A part's program numbers the instrument it plays among `instruments`. The file carries no

@@ -19,10 +19,10 @@ struct Named {
 
 // General MIDI percussion keys under short names.
 constexpr std::array drums{
-    Named{"kick", 36},  Named{"rim", 37},    Named{"snare", 38}, Named{"clap", 39},   Named{"ltom", 45},
-    Named{"hat", 42},   Named{"pedal", 44},  Named{"ohat", 46},  Named{"mtom", 47},   Named{"htom", 50},
-    Named{"crash", 49}, Named{"ride", 51},   Named{"tamb", 54},  Named{"cowbell", 56}, Named{"bongo", 60},
-    Named{"shaker", 70}, Named{"wood", 76}, Named{"lwood", 77}, Named{"triangle", 81},
+    Named{"kick", 36},   Named{"rim", 37},   Named{"snare", 38}, Named{"clap", 39},     Named{"ltom", 45},
+    Named{"hat", 42},    Named{"pedal", 44}, Named{"ohat", 46},  Named{"mtom", 47},     Named{"htom", 50},
+    Named{"crash", 49},  Named{"ride", 51},  Named{"tamb", 54},  Named{"cowbell", 56},  Named{"bongo", 60},
+    Named{"shaker", 70}, Named{"wood", 76},  Named{"lwood", 77}, Named{"triangle", 81},
 };
 
 constexpr std::array loudness{
@@ -43,8 +43,10 @@ std::optional<std::uint8_t> pitch_key(std::string_view word) {
     if (letter < 'a' || letter > 'g') return std::nullopt;
     int key = semitone[letter - 'a'];
     std::size_t at = 1;
-    if (word[at] == '#') ++key, ++at;
-    else if (word[at] == 'b') --key, ++at;
+    if (word[at] == '#')
+        ++key, ++at;
+    else if (word[at] == 'b')
+        --key, ++at;
     if (at + 1 != word.size() || !std::isdigit(static_cast<unsigned char>(word[at]))) return std::nullopt;
     key += 12 * (word[at] - '0' + 1);
     if (key < 0 || key > 127) return std::nullopt;
@@ -74,7 +76,8 @@ Phrase read_notation(std::string_view text, std::uint32_t start_tick, std::uint1
             continue;
         }
         std::size_t end = pos;
-        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
+            ++end;
         const std::string_view token = text.substr(pos, end - pos);
         pos = end;
 
@@ -93,9 +96,11 @@ Phrase read_notation(std::string_view text, std::uint32_t start_tick, std::uint1
 
         if (!tail.empty() && tail.front() == '/') {
             std::size_t digits = 1;
-            while (digits < tail.size() && std::isdigit(static_cast<unsigned char>(tail[digits]))) ++digits;
+            while (digits < tail.size() && std::isdigit(static_cast<unsigned char>(tail[digits])))
+                ++digits;
             int division = 0;
-            for (char c : tail.substr(1, digits - 1)) division = division * 10 + (c - '0');
+            for (char c : tail.substr(1, digits - 1))
+                division = division * 10 + (c - '0');
             if (division != 1 && division != 2 && division != 4 && division != 8 && division != 16 && division != 32)
                 return fail(token, "no such length");
             std::uint32_t whole = ticks_per_quarter * 4u;
@@ -117,9 +122,12 @@ Phrase read_notation(std::string_view text, std::uint32_t start_tick, std::uint1
         bool tied = false;
         bool staccato = false;
         for (char c : tail) {
-            if (c == '~') tied = true;
-            else if (c == '\'') staccato = true;
-            else return fail(token, "unknown mark after the length");
+            if (c == '~')
+                tied = true;
+            else if (c == '\'')
+                staccato = true;
+            else
+                return fail(token, "unknown mark after the length");
         }
         const std::uint32_t sounding = staccato ? std::max<std::uint32_t>(1, length / 2) : length;
 
@@ -134,7 +142,8 @@ Phrase read_notation(std::string_view text, std::uint32_t start_tick, std::uint1
                 const std::size_t plus = std::min(head.find('+', from), head.size());
                 const auto key = pitch_key(head.substr(from, plus - from));
                 if (!key) return fail(token, "not a pitch");
-                if (std::find(keys.begin(), keys.end(), *key) != keys.end()) return fail(token, "pitch twice in one chord");
+                if (std::find(keys.begin(), keys.end(), *key) != keys.end())
+                    return fail(token, "pitch twice in one chord");
                 keys.push_back(*key);
                 from = plus + 1;
             }
@@ -142,7 +151,8 @@ Phrase read_notation(std::string_view text, std::uint32_t start_tick, std::uint1
                 if (std::find(keys.begin(), keys.end(), tie.first) == keys.end())
                     return fail(token, "a tie leads into a different pitch");
             for (std::uint8_t key : keys) {
-                auto tie = std::find_if(open_ties.begin(), open_ties.end(), [&](const auto& t) { return t.first == key; });
+                auto tie =
+                    std::find_if(open_ties.begin(), open_ties.end(), [&](const auto& t) { return t.first == key; });
                 std::size_t index;
                 if (tie != open_ties.end()) {
                     index = tie->second;

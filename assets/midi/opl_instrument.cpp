@@ -11,7 +11,9 @@ std::uint8_t characteristic(const OplOperator& op) {
 std::uint8_t scaling_level(const OplOperator& op) {
     return std::uint8_t(((op.key_scale_level & 3) << 6) | (op.level & 0x3F));
 }
-std::uint8_t attack_decay(const OplOperator& op) { return std::uint8_t(((op.attack & 15) << 4) | (op.decay & 15)); }
+std::uint8_t attack_decay(const OplOperator& op) {
+    return std::uint8_t(((op.attack & 15) << 4) | (op.decay & 15));
+}
 std::uint8_t sustain_release(const OplOperator& op) {
     return std::uint8_t(((op.sustain & 15) << 4) | (op.release & 15));
 }

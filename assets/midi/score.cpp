@@ -23,8 +23,7 @@ std::vector<std::string> problems(const Score& score) {
     std::vector<std::string> found;
     auto report = [&](std::string what) { found.push_back(score.title + ": " + std::move(what)); };
 
-    if (score.ticks_per_quarter == 0 || score.ticks_per_quarter > 0x7FFF)
-        report("ticks per quarter note out of range");
+    if (score.ticks_per_quarter == 0 || score.ticks_per_quarter > 0x7FFF) report("ticks per quarter note out of range");
     if (score.tempo.empty() || score.tempo.front().tick != 0) report("tempo map does not start at tick 0");
     for (std::size_t i = 0; i < score.tempo.size(); ++i) {
         const TempoChange& change = score.tempo[i];

@@ -66,7 +66,8 @@ Bytes write_smf(const Score& score) {
     for (const Part& part : score.parts) {
         TrackWriter track;
         track.name(part.name);
-        for (const Event& e : part_events(part)) track.event(e);
+        for (const Event& e : part_events(part))
+            track.event(e);
         track.end(score.length_ticks);
         track.append_to(file);
     }

@@ -52,11 +52,11 @@ const Palette16 cover_palette{{
 // A title text: Chinese characters in their full cells, Latin letters (drawn with their
 // full-width glyphs) set close by their own ink width, as a typesetter would.
 struct Title {
-    const Kit &kit;
+    const Kit& kit;
     std::string text;
     int scale;
 
-    template <class F> int walk(F &&draw) const {
+    template <class F> int walk(F&& draw) const {
         int x = 0;
         for (std::size_t i = 0; i < text.size();) {
             auto b = static_cast<std::uint8_t>(text[i]);
@@ -82,10 +82,10 @@ struct Title {
         return x - scale;
     }
     int width() const {
-        return walk([](int, const std::string &) {});
+        return walk([](int, const std::string&) {});
     }
-    void draw(Canvas &c, int x, int y, std::uint8_t ink, std::uint8_t rim) const {
-        walk([&](int dx, const std::string &one) {
+    void draw(Canvas& c, int x, int y, std::uint8_t ink, std::uint8_t rim) const {
+        walk([&](int dx, const std::string& one) {
             draw_hz(c, kit.hz, x + dx + scale + 1, y + scale + 1, one, black, scale);
             draw_hz(c, kit.hz, x + dx - 1, y - 1, one, rim, scale);
             draw_hz(c, kit.hz, x + dx, y, one, ink, scale);
@@ -98,7 +98,7 @@ struct Title {
 namespace {
 
 // The scene alone, without the titles, drawn once for the cover and the opening.
-const Canvas &cover_scene() {
+const Canvas& cover_scene() {
     static const Canvas scene = [] {
         constexpr int w = 640, h = 480;
         Scene s;
@@ -137,7 +137,7 @@ const Canvas &cover_scene() {
 
 } // namespace
 
-Picture make_cover(const Kit &kit) {
+Picture make_cover(const Kit& kit) {
     constexpr int w = 640;
     Canvas c = cover_scene();
     const Title title{kit, gb2312("Zelvane三维动画制作教学"), 2};
@@ -149,6 +149,8 @@ Picture make_cover(const Kit &kit) {
 
 // The opening's picture: the cover's scene in the cover's colours, without its titles, which the
 // opening writes over it once the scene has faded in.
-Picture make_opening(const Kit &) { return {"play.dat", Format::bmp, cover_scene(), cover_palette}; }
+Picture make_opening(const Kit&) {
+    return {"play.dat", Format::bmp, cover_scene(), cover_palette};
+}
 
 } // namespace zelvane::pictures

@@ -31,8 +31,8 @@ constexpr Rect views_area{0, bar_height, 184, slide_height - bar_height};
 constexpr Rect column_area{184, bar_height, slide_width - 184, slide_height - bar_height};
 
 // The command tree, keyed by the path of the command whose choices it lists.
-const std::map<std::string, std::vector<const char *>> &command_tree() {
-    static const std::map<std::string, std::vector<const char *>> tree{
+const std::map<std::string, std::vector<const char*>>& command_tree() {
+    static const std::map<std::string, std::vector<const char*>> tree{
         {"", {"CREATE", "SELECT", "MODIFY", "SURFACE", "Lights", "CAMERA", "RENDERER", "DISPLAY"}},
         {"CREATE", {"BOX", "LSPHERE", "GSPHERE", "CYLINDER", "TUBE", "CONE", "TORUS"}},
         {"CREATE/LSPHERE", {"SMOOTH", "FACETED"}},
@@ -49,29 +49,29 @@ const std::map<std::string, std::vector<const char *>> &command_tree() {
     return tree;
 }
 
-std::string path_of(const std::vector<const char *> &menu, std::size_t count) {
+std::string path_of(const std::vector<const char*>& menu, std::size_t count) {
     std::string p;
     for (std::size_t i = 0; i < count; ++i)
         p += (i ? "/" : "") + std::string(menu[i]);
     return p;
 }
 
-const std::vector<const char *> *choices_of(const std::string &path) {
+const std::vector<const char*>* choices_of(const std::string& path) {
     auto it = command_tree().find(path);
     return it == command_tree().end() ? nullptr : &it->second;
 }
 
 enum class Style { plain, chosen, target };
 
-Point to_pixel(const Projector &p, Vec3 v) {
+Point to_pixel(const Projector& p, Vec3 v) {
     ScreenPoint s = p.project(v).value_or(ScreenPoint{-100, -100, 0});
     return {static_cast<int>(std::floor(s.x)), static_cast<int>(std::floor(s.y))};
 }
 
 } // namespace
 
-void draw_pointer(Canvas &canvas, int x, int y) {
-    static const char *const arrow[] = {
+void draw_pointer(Canvas& canvas, int x, int y) {
+    static const char* const arrow[] = {
         "X.......", "XX......", "XWX.....", "XWWX....", "XWWWX...", "XWWWWX..", "XWWWWWX.",
         "XWWWWWWX", "XWWWWXXX", "XWXWWX..", "XX.XWWX.", "X...XWX.", ".....XWX", ".....XX.",
     };
@@ -87,7 +87,7 @@ namespace {
 
 // One line of the command column: its bar, how it shows and where its text starts.
 struct ColumnItem {
-    const char *name;
+    const char* name;
     Rect bar;
     Style style;
     int text_y;
@@ -98,20 +98,19 @@ struct ColumnLayout {
     int separator_y = -1; // the upper of the separator's two lines, when the column has one
 };
 
-ColumnLayout column_layout(Rect area, int item_height, const std::vector<const char *> &menu, bool menu_target) {
+ColumnLayout column_layout(Rect area, int item_height, const std::vector<const char*>& menu, bool menu_target) {
     ColumnLayout out;
     int y = area.y + 2;
-    auto item = [&](const char *name, Style style) {
+    auto item = [&](const char* name, Style style) {
         out.items.push_back({name, Rect{area.x + 3, y, area.w - 5, item_height - 1}, style, y + (item_height - 8) / 2});
         y += item_height;
     };
     const std::size_t n = menu.size();
     // The top level always shows; below it the chosen commands between the top level and the
     // list in use stand as headings, then the list the learner picks from now.
-    for (const char *name : *choices_of("")) {
+    for (const char* name : *choices_of("")) {
         Style s = Style::plain;
-        if (n > 0 && std::string(name) == menu[0])
-            s = (n == 1 && menu_target) ? Style::target : Style::chosen;
+        if (n > 0 && std::string(name) == menu[0]) s = (n == 1 && menu_target) ? Style::target : Style::chosen;
         item(name, s);
     }
     if (n < 2) return out;
@@ -120,9 +119,9 @@ ColumnLayout column_layout(Rect area, int item_height, const std::vector<const c
     y += 4;
     for (std::size_t i = 1; i < parent; ++i)
         item(menu[i], Style::chosen);
-    const auto *list = choices_of(path_of(menu, parent));
+    const auto* list = choices_of(path_of(menu, parent));
     if (!list) return out;
-    for (const char *name : *list) {
+    for (const char* name : *list) {
         Style s = Style::plain;
         if (std::string(name) == menu[parent]) s = menu_target ? Style::target : Style::chosen;
         item(name, s);
@@ -132,8 +131,8 @@ ColumnLayout column_layout(Rect area, int item_height, const std::vector<const c
 
 } // namespace
 
-void draw_command_column(Canvas &canvas, const Kit &kit, Rect area, int item_height,
-                         const std::vector<const char *> &menu, bool menu_target, Point *target_at) {
+void draw_command_column(Canvas& canvas, const Kit& kit, Rect area, int item_height,
+                         const std::vector<const char*>& menu, bool menu_target, Point* target_at) {
     fill_rect(canvas, {area.x, area.y}, {area.right(), area.bottom()}, grey);
     line(canvas, {area.x, area.y}, {area.x, area.bottom()}, dark);
     line(canvas, {area.x + 1, area.y}, {area.x + 1, area.bottom()}, white);
@@ -142,12 +141,11 @@ void draw_command_column(Canvas &canvas, const Kit &kit, Rect area, int item_hei
         line(canvas, {area.x + 3, layout.separator_y}, {area.right() - 2, layout.separator_y}, dark);
         line(canvas, {area.x + 3, layout.separator_y + 1}, {area.right() - 2, layout.separator_y + 1}, white);
     }
-    for (const ColumnItem &it : layout.items) {
-        const Rect &bar = it.bar;
+    for (const ColumnItem& it : layout.items) {
+        const Rect& bar = it.bar;
         std::uint8_t ink = black;
         if (it.style != Style::plain) {
-            fill_rect(canvas, {bar.x, bar.y}, {bar.right(), bar.bottom()},
-                      it.style == Style::target ? red : blue);
+            fill_rect(canvas, {bar.x, bar.y}, {bar.right(), bar.bottom()}, it.style == Style::target ? red : blue);
             ink = it.style == Style::target ? yellow : white;
         }
         draw_text8(canvas, kit.latin, bar.x + 1, it.text_y, it.name, ink);
@@ -156,9 +154,15 @@ void draw_command_column(Canvas &canvas, const Kit &kit, Rect area, int item_hei
     }
 }
 
-Rect prompt_bar_rect() { return {0, 0, slide_width, bar_height}; }
-Rect views_rect() { return views_area; }
-Rect command_column_rect() { return column_area; }
+Rect prompt_bar_rect() {
+    return {0, 0, slide_width, bar_height};
+}
+Rect views_rect() {
+    return views_area;
+}
+Rect command_column_rect() {
+    return column_area;
+}
 
 Rect view_rect(ViewName v) {
     const int x = v == ViewName::top || v == ViewName::left ? views_area.x : 92;
@@ -166,10 +170,12 @@ Rect view_rect(ViewName v) {
     return {x, y, 92, 104};
 }
 
-Rect name_field_rect() { return {4 + 6, 84 + 28, 176 - 12, 12}; }
+Rect name_field_rect() {
+    return {4 + 6, 84 + 28, 176 - 12, 12};
+}
 
-std::optional<Rect> command_rect(const std::vector<const char *> &menu, std::string_view name) {
-    for (const ColumnItem &it : column_layout(column_area, 9, menu, false).items)
+std::optional<Rect> command_rect(const std::vector<const char*>& menu, std::string_view name) {
+    for (const ColumnItem& it : column_layout(column_area, 9, menu, false).items)
         if (name == it.name) return it.bar;
     return std::nullopt;
 }
@@ -177,7 +183,7 @@ std::optional<Rect> command_rect(const std::vector<const char *> &menu, std::str
 namespace {
 
 struct ViewSetup {
-    const char *label;
+    const char* label;
     Camera camera;
 };
 
@@ -200,7 +206,7 @@ ViewSetup view_setup(ViewName v) {
     return {"USER", user};
 }
 
-void grid(Canvas &c, const Projector &p, ViewName v) {
+void grid(Canvas& c, const Projector& p, ViewName v) {
     if (v == ViewName::user) {
         for (int i = -100; i <= 100; i += 25) {
             draw_segment(c, p, {double(i), -100, 0}, {double(i), 100, 0}, dark, 0xAAAA);
@@ -225,7 +231,7 @@ void grid(Canvas &c, const Projector &p, ViewName v) {
     draw_segment(c, p, a2, b2, dark);
 }
 
-void omni_icon(Canvas &c, Point at) {
+void omni_icon(Canvas& c, Point at) {
     for (int d = 1; d <= 3; ++d) {
         for (Point k : {Point{d, 0}, Point{-d, 0}, Point{0, d}, Point{0, -d}})
             c.set(at.x + k.x, at.y + k.y, yellow);
@@ -237,8 +243,8 @@ void omni_icon(Canvas &c, Point at) {
 }
 
 // The spot light: its body, the aim at the sphere and the edges of its beam, dotted.
-void spot_light(Canvas &c, const Projector &p, bool beam) {
-    const World &w = world();
+void spot_light(Canvas& c, const Projector& p, bool beam) {
+    const World& w = world();
     if (beam) {
         Vec3 dir = w.sphere_centre - w.spot;
         double dist = length(dir);
@@ -253,8 +259,8 @@ void spot_light(Canvas &c, const Projector &p, bool beam) {
 
 // The camera: a small body at the eye, its aim at the target, and the first part of its
 // frustum (the field of view).
-void camera_marker(Canvas &c, const Projector &p, double fov_deg, bool cone) {
-    const World &w = world();
+void camera_marker(Canvas& c, const Projector& p, double fov_deg, bool cone) {
+    const World& w = world();
     Vec3 f = w.camera_target - w.camera;
     double d = 0.45 * length(f); // the frustum is drawn part of the way, the aim all of it
     Vec3 fw = normalized(f);
@@ -274,7 +280,7 @@ void camera_marker(Canvas &c, const Projector &p, double fov_deg, bool cone) {
     rectangle(c, {at.x - 3, at.y - 3}, {at.x + 3, at.y + 3}, black);
 }
 
-void keycap(Canvas &c, const Kit &kit, Point at, const char *key) {
+void keycap(Canvas& c, const Kit& kit, Point at, const char* key) {
     fill_rect(c, at, {at.x + 11, at.y + 11}, grey);
     bevel(c, {at.x, at.y, 12, 12}, white, dark, white, black);
     draw_text8(c, kit.latin, at.x + 2, at.y + 2, key, black);
@@ -294,13 +300,12 @@ struct Drawn {
 };
 
 // One view of the scene in rect, with the step's marks that belong to this view.
-void draw_view(Canvas &c, const Kit &kit, Rect r, ViewName v, const Shot &s, bool through_camera,
-               Drawn &out) {
-    const World &w = world();
+void draw_view(Canvas& c, const Kit& kit, Rect r, ViewName v, const Shot& s, bool through_camera, Drawn& out) {
+    const World& w = world();
     fill_rect(c, {r.x, r.y}, {r.right(), r.bottom()}, black);
     Rect inner{r.x + 1, r.y + 1, r.w - 2, r.h - 2};
     ViewSetup setup = view_setup(v);
-    const char *label = setup.label;
+    const char* label = setup.label;
     if (through_camera) {
         setup.camera = lesson_camera();
         label = "CAMERA01";
@@ -314,8 +319,7 @@ void draw_view(Canvas &c, const Kit &kit, Rect r, ViewName v, const Shot &s, boo
     const bool flat_view = v != ViewName::user; // the perspective view leaves beams and frustums out
 
     if (s.things & has_box) draw_wireframe(c, p, make_box(w.box_a, w.box_b), white);
-    if (s.things & has_sphere)
-        draw_wireframe(c, p, make_sphere(w.sphere_centre, w.sphere_radius, 16, 8), sphere_ink);
+    if (s.things & has_sphere) draw_wireframe(c, p, make_sphere(w.sphere_centre, w.sphere_radius, 16, 8), sphere_ink);
     if (!through_camera) {
         if (s.things & has_omni) omni_icon(c, to_pixel(p, w.omni));
         if (s.things & has_spot) spot_light(c, p, flat_view);
@@ -387,19 +391,18 @@ void draw_view(Canvas &c, const Kit &kit, Rect r, ViewName v, const Shot &s, boo
 
     c.reset_clip();
     draw_text8(c, kit.latin, r.x + 3, r.y + 3, label, grey);
-    bool active =
-        through_camera ? s.action == Action::camera_key || s.action == Action::camera_view : s.active == v;
+    bool active = through_camera ? s.action == Action::camera_key || s.action == Action::camera_view : s.active == v;
     rectangle(c, {r.x, r.y}, {r.right(), r.bottom()}, active ? white : dark);
 }
 
-void dialog_frame(Canvas &c, const Kit &kit, Rect r, const char *title) {
+void dialog_frame(Canvas& c, const Kit& kit, Rect r, const char* title) {
     fill_rect(c, {r.x, r.y}, {r.right(), r.bottom()}, grey);
     bevel(c, r, white, dark, grey, black);
     fill_rect(c, {r.x + 3, r.y + 3}, {r.right() - 3, r.y + 12}, blue);
     draw_text8(c, kit.latin, r.x + 5, r.y + 4, title, white);
 }
 
-Point button(Canvas &c, const Kit &kit, Rect r, const char *text) {
+Point button(Canvas& c, const Kit& kit, Rect r, const char* text) {
     fill_rect(c, {r.x, r.y}, {r.right(), r.bottom()}, grey);
     bevel(c, r, white, dark, grey, black);
     int tx = r.x + (r.w - text8_width(text)) / 2;
@@ -407,7 +410,7 @@ Point button(Canvas &c, const Kit &kit, Rect r, const char *text) {
     return {tx + text8_width(text) - 4, r.y + r.h / 2};
 }
 
-Point name_dialog(Canvas &c, const Kit &kit, const char *name) {
+Point name_dialog(Canvas& c, const Kit& kit, const char* name) {
     Rect r{4, 84, 176, 66};
     dialog_frame(c, kit, r, "Object Name");
     draw_text8(c, kit.latin, r.x + 6, r.y + 17, "Name for new object:", black);
@@ -422,12 +425,11 @@ Point name_dialog(Canvas &c, const Kit &kit, const char *name) {
     return ok;
 }
 
-Point material_dialog(Canvas &c, const Kit &kit) {
+Point material_dialog(Canvas& c, const Kit& kit) {
     Rect r{3, 16, 178, 196};
     dialog_frame(c, kit, r, "MATERIALS LIBRARY");
-    static const char *const names[] = {"BLUE GLASS", "BRASS",         "CHROME", "COPPER",
-                                        "GOLD",       "GREEN PLASTIC", "MARBLE", "RED PLASTIC",
-                                        "SILVER",     "WHITE MATTE",   "WOOD"};
+    static const char* const names[] = {"BLUE GLASS", "BRASS",       "CHROME", "COPPER",      "GOLD", "GREEN PLASTIC",
+                                        "MARBLE",     "RED PLASTIC", "SILVER", "WHITE MATTE", "WOOD"};
     Rect list{r.x + 5, r.y + 17, 110, 11 * 10 + 4};
     fill_rect(c, {list.x, list.y}, {list.right(), list.bottom()}, white);
     rectangle(c, {list.x, list.y}, {list.right(), list.bottom()}, black);
@@ -453,8 +455,8 @@ Point material_dialog(Canvas &c, const Kit &kit) {
 
 Canvas gold_sample(int w, int h) {
     Scene s;
-    s.objects.push_back({make_sphere({0, 0, 0}, 1, 40, 20),
-                         {{1.0, 0.74, 0.22}, 0.18, 0.75, 0.9, 28, {1.0, 0.92, 0.6}, true}});
+    s.objects.push_back(
+        {make_sphere({0, 0, 0}, 1, 40, 20), {{1.0, 0.74, 0.22}, 0.18, 0.75, 0.9, 28, {1.0, 0.92, 0.6}, true}});
     s.lights.push_back({{-4, -6, 5}, {1, 1, 1}});
     Camera cam;
     cam.eye = {0, -6, 0};
@@ -465,14 +467,13 @@ Canvas gold_sample(int w, int h) {
 
 // The lesson's scene through its camera: the box (object 0) and the gold sphere (object 1).
 Canvas rendered_view(int w, int h) {
-    Rendering shot =
-        render_scene(lesson_scene({0.0, 0.0, 0.25}, {0.0, 0.0, 0.05}), lesson_camera(), w, h, {3});
+    Rendering shot = render_scene(lesson_scene({0.0, 0.0, 0.25}, {0.0, 0.0, 0.05}), lesson_camera(), w, h, {3});
     return dither_parts(shot, vga_palette(), {backdrop, greys, golds, light_tiles, dark_tiles});
 }
 
 } // namespace
 
-Canvas draw_editor(const Shot &s, const Kit &kit) {
+Canvas draw_editor(const Shot& s, const Kit& kit) {
     Canvas c(slide_width, slide_height, black);
     Drawn drawn;
 

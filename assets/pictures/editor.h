@@ -44,24 +44,24 @@ enum class Action {
 };
 
 struct Shot {
-    const char *file;
-    std::vector<const char *> menu; // commands chosen, from the top level down
-    bool menu_target;               // the last command of menu is the one to press now
-    unsigned things;                // what the scene holds
-    ViewName active;                // the view with the white frame
+    const char* file;
+    std::vector<const char*> menu; // commands chosen, from the top level down
+    bool menu_target;              // the last command of menu is the one to press now
+    unsigned things;               // what the scene holds
+    ViewName active;               // the view with the white frame
     Action action;
-    const char *prompt;
+    const char* prompt;
 };
 
 constexpr int slide_width = 252;
 constexpr int slide_height = 218;
 
-Canvas draw_editor(const Shot &shot, const Kit &kit);
+Canvas draw_editor(const Shot& shot, const Kit& kit);
 
 // The command column alone, for a picture of its own: items of item_height pixels in a column
 // of the given width (used by the exercise's side picture).
-void draw_command_column(Canvas &canvas, const Kit &kit, Rect area, int item_height,
-                         const std::vector<const char *> &menu, bool menu_target, Point *target_at);
+void draw_command_column(Canvas& canvas, const Kit& kit, Rect area, int item_height,
+                         const std::vector<const char*>& menu, bool menu_target, Point* target_at);
 
 // Where the parts of the editor stand in a slide, for a lesson that points at them: the prompt
 // bar, the four views together and each alone, the command column, the bar of a command in the
@@ -70,10 +70,10 @@ Rect prompt_bar_rect();
 Rect views_rect();
 Rect view_rect(ViewName v);
 Rect command_column_rect();
-std::optional<Rect> command_rect(const std::vector<const char *> &menu, std::string_view name);
+std::optional<Rect> command_rect(const std::vector<const char*>& menu, std::string_view name);
 Rect name_field_rect();
 
 // The mouse pointer with its tip at (x, y).
-void draw_pointer(Canvas &canvas, int x, int y);
+void draw_pointer(Canvas& canvas, int x, int y);
 
 } // namespace zelvane::pictures

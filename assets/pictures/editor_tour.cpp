@@ -13,7 +13,7 @@ constexpr unsigned scene = has_box | has_sphere;
 using enum ViewName;
 using enum Action;
 
-const std::vector<Shot> &shots() {
+const std::vector<Shot>& shots() {
     static const std::vector<Shot> table{
         {"o1.dat", {}, false, scene, top, none, "Choose a command"},
         {"o2.dat", {}, false, scene, front, none, "Choose a command"},
@@ -24,7 +24,12 @@ const std::vector<Shot> &shots() {
         {"o6.dat", {"CREATE", "BOX"}, false, scene, top, point_top, "Click in TOP view"},
         {"o7.dat", {"CREATE", "BOX"}, false, scene, top, drag_base, "Drag the base"},
         {"o8.dat", {"CREATE", "BOX"}, false, scene, top, name_box, "Name the object"},
-        {"o9.dat", {"RENDERER", "RENDER", "VIEW"}, false, scene | has_omni | has_camera, user, render,
+        {"o9.dat",
+         {"RENDERER", "RENDER", "VIEW"},
+         false,
+         scene | has_omni | has_camera,
+         user,
+         render,
          "Rendering done"},
     };
     return table;
@@ -32,9 +37,9 @@ const std::vector<Shot> &shots() {
 
 } // namespace
 
-std::vector<Picture> make_editor_tour(const Kit &kit) {
+std::vector<Picture> make_editor_tour(const Kit& kit) {
     std::vector<Picture> out;
-    for (const Shot &s : shots())
+    for (const Shot& s : shots())
         out.push_back({s.file, Format::bmp, draw_editor(s, kit), vga_palette()});
     return out;
 }

@@ -4,7 +4,7 @@
 
 namespace zelvane::pictures {
 
-Picture make_exit_icon(const Kit &) {
+Picture make_exit_icon(const Kit&) {
     enum : std::uint8_t { black = 0, red = 4, brown = 6, grey = 7, dark = 8, yellow = 14, white = 15 };
     Canvas c(36, 37, grey);
     // the doorway: a frame with the light of outside in it

@@ -8,11 +8,10 @@ namespace zelvane::pictures {
 
 std::string gb2312(std::string_view utf8) {
     iconv_t cd = iconv_open("GB2312", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error("the C library has no GB2312 converter");
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("the C library has no GB2312 converter");
     std::string in(utf8), out(in.size() * 2 + 4, '\0');
-    char *ip = in.data();
-    char *op = out.data();
+    char* ip = in.data();
+    char* op = out.data();
     std::size_t il = in.size(), ol = out.size();
     std::size_t r = iconv(cd, &ip, &il, &op, &ol);
     iconv_close(cd);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <exception>
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     using namespace zelvane::pictures;
     if (argc != 4) {
         std::fprintf(stderr, "usage: %s HZK16 FONT8X8.psf[.gz] OUTPUT-DIRECTORY\n", argv[0]);
@@ -17,14 +17,14 @@ int main(int argc, char **argv) {
         return 1;
     }
     try {
-        for (const Picture &p : make_pictures(*kit)) {
+        for (const Picture& p : make_pictures(*kit)) {
             auto bytes = encode(p);
             if (auto failed = write_file(std::string(argv[3]) + "/" + p.file, bytes)) {
                 std::fprintf(stderr, "pictures: %s\n", failed->c_str());
                 return 1;
             }
         }
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "pictures: %s\n", e.what());
         return 1;
     }

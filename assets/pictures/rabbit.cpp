@@ -12,7 +12,7 @@ Mesh ellipsoid(Vec3 centre, Vec3 radii) {
 
 } // namespace
 
-Picture make_rabbit(const Kit &) {
+Picture make_rabbit(const Kit&) {
     enum : std::uint8_t { black = 0, red = 4, grey = 7, dark = 8, pink = 12, magenta = 13, white = 15 };
     constexpr int w = 288, h = 240;
     Material fur{{0.93, 0.92, 0.9}, 0.25, 0.8, 0.15, 10, {1, 1, 1}, true};

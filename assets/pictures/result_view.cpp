@@ -4,16 +4,8 @@
 
 namespace zelvane::pictures {
 
-Picture make_result(const Kit &kit) {
-    enum : std::uint8_t {
-        black = 0,
-        blue = 1,
-        grey = 7,
-        dark = 8,
-        light_blue = 9,
-        light_cyan = 11,
-        white = 15
-    };
+Picture make_result(const Kit& kit) {
+    enum : std::uint8_t { black = 0, blue = 1, grey = 7, dark = 8, light_blue = 9, light_cyan = 11, white = 15 };
     constexpr int w = 256, h = 220;
     Scene s;
     Material solid{{0.45, 0.62, 1.0}, 0.25, 0.8, 0.2, 16, {1, 1, 1}, false};

@@ -5,7 +5,7 @@
 
 namespace zelvane::pictures {
 
-Canvas dither_parts(const Rendering &shot, std::span<const Rgb> palette,
+Canvas dither_parts(const Rendering& shot, std::span<const Rgb> palette,
                     std::initializer_list<std::span<const std::uint8_t>> layers) {
     std::vector<Canvas> dithered;
     for (auto choices : layers)
@@ -15,15 +15,14 @@ Canvas dither_parts(const Rendering &shot, std::span<const Rgb> palette,
         for (int x = 0; x < out.width(); ++x) {
             int id = shot.object_at[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width()) +
                                     static_cast<std::size_t>(x)];
-            std::size_t layer = id >= 0 && static_cast<std::size_t>(id) + 1 < dithered.size()
-                                    ? static_cast<std::size_t>(id) + 1
-                                    : 0;
+            std::size_t layer =
+                id >= 0 && static_cast<std::size_t>(id) + 1 < dithered.size() ? static_cast<std::size_t>(id) + 1 : 0;
             out.set(x, y, dithered[layer].at(x, y));
         }
     return out;
 }
 
-void overlay_objects(Canvas &canvas, const Canvas &picture, const Rendering &shot, int x, int y) {
+void overlay_objects(Canvas& canvas, const Canvas& picture, const Rendering& shot, int x, int y) {
     for (int py = 0; py < picture.height(); ++py)
         for (int px = 0; px < picture.width(); ++px)
             if (shot.object_at[static_cast<std::size_t>(py) * static_cast<std::size_t>(picture.width()) +

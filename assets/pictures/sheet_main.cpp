@@ -15,8 +15,8 @@ using namespace zelvane::pictures;
 
 // The demonstration's 35 steps: caption lines and the picture shown with them.
 struct Step {
-    const char *lines[3];
-    const char *picture;
+    const char* lines[3];
+    const char* picture;
 };
 const Step steps[] = {
     {{"我们先来学习制作", "立方体。请看我", "的示例。"}, nullptr},
@@ -57,13 +57,13 @@ const Step steps[] = {
 };
 
 // The sheet's colours: the default 16 at 0-15, the cover's own at 16-31.
-std::vector<Rgb> sheet_palette(const Palette16 &cover) {
+std::vector<Rgb> sheet_palette(const Palette16& cover) {
     std::vector<Rgb> p(vga_palette().begin(), vga_palette().end());
     p.insert(p.end(), cover.begin(), cover.end());
     return p;
 }
 
-void paste(Canvas &dst, const Picture &p, int x, int y, int scale = 1) {
+void paste(Canvas& dst, const Picture& p, int x, int y, int scale = 1) {
     Canvas src = scale > 1 ? scaled(p.canvas, scale) : p.canvas;
     const int shift = p.file == "cover.dat" ? 16 : 0;
     for (int sy = 0; sy < src.height(); ++sy)
@@ -71,8 +71,8 @@ void paste(Canvas &dst, const Picture &p, int x, int y, int scale = 1) {
             dst.set(x + sx, y + sy, static_cast<std::uint8_t>(src.at(sx, sy) + shift));
 }
 
-bool write_png(const std::string &path, const RgbImage &image) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE *)> f(std::fopen(path.c_str(), "wb"), std::fclose);
+bool write_png(const std::string& path, const RgbImage& image) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -85,9 +85,8 @@ bool write_png(const std::string &path, const RgbImage &image) {
         return false;
     }
     png_init_io(png, f.get());
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()),
-                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<png_byte> row(static_cast<std::size_t>(image.width()) * 3);
     for (int y = 0; y < image.height(); ++y) {
@@ -103,15 +102,14 @@ bool write_png(const std::string &path, const RgbImage &image) {
 }
 
 // A window of the lessons' look: light-grey face, raised frame, blue title bar, white title.
-void window(Canvas &c, const Kit &kit, int x, int y, int mx, int my, const std::string &title) {
+void window(Canvas& c, const Kit& kit, int x, int y, int mx, int my, const std::string& title) {
     fill_rect(c, {x, y}, {mx, my}, 7);
     bevel(c, {x, y, mx - x + 1, my - y + 1}, 15, 8, 7, 0);
     fill_rect(c, {x + 4, y + 4}, {mx - 4, y + 20}, 1);
     draw_hz(c, kit.hz, x + 6, y + 4, title, 15);
 }
 
-void button(Canvas &c, const Kit &kit, int x, int y, int mx, int my, std::uint8_t ink,
-            const std::string &name) {
+void button(Canvas& c, const Kit& kit, int x, int y, int mx, int my, std::uint8_t ink, const std::string& name) {
     fill_rect(c, {x, y}, {mx, my}, 7);
     bevel(c, {x, y, mx - x + 1, my - y + 1}, 15, 8, 7, 0);
     int n = static_cast<int>(name.size());
@@ -119,13 +117,13 @@ void button(Canvas &c, const Kit &kit, int x, int y, int mx, int my, std::uint8_
 }
 
 // A 4-bit BMP lands one row lower than its position says, as the lessons' reader draws it.
-void show_bmp(Canvas &c, const Picture &p, int x, int y) {
+void show_bmp(Canvas& c, const Picture& p, int x, int y) {
     paste(c, p, x, y + 1);
 }
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: %s HZK16 FONT8X8.psf[.gz] OUTPUT-DIRECTORY\n", argv[0]);
         return 2;
@@ -139,15 +137,14 @@ int main(int argc, char **argv) {
     try {
         std::map<std::string, Picture> by_name;
         std::vector<std::string> order;
-        for (Picture &p : make_pictures(*kit)) {
+        for (Picture& p : make_pictures(*kit)) {
             order.push_back(p.file);
             by_name.emplace(p.file, std::move(p));
         }
         const auto palette = sheet_palette(by_name.at("cover.dat").palette);
         const std::string out = argv[3];
-        auto save = [&](const std::string &name, const Canvas &c) {
-            if (!write_png(out + "/" + name, to_rgb(c, palette)))
-                throw std::runtime_error("cannot write " + name);
+        auto save = [&](const std::string& name, const Canvas& c) {
+            if (!write_png(out + "/" + name, to_rgb(c, palette))) throw std::runtime_error("cannot write " + name);
         };
 
         // the 35 steps, six to a row: caption above, picture below
@@ -158,19 +155,17 @@ int main(int argc, char **argv) {
             int x = 8 + (i % columns) * tile_w, y = 8 + (i / columns) * tile_h;
             fill_rect(sheet, {x, y}, {x + 252 + 1, y + tile_h - 10}, 7);
             draw_text8(sheet, kit->latin, x + 2, y + 2,
-                       std::to_string(i + 1) + (steps[i].picture ? std::string(" ") + steps[i].picture : ""),
-                       1);
+                       std::to_string(i + 1) + (steps[i].picture ? std::string(" ") + steps[i].picture : ""), 1);
             for (int l = 0; l < 3; ++l)
-                if (steps[i].lines[l])
-                    draw_hz(sheet, kit->hz, x + 4, y + 12 + 18 * l, gb2312(steps[i].lines[l]), 4);
+                if (steps[i].lines[l]) draw_hz(sheet, kit->hz, x + 4, y + 12 + 18 * l, gb2312(steps[i].lines[l]), 4);
             // the last step adds no picture: the one before stays on screen
-            const char *shown = steps[i].picture ? steps[i].picture : i == 34 ? "a28.dat" : nullptr;
+            const char* shown = steps[i].picture ? steps[i].picture : i == 34 ? "a28.dat" : nullptr;
             if (shown) paste(sheet, by_name.at(shown), x + 1, y + 68);
         }
         // the other pictures along the bottom
         int x = 8, y = 8 + rows * tile_h;
-        for (const char *name : {"cover.dat", "rabit.dat", "top.dat", "tu2.dat", "33dd.dat"}) {
-            const Picture &p = by_name.at(name);
+        for (const char* name : {"cover.dat", "rabit.dat", "top.dat", "tu2.dat", "33dd.dat"}) {
+            const Picture& p = by_name.at(name);
             if (x + p.canvas.width() > sheet.width()) x = 8 + 640 + 12, y += 260;
             draw_text8(sheet, kit->latin, x, y, name, 15);
             paste(sheet, p, x, y + 10);
@@ -183,8 +178,7 @@ int main(int argc, char **argv) {
         // the screens with the pictures where the programs put them
         Canvas menu(640, 480, 9);
         show_bmp(menu, by_name.at("cover.dat"), 0, 0);
-        const char *entries[] = {"教学篇：认识３ＤＳ", "教学篇：学会建模型", "实用篇：实时制作",
-                                 "实用篇：题目测试"};
+        const char* entries[] = {"教学篇：认识３ＤＳ", "教学篇：学会建模型", "实用篇：实时制作", "实用篇：题目测试"};
         for (int i = 0; i < 4; ++i)
             button(menu, *kit, 200, 150 + 80 * i, 450, 200 + 80 * i, 20, gb2312(entries[i]));
         save("screen-launcher.png", menu);
@@ -201,7 +195,7 @@ int main(int argc, char **argv) {
             line(demo, {50, 50}, {240, 50}, 8);
             line(demo, {240, 50}, {240, 170}, 15);
             line(demo, {240, 170}, {50, 220}, 15);
-            const Step &s = steps[step - 1];
+            const Step& s = steps[step - 1];
             for (int l = 0; l < 3; ++l)
                 if (s.lines[l]) draw_hz(demo, kit->hz, 70, 70 + 30 * l, gb2312(s.lines[l]), 4);
             window(demo, *kit, 300, 150, 559, 392, gb2312("三维制作示例"));
@@ -227,7 +221,7 @@ int main(int argc, char **argv) {
         window(hands, *kit, 68, 218, 332, 462, gb2312("实时制作－－三维造型"));
         paste(hands, by_name.at("33dd.dat"), 68, 238);
         save("screen-exercise-result.png", hands);
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "sheet: %s\n", e.what());
         return 1;
     }

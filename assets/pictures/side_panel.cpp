@@ -3,7 +3,7 @@
 
 namespace zelvane::pictures {
 
-Picture make_side_panel(const Kit &kit) {
+Picture make_side_panel(const Kit& kit) {
     enum : std::uint8_t { black = 0, blue = 1, grey = 7, dark = 8, yellow = 14, white = 15 };
     constexpr int w = 128, h = 230;
     Canvas c(w, h, grey);

@@ -15,7 +15,7 @@ constexpr unsigned box = has_box, with_sphere = has_box | has_sphere, with_omni 
 using enum ViewName;
 using enum Action;
 
-const std::vector<Shot> &shots() {
+const std::vector<Shot>& shots() {
     static const std::vector<Shot> table{
         // the box
         {"1.dat", {"CREATE"}, press, 0, top, none, "Choose a command"},
@@ -41,21 +41,9 @@ const std::vector<Shot> &shots() {
         {"a13.dat", {"Lights", "SPOT", "CREATE"}, held, with_spot, top, none, "Spot01 created"},
         // the material
         {"a14.dat", {"SURFACE", "MATERIAL"}, press, with_spot, top, none, "Surface commands"},
-        {"a15.dat",
-         {"SURFACE", "MATERIAL", "CHOOSE"},
-         held,
-         with_spot,
-         top,
-         choose_gold,
-         "Choose a material"},
+        {"a15.dat", {"SURFACE", "MATERIAL", "CHOOSE"}, held, with_spot, top, choose_gold, "Choose a material"},
         {"a17.dat", {"SURFACE", "MATERIAL", "ASSIGN"}, press, with_spot, top, none, "Material: GOLD"},
-        {"a18.dat",
-         {"SURFACE", "MATERIAL", "ASSIGN", "OBJECT"},
-         press,
-         with_spot,
-         top,
-         pick_sphere,
-         "Pick the object"},
+        {"a18.dat", {"SURFACE", "MATERIAL", "ASSIGN", "OBJECT"}, press, with_spot, top, pick_sphere, "Pick the object"},
         // the camera
         {"a20.dat", {"CAMERA"}, press, with_spot, top, none, "Choose a command"},
         {"a21.dat", {"CAMERA", "CREATE"}, press, with_spot, top, none, "Choose an action"},
@@ -73,9 +61,9 @@ const std::vector<Shot> &shots() {
 
 } // namespace
 
-std::vector<Picture> make_slides(const Kit &kit) {
+std::vector<Picture> make_slides(const Kit& kit) {
     std::vector<Picture> out;
-    for (const Shot &s : shots())
+    for (const Shot& s : shots())
         out.push_back({s.file, Format::bmp, draw_editor(s, kit), vga_palette()});
     return out;
 }

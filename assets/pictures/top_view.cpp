@@ -6,7 +6,7 @@
 
 namespace zelvane::pictures {
 
-Picture make_top_view(const Kit &kit) {
+Picture make_top_view(const Kit& kit) {
     enum : std::uint8_t { black = 0, blue = 1, grey = 7, white = 15 };
     constexpr int w = 256, h = 220;
     Canvas c(w, h, grey);

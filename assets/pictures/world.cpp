@@ -25,7 +25,7 @@ Mesh checker_tiles(bool odd) {
 } // namespace
 
 Scene lesson_scene(Colour top, Colour bottom) {
-    const World &w = world();
+    const World& w = world();
     Scene s;
     Material box{{0.78, 0.80, 0.86}, 0.22, 0.85, 0.15, 12, {1, 1, 1}, false};
     Material gold{{1.0, 0.74, 0.22}, 0.18, 0.75, 0.9, 28, {1.0, 0.92, 0.6}, true};
@@ -42,7 +42,7 @@ Scene lesson_scene(Colour top, Colour bottom) {
 }
 
 Camera lesson_camera() {
-    const World &w = world();
+    const World& w = world();
     Camera c;
     c.eye = w.camera;
     c.target = w.camera_target;

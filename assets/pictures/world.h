@@ -20,7 +20,7 @@ struct World {
     double adjusted_fov_deg = 74; // after the learner widens it to take in both objects
 };
 
-inline const World &world() {
+inline const World& world() {
     static const World w;
     return w;
 }

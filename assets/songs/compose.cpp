@@ -35,7 +35,9 @@ std::size_t Composer::part(std::string name, std::uint8_t channel, std::uint8_t 
     return score_.parts.size() - 1;
 }
 
-void Composer::add(std::size_t part, midi::Note note) { score_.parts[part].notes.push_back(note); }
+void Composer::add(std::size_t part, midi::Note note) {
+    score_.parts[part].notes.push_back(note);
+}
 
 std::uint32_t Composer::line(std::size_t part, std::uint32_t at, std::string_view notation, int transpose) {
     midi::Phrase phrase = midi::read_notation(notation, at, score_.ticks_per_quarter, score_.bar_ticks());
@@ -60,16 +62,20 @@ std::vector<int> Composer::chord_tones(std::string_view name, int floor_key) {
     }
     int root = letter_pc[name[0] - 'A'];
     std::string_view rest = name.substr(1);
-    if (!rest.empty() && rest[0] == '#') root += 1, rest.remove_prefix(1);
-    else if (!rest.empty() && rest[0] == 'b') root -= 1, rest.remove_prefix(1);
-    const auto quality = std::find_if(qualities.begin(), qualities.end(), [&](const Quality& q) { return q.suffix == rest; });
+    if (!rest.empty() && rest[0] == '#')
+        root += 1, rest.remove_prefix(1);
+    else if (!rest.empty() && rest[0] == 'b')
+        root -= 1, rest.remove_prefix(1);
+    const auto quality =
+        std::find_if(qualities.begin(), qualities.end(), [&](const Quality& q) { return q.suffix == rest; });
     if (quality == qualities.end()) {
         errors_.push_back(score_.title + ": not a chord: " + std::string(name));
         return {};
     }
     int root_key = floor_key + ((root - floor_key) % 12 + 12) % 12;
     std::vector<int> tones;
-    for (int i = 0; i < quality->count; ++i) tones.push_back(root_key + quality->intervals[i]);
+    for (int i = 0; i < quality->count; ++i)
+        tones.push_back(root_key + quality->intervals[i]);
     return tones;
 }
 
@@ -77,7 +83,8 @@ std::vector<int> Composer::voicing(std::string_view name, int floor_key) {
     std::vector<int> tones = chord_tones(name, floor_key);
     if (tones.size() == 4) tones.erase(tones.begin());
     for (int& key : tones)
-        while (key - 12 >= floor_key) key -= 12;
+        while (key - 12 >= floor_key)
+            key -= 12;
     std::sort(tones.begin(), tones.end());
     return tones;
 }
@@ -86,7 +93,8 @@ std::uint32_t Composer::pad(std::size_t part, std::uint32_t at, std::span<const 
                             std::uint8_t velocity) {
     for (const Chord& chord : chords) {
         const std::uint32_t length = beats(chord.beats);
-        for (int key : voicing(chord.name, floor_key)) add(part, midi::Note{at, length, std::uint8_t(key), velocity});
+        for (int key : voicing(chord.name, floor_key))
+            add(part, midi::Note{at, length, std::uint8_t(key), velocity});
         at += length;
     }
     return at;
@@ -115,9 +123,8 @@ std::uint32_t Composer::stabs(std::size_t part, std::uint32_t at, std::span<cons
     return at;
 }
 
-std::uint32_t Composer::arpeggio(std::size_t part, std::uint32_t at, std::span<const Chord> chords,
-                                 int floor_key, std::initializer_list<int> pattern, std::uint32_t step,
-                                 std::uint8_t velocity) {
+std::uint32_t Composer::arpeggio(std::size_t part, std::uint32_t at, std::span<const Chord> chords, int floor_key,
+                                 std::initializer_list<int> pattern, std::uint32_t step, std::uint8_t velocity) {
     for (const Chord& chord : chords) {
         const std::vector<int> tones = chord_tones(chord.name, floor_key);
         const std::uint32_t end = at + beats(chord.beats);

@@ -15,9 +15,8 @@ constexpr std::string_view tune =
     "g4/8 a4 c5 g4 a4 f4 d4 c4 | c4/2 d4/8 f4 g4 a4 | f4/8 g4 f4 d4 c4/4 d4/8 f4 | f4/1 |";
 
 constexpr Chord tune_chords[] = {
-    {"F", 2},  {"Dm", 2}, {"C", 4},  {"F", 2},  {"Dm", 2}, {"Bb", 2}, {"F", 2},  {"F", 4},
-    {"Bb", 2}, {"F", 2},  {"F", 2},  {"C", 2},  {"Bb", 2}, {"F", 2},  {"C", 2},  {"Dm", 2},
-    {"Am", 2}, {"Dm", 2}, {"Bb", 2}, {"C", 2},  {"F", 4},
+    {"F", 2}, {"Dm", 2}, {"C", 4}, {"F", 2}, {"Dm", 2}, {"Bb", 2}, {"F", 2},  {"F", 4},  {"Bb", 2}, {"F", 2}, {"F", 2},
+    {"C", 2}, {"Bb", 2}, {"F", 2}, {"C", 2}, {"Dm", 2}, {"Am", 2}, {"Dm", 2}, {"Bb", 2}, {"C", 2},  {"F", 4},
 };
 constexpr Chord opening_chords[] = {{"F", 4}, {"C", 4}};
 
@@ -48,8 +47,11 @@ Composition jasmine() {
         c.bass(bass, at, tune_chords, 36, halves, pass == 0 ? 72 : 80);
         for (int bar = 0; bar < tune_bars; ++bar) {
             const std::uint32_t bar_at = at + c.bar(bar);
-            if (pass == 0) c.line(drums, bar_at, bar % 4 == 0 ? "pp triangle/4 shaker r shaker" : "pp r/4 shaker r shaker");
-            else c.line(drums, bar_at, bar % 4 == 0 ? "p kick+triangle/4 shaker kick shaker" : "p kick/4 shaker kick shaker");
+            if (pass == 0)
+                c.line(drums, bar_at, bar % 4 == 0 ? "pp triangle/4 shaker r shaker" : "pp r/4 shaker r shaker");
+            else
+                c.line(drums, bar_at,
+                       bar % 4 == 0 ? "p kick+triangle/4 shaker kick shaker" : "p kick/4 shaker kick shaker");
         }
     }
     // the last bar broadens; the opening takes up the first tempo again

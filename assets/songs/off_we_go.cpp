@@ -15,8 +15,8 @@ constexpr std::string_view middle =
     "e5/8 e5/4 d5/8 e5/4 g5 | a5/8 b5/4 a5/8 g5/2 | e5/8' g5' e5' d5' b4' d5' e5/4 | d5/2 r/4 d4 |";
 
 constexpr Chord verse_chords[] = {
-    {"G", 4}, {"D", 2}, {"G", 2}, {"Em", 2}, {"G", 2}, {"D", 4},
-    {"G", 2}, {"C", 2}, {"G", 2}, {"D", 2},  {"Em", 2}, {"D", 2}, {"G", 4},
+    {"G", 4}, {"D", 2}, {"G", 2}, {"Em", 2}, {"G", 2}, {"D", 4}, {"G", 2},
+    {"C", 2}, {"G", 2}, {"D", 2}, {"Em", 2}, {"D", 2}, {"G", 4},
 };
 constexpr Chord middle_chords[] = {
     {"C", 4}, {"D", 4}, {"G", 4}, {"D", 2}, {"C", 2}, {"C", 4}, {"D", 2}, {"G", 2}, {"C", 2}, {"G", 2}, {"D", 4},
@@ -49,7 +49,8 @@ Composition off_we_go() {
         std::span<const Chord> chords;
         bool marimba;
     };
-    const Section sections[] = {{verse, verse_chords, false}, {middle, middle_chords, true}, {verse, verse_chords, false}};
+    const Section sections[] = {
+        {verse, verse_chords, false}, {middle, middle_chords, true}, {verse, verse_chords, false}};
     std::uint32_t at = c.bar(2);
     for (const Section& section : sections) {
         c.line(piccolo, at, std::string("mf ") + std::string(section.tune));

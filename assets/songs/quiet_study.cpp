@@ -12,7 +12,14 @@ namespace {
 // carrier is held back so the whole song stays soft.
 constexpr std::array<midi::OplInstrument, 4> instruments{{
     {"music box",
-     {.sustaining = false, .multiple = 4, .key_scale_level = 1, .level = 30, .attack = 15, .decay = 5, .sustain = 6, .release = 5},
+     {.sustaining = false,
+      .multiple = 4,
+      .key_scale_level = 1,
+      .level = 30,
+      .attack = 15,
+      .decay = 5,
+      .sustain = 6,
+      .release = 5},
      {.sustaining = false, .multiple = 1, .level = 6, .attack = 15, .decay = 3, .sustain = 8, .release = 4},
      2,
      false},
@@ -33,11 +40,10 @@ constexpr std::array<midi::OplInstrument, 4> instruments{{
      false},
 }};
 
-constexpr std::string_view tune =
-    "f#5/4 a5/8 f#5 e5/2 | d5/4 e5/8 f#5 a4/2 | b4/4 d5/8 e5 f#5/4 e5 | d5/1 | "
-    "f#5/4 a5/8 b5 a5/2 | f#5/4 e5/8 d5 e5/2 | b4/4 a4/8 b4 d5/4 e5/8 f#5 | e5/1 | "
-    "a5/2 b5/4 a5 | f#5/2 e5/4 d5 | e5/4 f#5/8 e5 d5/4 b4 | a4/1 | "
-    "b4/4 d5/8 e5 f#5/2 | a5/4 f#5/8 e5 d5/2 | e5/4 f#5/8 e5 b4/4 a4 | d5/1 |";
+constexpr std::string_view tune = "f#5/4 a5/8 f#5 e5/2 | d5/4 e5/8 f#5 a4/2 | b4/4 d5/8 e5 f#5/4 e5 | d5/1 | "
+                                  "f#5/4 a5/8 b5 a5/2 | f#5/4 e5/8 d5 e5/2 | b4/4 a4/8 b4 d5/4 e5/8 f#5 | e5/1 | "
+                                  "a5/2 b5/4 a5 | f#5/2 e5/4 d5 | e5/4 f#5/8 e5 d5/4 b4 | a4/1 | "
+                                  "b4/4 d5/8 e5 f#5/2 | a5/4 f#5/8 e5 d5/2 | e5/4 f#5/8 e5 b4/4 a4 | d5/1 |";
 
 constexpr Chord opening_chords[] = {{"D", 4}, {"A", 4}};
 constexpr Chord first_half[] = {
@@ -51,7 +57,9 @@ enum Program : std::uint8_t { music_box, organ_pad, round_bass, harp_program };
 
 } // namespace
 
-std::span<const midi::OplInstrument> quiet_study_instruments() { return instruments; }
+std::span<const midi::OplInstrument> quiet_study_instruments() {
+    return instruments;
+}
 
 Composition quiet_study() {
     Composer c("Quiet Study", 80);

@@ -13,9 +13,12 @@ constexpr std::size_t song_buffer_size = 60000;
 SongFile finish(std::string_view name, const Composition& song, midi::Bytes bytes,
                 std::vector<std::string> format_problems) {
     SongFile file{name, std::move(bytes), song.errors};
-    for (std::string& p : midi::problems(song.score)) file.problems.push_back(std::move(p));
-    for (std::string& p : format_problems) file.problems.push_back(std::move(p));
-    if (file.bytes.size() >= song_buffer_size) file.problems.push_back(std::string(name) + ": too large for the song buffer");
+    for (std::string& p : midi::problems(song.score))
+        file.problems.push_back(std::move(p));
+    for (std::string& p : format_problems)
+        file.problems.push_back(std::move(p));
+    if (file.bytes.size() >= song_buffer_size)
+        file.problems.push_back(std::string(name) + ": too large for the song buffer");
     return file;
 }
 

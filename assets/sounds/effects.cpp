@@ -11,12 +11,12 @@ namespace zelvane::sounds {
 namespace {
 
 struct Partial {
-    double start_s;      // when it begins
+    double start_s; // when it begins
     double amplitude;
-    double from_hz;      // the pitch glides from here ...
-    double to_hz;        // ... to here
-    double glide_s;      // over this long, then holds
-    double decay_s;      // time for the level to fall to 1/e
+    double from_hz; // the pitch glides from here ...
+    double to_hz;   // ... to here
+    double glide_s; // over this long, then holds
+    double decay_s; // time for the level to fall to 1/e
     double attack_s = 0.0015;
 };
 
@@ -48,10 +48,13 @@ void add_splash(std::vector<float>& out, double start_s, double amplitude, doubl
 
 void fade_out(std::vector<float>& out, double seconds) {
     const std::size_t n = std::min(out.size(), std::size_t(seconds * effect_rate));
-    for (std::size_t i = 0; i < n; ++i) out[out.size() - 1 - i] *= float(double(i) / n);
+    for (std::size_t i = 0; i < n; ++i)
+        out[out.size() - 1 - i] *= float(double(i) / n);
 }
 
-std::vector<float> silence(double seconds) { return std::vector<float>(std::size_t(seconds * effect_rate + 0.5), 0.0f); }
+std::vector<float> silence(double seconds) {
+    return std::vector<float>(std::size_t(seconds * effect_rate + 0.5), 0.0f);
+}
 
 } // namespace
 

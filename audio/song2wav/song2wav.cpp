@@ -47,8 +47,7 @@ int main(int argc, char** argv) {
     auto buffer = std::make_unique<std::array<std::uint8_t, song_buffer_bytes>>();
     if (!read_song_file(argv[1], *buffer)) return fail("cannot be read, or is over 60000 bytes", argv[1]);
     Song song = read_song(*buffer);
-    if (song.format == SongFormat::none)
-        return fail("neither a Standard MIDI File nor a Creative Music File", argv[1]);
+    if (song.format == SongFormat::none) return fail("neither a Standard MIDI File nor a Creative Music File", argv[1]);
     const double song_seconds = double(song.length_ns) / 1e9;
 
     StampingChip port;

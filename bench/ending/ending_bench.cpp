@@ -90,10 +90,12 @@ pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string
             env.emplace_back(*e);
     env.insert(env.end(), extra_env.begin(), extra_env.end());
     std::vector<char*> envp, argv;
-    for (std::string& e : env) envp.push_back(e.data());
+    for (std::string& e : env)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
     std::vector<std::string> args = words;
-    for (std::string& w : args) argv.push_back(w.data());
+    for (std::string& w : args)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -212,9 +214,9 @@ double lesson_fault(const std::vector<std::string>& env, const std::function<voi
 double drive_killed() {
     std::vector<double> times;
     for (int run = 0; run < kRuns; ++run) {
-        const pid_t drive = spawn({kRunDir + "/zelvane-drive", "--timeout", "60000", "-e", "idle", "-e",
-                                   "click 320 335", "-e", "idle", "-e", "running handson", "-e", "sleep 60000",
-                                   "--", "./tutorix"});
+        const pid_t drive =
+            spawn({kRunDir + "/zelvane-drive", "--timeout", "60000", "-e", "idle", "-e", "click 320 335", "-e", "idle",
+                   "-e", "running handson", "-e", "sleep 60000", "--", "./tutorix"});
         std::optional<zelvane::MachineMapping> machine;
         if (drive < 0 || !eventually([&] { return (machine = machine_of(drive)).has_value(); })) return -1;
         zelvane::Machine& m = *machine->get();
@@ -245,7 +247,8 @@ double lock_recovered() {
         if (holder == 0) {
             zelvane::MachineLock lock(m);
             (void)!write(inside[1], "i", 1);
-            for (;;) pause();
+            for (;;)
+                pause();
         }
         char c = 0;
         (void)!read(inside[0], &c, 1);
@@ -273,7 +276,8 @@ std::optional<std::string> start_x(pid_t& xvfb) {
     const std::string fd = std::to_string(fds[1]);
     std::vector<std::string> words{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
     std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
+    for (std::string& w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
     if (posix_spawnp(&xvfb, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) xvfb = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -282,7 +286,8 @@ std::optional<std::string> start_x(pid_t& xvfb) {
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
     char c = 0;
-    while (xvfb > 0 && poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    while (xvfb > 0 && poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
     close(fds[0]);
     if (number.empty()) return std::nullopt;
     return ":" + number;

@@ -32,10 +32,11 @@ double seconds_since(Clock::time_point start) {
 
 // One ffmpeg decode of the file to /dev/null: its wall time in seconds, or a negative value.
 double ffmpeg_seconds(const std::string& path) {
-    std::vector<std::string> args{ZELVANE_FFMPEG, "-v", "error", "-nostdin", "-i", path, "-f", "rawvideo",
-                                  "-pix_fmt", "pal8", "-y", "/dev/null"};
+    std::vector<std::string> args{ZELVANE_FFMPEG, "-v",       "error",    "-nostdin", "-i", path,
+                                  "-f",           "rawvideo", "-pix_fmt", "pal8",     "-y", "/dev/null"};
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     const auto start = Clock::now();
     pid_t pid = 0;
@@ -68,7 +69,8 @@ std::vector<std::uint8_t> repeated(const std::vector<std::uint8_t>& file, const 
     }
     const auto size = static_cast<std::uint32_t>(out.size());
     const auto count = static_cast<std::uint32_t>(counted * times);
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(size >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<std::uint8_t>(size >> (8 * i));
     out[6] = static_cast<std::uint8_t>(count);
     out[7] = static_cast<std::uint8_t>(count >> 8);
     return out;
@@ -98,8 +100,8 @@ double ours_seconds_per_pass(const std::vector<std::uint8_t>& bytes, unsigned& c
 
 std::string write_temp(const std::vector<std::uint8_t>& bytes, const char* name) {
     const std::string path = "/tmp/fli_bench_" + std::to_string(getpid()) + "_" + name + ".fli";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 

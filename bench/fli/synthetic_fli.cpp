@@ -22,7 +22,8 @@ Bytes chunk(unsigned type, const Bytes& data) {
 
 Bytes frame(const std::vector<Bytes>& chunks) {
     Bytes body;
-    for (const Bytes& c : chunks) body.insert(body.end(), c.begin(), c.end());
+    for (const Bytes& c : chunks)
+        body.insert(body.end(), c.begin(), c.end());
     Bytes b;
     zelvane::put_le32(b, static_cast<std::uint32_t>(body.size() + 16));
     zelvane::put_le16(b, 0xF1FA);
@@ -35,7 +36,8 @@ Bytes frame(const std::vector<Bytes>& chunks) {
 Screen picture(int t) {
     Screen s(kW * kH);
     for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) s[y * kW + x] = static_cast<std::uint8_t>(16 + (x / 8 + y / 10) % 48);
+        for (int x = 0; x < kW; ++x)
+            s[y * kW + x] = static_cast<std::uint8_t>(16 + (x / 8 + y / 10) % 48);
     const int cx = 40 + (t * 5) % 240, cy = 100 + (t % 40 < 20 ? t % 20 : 20 - t % 20) * 3 - 30;
     for (int y = std::max(0, cy - 30); y < std::min(kH, cy + 30); ++y)
         for (int x = std::max(0, cx - 30); x < std::min(kW, cx + 30); ++x) {
@@ -44,7 +46,8 @@ Screen picture(int t) {
         }
     const int bar = (t * 3) % (kH - 20);
     for (int y = bar; y < bar + 20; ++y)
-        for (int x = 250; x < 300; ++x) s[y * kW + x] = static_cast<std::uint8_t>(100 + (x + y + t) % 8);
+        for (int x = 250; x < 300; ++x)
+            s[y * kW + x] = static_cast<std::uint8_t>(100 + (x + y + t) % 8);
     return s;
 }
 
@@ -56,15 +59,16 @@ Bytes byte_run(const Screen& s) {
         int count = 0;
         for (int x = 0; x < kW;) {
             int same = 1;
-            while (x + same < kW && same < 127 && line[x + same] == line[x]) ++same;
+            while (x + same < kW && same < 127 && line[x + same] == line[x])
+                ++same;
             if (same >= 3) {
                 packets.push_back(static_cast<std::uint8_t>(same));
                 packets.push_back(line[x]);
                 x += same;
             } else {
                 int n = 0;
-                while (x + n < kW && n < 128 && !(x + n + 2 < kW && line[x + n] == line[x + n + 1] &&
-                                                 line[x + n] == line[x + n + 2]))
+                while (x + n < kW && n < 128 &&
+                       !(x + n + 2 < kW && line[x + n] == line[x + n + 1] && line[x + n] == line[x + n + 2]))
                     ++n;
                 n = std::max(n, 1);
                 packets.push_back(static_cast<std::uint8_t>(-n));
@@ -81,10 +85,14 @@ Bytes byte_run(const Screen& s) {
 
 Bytes line_delta(const Screen& from, const Screen& to) {
     int first = 0, last = kH - 1;
-    auto same_line = [&](int y) { return std::equal(from.begin() + y * kW, from.begin() + (y + 1) * kW, to.begin() + y * kW); };
-    while (first < kH && same_line(first)) ++first;
+    auto same_line = [&](int y) {
+        return std::equal(from.begin() + y * kW, from.begin() + (y + 1) * kW, to.begin() + y * kW);
+    };
+    while (first < kH && same_line(first))
+        ++first;
     if (first == kH) return {};
-    while (same_line(last)) --last;
+    while (same_line(last))
+        --last;
     Bytes d;
     zelvane::put_le16(d, first);
     zelvane::put_le16(d, last - first + 1);
@@ -92,12 +100,14 @@ Bytes line_delta(const Screen& from, const Screen& to) {
         const std::uint8_t* a = from.data() + y * kW;
         const std::uint8_t* b = to.data() + y * kW;
         int lo = 0, hi = kW - 1;
-        while (lo < kW && a[lo] == b[lo]) ++lo;
+        while (lo < kW && a[lo] == b[lo])
+            ++lo;
         if (lo == kW) {
             d.push_back(0);
             continue;
         }
-        while (a[hi] == b[hi]) --hi;
+        while (a[hi] == b[hi])
+            --hi;
         Bytes packets;
         int count = 0, x = 0;
         while (lo - x > 255) {
@@ -144,7 +154,8 @@ std::vector<std::uint8_t> synthetic_fli(int frames) {
     }
     Bytes out;
     std::size_t size = 128;
-    for (const Bytes& f : body) size += f.size();
+    for (const Bytes& f : body)
+        size += f.size();
     zelvane::put_le32(out, static_cast<std::uint32_t>(size));
     zelvane::put_le16(out, 0xAF11);
     zelvane::put_le16(out, static_cast<unsigned>(frames));
@@ -154,6 +165,7 @@ std::vector<std::uint8_t> synthetic_fli(int frames) {
     zelvane::put_le16(out, 0);
     zelvane::put_le16(out, 5);
     out.resize(128, 0);
-    for (const Bytes& f : body) out.insert(out.end(), f.begin(), f.end());
+    for (const Bytes& f : body)
+        out.insert(out.end(), f.begin(), f.end());
     return out;
 }

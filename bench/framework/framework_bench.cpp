@@ -33,7 +33,9 @@ constexpr double kSeconds = 6.0;
 constexpr int kCursorX = 321, kCursorY = 214;
 constexpr int kFieldX = 300, kFieldY = 210;
 
-int pixel(const zelvane::Machine& m, int x, int y) { return m.hardware.video.memory[y * zelvane::kScreenWidth + x]; }
+int pixel(const zelvane::Machine& m, int x, int y) {
+    return m.hardware.video.memory[y * zelvane::kScreenWidth + x];
+}
 
 // The CPU time the process has used, from the scheduler's own count in nanoseconds.
 double cpu_seconds(pid_t pid) {
@@ -54,8 +56,8 @@ bool wait_until(auto condition, std::chrono::milliseconds limit) {
 
 std::optional<zelvane::MachineMapping> real_time_machine() {
     std::string error;
-    auto mapping = zelvane::create_machine({.mouse = true, .vga = true, .time_scale = 1, .start_display = false},
-                                           &error);
+    auto mapping =
+        zelvane::create_machine({.mouse = true, .vga = true, .time_scale = 1, .start_display = false}, &error);
     if (!mapping) std::fprintf(stderr, "framework_bench: %s\n", error.c_str());
     return mapping;
 }
@@ -74,7 +76,8 @@ double reference_share() {
     const pid_t pid = fork();
     if (pid == 0) {
         zelvane::use_machine(mapping->get());
-        for (;;) bioskey(1);
+        for (;;)
+            bioskey(1);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const double cpu0 = cpu_seconds(pid);
@@ -91,7 +94,8 @@ pid_t start_window(const zelvane::MachineMapping& mapping, const fs::path& dir) 
         if (std::string(*e).rfind(zelvane::kMachineFdVariable, 0) != 0) env_text.emplace_back(*e);
     env_text.push_back(std::string(zelvane::kMachineFdVariable) + "=" + std::to_string(mapping.fd()));
     std::vector<char*> env;
-    for (std::string& e : env_text) env.push_back(e.data());
+    for (std::string& e : env_text)
+        env.push_back(e.data());
     env.push_back(nullptr);
     std::string program = PLAYER;
     char* argv[] = {program.data(), nullptr};

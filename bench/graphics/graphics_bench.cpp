@@ -50,9 +50,10 @@ BENCHMARK(BM_GlyphByPutpixel);
 BENCHMARK(BM_GlyphByStore);
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const auto& run : runs)
+            times_[run.benchmark_name()] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
@@ -60,11 +61,11 @@ public:
         double putpixel = times_["BM_GlyphByPutpixel"], store = times_["BM_GlyphByStore"];
         if (store > 0) std::printf("glyph by putpixel / by plain stores: %.2f\n", putpixel / store);
         if (store > 0)
-            std::printf("BENCH glyph_by_putpixel %.1f ns %.1f ns %.2f plain stores into video memory\n", putpixel, store,
-                        putpixel / store);
+            std::printf("BENCH glyph_by_putpixel %.1f ns %.1f ns %.2f plain stores into video memory\n", putpixel,
+                        store, putpixel / store);
     }
 
-private:
+  private:
     std::map<std::string, double> times_;
 };
 

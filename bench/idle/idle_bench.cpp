@@ -37,8 +37,7 @@ void query_mouse() {
 
 // A program of the session, forked and attached through the environment as a child of the
 // command interpreter would be.
-template <class Body>
-pid_t start_program(int fd, Body body) {
+template <class Body> pid_t start_program(int fd, Body body) {
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
@@ -50,7 +49,9 @@ pid_t start_program(int fd, Body body) {
     return pid;
 }
 
-double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+double seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+}
 
 // Processor seconds the program used until it ended.
 double cpu_of(pid_t pid) {
@@ -88,7 +89,8 @@ double processor_share(void (*body)(), std::chrono::seconds run, bool spin) {
         if (!spin) return body();
         // the same loop without the machine's waits: what polling would cost on a bare loop
         volatile unsigned sink = 0;
-        while (Clock::now() - start < run) sink = sink + m->session.input_seq.load();
+        while (Clock::now() - start < run)
+            sink = sink + m->session.input_seq.load();
     });
     std::this_thread::sleep_for(run);
     power_off(*m.get());
@@ -107,8 +109,10 @@ void latency() {
     for (int i = 0; i < kLatencySamples; ++i) {
         std::this_thread::sleep_for(std::chrono::microseconds(gap_us(rng)));
         const auto t0 = Clock::now();
-        if (i % 2) move_pointer(*m.get(), i % 640, i % 480);
-        else press_mouse_button(*m.get(), MouseButton::Right), release_mouse_button(*m.get(), MouseButton::Right);
+        if (i % 2)
+            move_pointer(*m.get(), i % 640, i % 480);
+        else
+            press_mouse_button(*m.get(), MouseButton::Right), release_mouse_button(*m.get(), MouseButton::Right);
         const std::uint32_t seq = m->session.input_seq.load();
         while (static_cast<std::int32_t>(m->session.input_seen.load() - seq) < 0) {
         }
@@ -132,7 +136,8 @@ void blink_pace() {
     pid_t pid = start_program(m.fd(), [] {
         unsigned steps = 0;
         for (;;) {
-            for (int object = 0; object < 5; ++object) query_mouse();
+            for (int object = 0; object < 5; ++object)
+                query_mouse();
             if (bioskey(1) == 0 && ++steps % 32 == 0) machine().hardware.mouse.mickeys_x++; // a toggle, counted
         }
     });

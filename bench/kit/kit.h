@@ -23,7 +23,7 @@ const std::string& run_dir();
 
 // Xvfb on a display number it picks itself, ended with the object.
 class XServer {
-public:
+  public:
     XServer(int width, int height);
     ~XServer();
     XServer(const XServer&) = delete;
@@ -32,7 +32,7 @@ public:
     const std::string& display() const { return display_; }
     pid_t pid() const { return pid_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string display_;
 };
@@ -54,7 +54,9 @@ int thread_count(pid_t pid);
 // held at its exit under ptrace, so the figure is its own and not this process's), in kB; `true`'s
 // is the least any process takes here.
 std::optional<long> exit_peak_kb(const char* program);
-inline std::optional<long> true_peak_kb() { return exit_peak_kb("true"); }
+inline std::optional<long> true_peak_kb() {
+    return exit_peak_kb("true");
+}
 // The reference for processor time: the share of a loop that spins, measured now.
 double spinning_share(std::chrono::milliseconds span = 2000ms);
 
@@ -64,7 +66,7 @@ double median(std::vector<double> values);
 // started on it, and the programs find it through their environment.  With `music` the songs
 // are made as for a sound card and written away in real time.
 class WindowedSession {
-public:
+  public:
     WindowedSession(const std::string& display, bool music);
     ~WindowedSession();
     WindowedSession(const WindowedSession&) = delete;
@@ -88,7 +90,7 @@ public:
     // The name of a program of the session ("tutorix"), as its slot records it.
     static std::string name_of(const Machine& m, pid_t pid);
 
-private:
+  private:
     MachineMapping mapping_;
     std::vector<std::string> env_;
     pid_t window_ = -1, program_ = -1;
@@ -96,7 +98,7 @@ private:
 
 // A connection to the X server for reading its picture and making input as a user does (XTest).
 class XClient {
-public:
+  public:
     explicit XClient(const std::string& display);
     ~XClient();
     XClient(const XClient&) = delete;
@@ -111,7 +113,7 @@ public:
     // The window whose title is exactly `title`, and where it lies on the screen; false if none.
     bool find_window(const std::string& title, int& x, int& y, int& w, int& h);
 
-private:
+  private:
     Display* display_ = nullptr;
 };
 

@@ -52,7 +52,7 @@ std::vector<double> time_runs(const std::vector<std::string>& command, Until unt
 
 // The run directory with the empty program in place of the opening.
 class WithoutOpening {
-public:
+  public:
     WithoutOpening() {
         namespace fs = std::filesystem;
         std::string pattern = (fs::temp_directory_path() / "launcher-bench-XXXXXX").string();
@@ -71,7 +71,7 @@ public:
     }
     std::string path() const { return dir_.string(); }
 
-private:
+  private:
     std::filesystem::path dir_;
 };
 
@@ -98,10 +98,8 @@ int main() {
     const double no_opening = median(time_runs({"tutorix", "-nosound"}, key_then_menu, real_time));
 
     std::printf("empty program, start to end:        %7.2f ms\n", empty);
-    std::printf("tutorix -nosound, start to menu:    %7.2f ms  (%.1f x the empty program)\n", quiet,
-                quiet / empty);
-    std::printf("tutorix with music, start to menu:  %7.2f ms  (%.1f x the empty program)\n", music,
-                music / empty);
+    std::printf("tutorix -nosound, start to menu:    %7.2f ms  (%.1f x the empty program)\n", quiet, quiet / empty);
+    std::printf("tutorix with music, start to menu:  %7.2f ms  (%.1f x the empty program)\n", music, music / empty);
     std::printf("target: the menu within 100 ms (%.2f and %.2f of it)\n", quiet / 100.0, music / 100.0);
     std::printf("real time, a key at once, the opening skipped:  %7.2f ms\n", skipped);
     std::printf("real time, a key at once, no opening at all:    %7.2f ms  (skipped: %.2f x)\n", no_opening,

@@ -35,7 +35,8 @@ constexpr auto kSpin = std::chrono::seconds(2);
 pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& extra_env, int output_fd,
             const char* dir = nullptr) {
     std::vector<char*> argv;
-    for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    for (const auto& w : words)
+        argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
     std::vector<std::string> env_text;
     for (char** e = environ; *e; ++e) {
@@ -47,7 +48,8 @@ pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string
     }
     env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
     std::vector<char*> env;
-    for (auto& e : env_text) env.push_back(e.data());
+    for (auto& e : env_text)
+        env.push_back(e.data());
     env.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -84,7 +86,8 @@ std::optional<std::string> start_x(pid_t& xvfb, int quiet) {
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
     char c = 0;
-    while (poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    while (poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
     close(fds[0]);
     if (xvfb < 0 || number.empty()) return std::nullopt;
     return ":" + number;
@@ -106,9 +109,9 @@ double menu_share(const std::string& display, bool music, int quiet) {
     // driver the library would not synthesise at all
     const std::vector<std::string> env{"DISPLAY=" + display, std::string(zelvane::kMachineFdVariable) + "=" + fd,
                                        "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"};
-    const pid_t window = spawn({std::string(ZELVANE_RUN_DIR) + "/zelvane-display", "--fd", fd, "--creator",
-                                std::to_string(getpid())},
-                               env, quiet);
+    const pid_t window =
+        spawn({std::string(ZELVANE_RUN_DIR) + "/zelvane-display", "--fd", fd, "--creator", std::to_string(getpid())},
+              env, quiet);
     std::vector<std::string> launcher{std::string(ZELVANE_RUN_DIR) + "/tutorix"};
     if (!music) launcher.push_back("-nosound");
     const pid_t tutorix = spawn(launcher, env, quiet, ZELVANE_RUN_DIR);
@@ -148,7 +151,8 @@ double spinning_share() {
     if (pid == 0) {
         const auto end = Clock::now() + kSpin + std::chrono::seconds(1);
         volatile unsigned sink = 0;
-        while (Clock::now() < end) sink = sink + 1;
+        while (Clock::now() < end)
+            sink = sink + 1;
         std::_Exit(0);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -163,8 +167,8 @@ double spinning_share() {
 // Processor seconds zelvane-song2wav takes per second of the launcher's song, as a share of a core.
 double song2wav_share(int quiet) {
     constexpr int kSeconds = 60;
-    const pid_t pid = spawn({SONG2WAV, std::string(ZELVANE_RUN_DIR) + "/ch.dat", "/dev/null", std::to_string(kSeconds)},
-                            {}, quiet);
+    const pid_t pid =
+        spawn({SONG2WAV, std::string(ZELVANE_RUN_DIR) + "/ch.dat", "/dev/null", std::to_string(kSeconds)}, {}, quiet);
     if (pid < 0) return -1;
     int status = 0;
     rusage usage{};
@@ -200,8 +204,9 @@ int main() {
     if (offline > 0) {
         std::printf("zelvane-song2wav, the same song as fast as it goes: %.3f%% of a core per second of audio\n",
                     offline * 100);
-        std::printf("BENCH menu_idle_cpu_music_vs_song2wav %.3f %%core %.3f %%core %.2f song2wav per second of the song\n",
-                    music * 100, offline * 100, music / offline);
+        std::printf(
+            "BENCH menu_idle_cpu_music_vs_song2wav %.3f %%core %.3f %%core %.2f song2wav per second of the song\n",
+            music * 100, offline * 100, music / offline);
     }
     std::printf("BENCH menu_idle_cpu_quiet %.3f %%core %.1f %%core %.5f a loop that spins\n", silent * 100, spin * 100,
                 silent / spin);

@@ -2,4 +2,6 @@
 // to standard output, then it ends (the benchmark reads its peak as it exits).
 #include <iostream>
 
-int main() { std::cout << "minimal" << std::endl; }
+int main() {
+    std::cout << "minimal" << std::endl;
+}

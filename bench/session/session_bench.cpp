@@ -45,8 +45,8 @@ void report(zelvane::bench::WindowedSession& session, const Wait& wait, bool mus
         const std::string name = WindowedSession::name_of(m, pid);
         std::printf("%-22s %-6s %-16s %8ld kB peak resident, %d threads\n", wait.name, sound, name.c_str(), *kb,
                     thread_count(pid));
-        std::printf("BENCH memory_%s_%s_%s %ld kB %ld kB %.2f peak resident set of a minimal C++ program\n",
-                    wait.name, sound, name.c_str(), *kb, reference_kb,
+        std::printf("BENCH memory_%s_%s_%s %ld kB %ld kB %.2f peak resident set of a minimal C++ program\n", wait.name,
+                    sound, name.c_str(), *kb, reference_kb,
                     static_cast<double>(*kb) / static_cast<double>(reference_kb));
     }
 }

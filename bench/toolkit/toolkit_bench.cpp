@@ -30,9 +30,9 @@ namespace {
 // (long runs) over a dithered gradient (short runs).
 void write_picture(const std::string& name, int width = 640, int height = 480) {
     static constexpr unsigned char colours[16][3] = {
-        {0, 0, 0},     {0, 0, 170},   {0, 170, 0},    {0, 170, 170}, {170, 0, 0},   {170, 0, 170},
-        {170, 85, 0},  {170, 170, 170}, {85, 85, 85}, {85, 85, 255}, {85, 255, 85}, {85, 255, 255},
-        {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+        {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+        {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+        {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
     };
     std::ofstream out(name, std::ios::binary);
     out << "P6\n" << width << " " << height << "\n255\n";
@@ -40,15 +40,18 @@ void write_picture(const std::string& name, int width = 640, int height = 480) {
         for (int x = 0; x < width; x++) {
             int index;
             bool panel = (x / 160 + y / 120) % 2 == 0;
-            if (panel) index = (x % 160 == 0 || y % 120 == 0) ? 0 : 7;
-            else index = 8 + ((x * 7 + y * 5 + ((x ^ y) & 3)) / 40 + ((x + y) & 1)) % 8;
+            if (panel)
+                index = (x % 160 == 0 || y % 120 == 0) ? 0 : 7;
+            else
+                index = 8 + ((x * 7 + y * 5 + ((x ^ y) & 3)) / 40 + ((x + y) & 1)) % 8;
             out.write(reinterpret_cast<const char*>(colours[index]), 3);
         }
 }
 
 bool run(const std::vector<std::string>& words, const char* output) {
     std::vector<char*> argv;
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    for (const std::string& w : words)
+        argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -65,7 +68,8 @@ bool run(const std::vector<std::string>& words, const char* output) {
 
 void BM_showpcx(benchmark::State& state) {
     palette_changed = 1;
-    for (auto _ : state) showpcx("full.pcx", 0, 0);
+    for (auto _ : state)
+        showpcx("full.pcx", 0, 0);
 }
 
 void BM_pcxtoppm(benchmark::State& state) {
@@ -79,7 +83,8 @@ void BM_pcxtoppm_start(benchmark::State& state) {
 }
 
 void BM_showbmp(benchmark::State& state) {
-    for (auto _ : state) showbmp("full.bmp", 0, 0);
+    for (auto _ : state)
+        showbmp("full.bmp", 0, 0);
 }
 
 void BM_bmptopnm(benchmark::State& state) {
@@ -100,7 +105,7 @@ BENCHMARK(BM_bmptopnm)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_bmptopnm_start)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         // the fastest repetition of each: a loaded machine only ever adds time
@@ -128,7 +133,7 @@ public:
                a->second / decoding, theirs + 3);
     }
 
-private:
+  private:
     std::map<std::string, double> real_ms;
 };
 
@@ -155,10 +160,9 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(dir);
     write_picture("full.ppm");
     write_picture("tiny.ppm", 16, 10);
-    bool made = run({"ppmtopcx", "-planes=4", "full.ppm"}, "full.pcx") &&
-                run({"ppmtobmp", "-bpp=4", "full.ppm"}, "full.bmp") &&
-                run({"ppmtopcx", "-planes=4", "tiny.ppm"}, "tiny.pcx") &&
-                run({"ppmtobmp", "-bpp=4", "tiny.ppm"}, "tiny.bmp");
+    bool made =
+        run({"ppmtopcx", "-planes=4", "full.ppm"}, "full.pcx") && run({"ppmtobmp", "-bpp=4", "full.ppm"}, "full.bmp") &&
+        run({"ppmtopcx", "-planes=4", "tiny.ppm"}, "tiny.pcx") && run({"ppmtobmp", "-bpp=4", "tiny.ppm"}, "tiny.bmp");
     if (!made) {
         fprintf(stderr, "toolkit_bench: netpbm could not write the pictures\n");
     } else {

@@ -6,7 +6,7 @@
 namespace zelvane::fli {
 
 class Pacing {
-public:
+  public:
     // An interval of 0 asks for no wait at all; one tick is taken so the loop still sleeps.
     explicit Pacing(std::uint16_t speed_ticks) : ticks_(speed_ticks == 0 ? 1 : speed_ticks) {}
 
@@ -19,7 +19,7 @@ public:
         return wait;
     }
 
-private:
+  private:
     static constexpr std::uint64_t kTicksPerSecond = 70;
     std::uint64_t ticks_;
     std::uint64_t elapsed_ticks_ = 0;

@@ -63,7 +63,9 @@ void fullwidthnumber(char* out, int n) {
     out[i] = '\0';
 }
 
-void erasetext(int x, int y, const char* text) { disp_hz(x, y, text, 7); }
+void erasetext(int x, int y, const char* text) {
+    disp_hz(x, y, text, 7);
+}
 
 void textpieces(int x, int y, std::initializer_list<const char*> texts, int color) {
     for (const char* t : texts) {

@@ -11,7 +11,9 @@ namespace {
 
 constexpr int kEsc = 0x011B;
 
-bool onexitbutton(int x, int y) { return 540 < x && x < 600 && 380 < y && y < 445; }
+bool onexitbutton(int x, int y) {
+    return 540 < x && x < 600 && 380 < y && y < 445;
+}
 
 } // namespace
 

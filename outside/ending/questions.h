@@ -233,7 +233,9 @@ static_assert(kQuestions == 10);
 
 // The answer buttons, one above the other: slot 0 at the top.
 inline constexpr int kAnswerX = 40, kAnswerMX = 270, kAnswerHeight = 32;
-constexpr int answertop(int slot) { return 185 + 42 * slot; }
+constexpr int answertop(int slot) {
+    return 185 + 42 * slot;
+}
 
 // Which answer stands in each slot of a question in a round (0 the first round): order[slot] is
 // the answer's index in the row.  Each round draws a new order from a small generator of its
@@ -245,7 +247,8 @@ inline void answerorder(int round, int question, int order[4]) {
         return x ^ (x >> 16);
     };
     auto draw = [&mix](unsigned seed, int out[4]) {
-        for (int i = 0; i < 4; ++i) out[i] = i;
+        for (int i = 0; i < 4; ++i)
+            out[i] = i;
         unsigned s = mix(seed);
         for (int i = 3; i > 0; --i) {
             s = mix(s + static_cast<unsigned>(i));

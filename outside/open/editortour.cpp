@@ -18,7 +18,7 @@ namespace {
 
 const char kPictureTitle[] = "\xC8\xFD\xCE\xAC\xB1\xE0\xBC\xAD\xC6\xF7"; // 三维编辑器
 const char kRightButton[] = "\xD3\xD2\xBC\xFC\xCA\xC7\xC8\xA1\xCF\xFB\xA3\xAC\xC7\xEB\xD3\xC3\xD7\xF3"
-                            "\xBC\xFC\xA1\xA3"; // 右键是取消，请用左键。
+                            "\xBC\xFC\xA1\xA3";      // 右键是取消，请用左键。
 const char kWellDone[] = "\xB6\xD4\xC1\xCB\xA3\xA1"; // 对了！
 const char kStep[] = "\xB5\xDA", kOf[] = "\xB2\xBD\xA3\xAC\xB9\xB2", kSteps[] = "\xB2\xBD"; // 第 步，共 步
 
@@ -27,9 +27,13 @@ constexpr int kLineY[3] = {70, 95, 120};
 constexpr int kTaskY = 150, kHintY = 185, kProgressY = 260;
 constexpr int kOutline = 13, kOutlineRight = 10; // light magenta, then light green
 
-bool anywhere(const Part& p) { return p.x == 0 && p.y == 0 && p.mx == 0 && p.my == 0; }
+bool anywhere(const Part& p) {
+    return p.x == 0 && p.y == 0 && p.mx == 0 && p.my == 0;
+}
 
-bool inside(const Part& p, int x, int y) { return anywhere(p) || (p.x <= x && x <= p.mx && p.y <= y && y <= p.my); }
+bool inside(const Part& p, int x, int y) {
+    return anywhere(p) || (p.x <= x && x <= p.mx && p.y <= y && y <= p.my);
+}
 
 // Two pixels wide: on the part's edge and one outside it.
 void outline(const Part& p, int color) {

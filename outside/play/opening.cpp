@@ -79,7 +79,8 @@ void bigglyph(int x, int y, unsigned char lead, unsigned char trail, int color) 
 // the cover writes its titles.
 void bigtext(int y, const char* text, int ink, int rim) {
     int glyphs = 0;
-    for (const char* c = text; c[0] && c[1]; c += 2) ++glyphs;
+    for (const char* c = text; c[0] && c[1]; c += 2)
+        ++glyphs;
     const int left = (640 - glyphs * kCell) / 2;
     for (int layer = 0; layer < 3; ++layer) {
         const int dx = layer == 0 ? kScale + 1 : layer == 1 ? -1 : 0;
@@ -116,7 +117,7 @@ void show() {
 } // namespace
 
 int main() {
-    beginwait(); // a press from before the opening skips nothing
+    beginwait();                // a press from before the opening skips nothing
     if (keyorclick()) return 0; // a key already waiting: skipped before anything is drawn
     // the font opened without Openlib, which would say that it is missing
     fp = dos_fopen("hzk16", "rb");

@@ -68,15 +68,19 @@ void answer(Options& options, const std::string& word) {
 
 int button_index(Uint8 sdl_button) {
     switch (sdl_button) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    default:
+        return -1;
     }
 }
 
 class Window {
-public:
+  public:
     explicit Window(Machine& machine) : machine_(machine) {}
     ~Window() {
         presenter_.reset(); // the renderer goes before its window
@@ -89,8 +93,8 @@ public:
         SDL_Rect usable{0, 0, 1280, 960};
         SDL_GetDisplayUsableBounds(0, &usable);
         const int scale = default_scale(usable.w, usable.h);
-        window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
-                                   480 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) return false;
         presenter_ = std::make_unique<Presenter>();
         std::string error;
@@ -132,7 +136,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool handle(const SDL_Event& event) {
         if (event.type == watch_event_) {
             if (event.user.code == kLeave) leaving_ = true;
@@ -241,7 +245,7 @@ private:
     Uint32 presented_at_ = 0;
     Uint32 title_until_ = 0; // when the title's message ends; 0: none shown
 
-public:
+  public:
     static constexpr Uint32 kFrameGapMs = 4;
     static constexpr Uint32 kTitleMs = 4000;
     static constexpr const char* kTitle = "Zelvane";
@@ -259,7 +263,7 @@ void post(Uint32 event_type, Sint32 code) {
 // A thread that sleeps on the machine until the screen changes (the programs wake it) and tells
 // the window through an SDL event.
 class Watcher {
-public:
+  public:
     Watcher(Machine& machine, Uint32 event_type)
         : machine_(machine), thread_([this, event_type] { run(event_type); }) {}
     ~Watcher() {
@@ -270,7 +274,7 @@ public:
     Watcher(const Watcher&) = delete;
     Watcher& operator=(const Watcher&) = delete;
 
-private:
+  private:
     void run(Uint32 event_type) {
         std::uint32_t seen = machine_.hardware.video.generation.load();
         while (!stop_) {
@@ -301,7 +305,7 @@ extern "C" void on_terminate(int sig) {
 // A thread that waits for the program that started us to end (a descriptor of its end becomes
 // readable), or for a termination signal, and tells the window at once, so that the window goes.
 class CreatorWatch {
-public:
+  public:
     CreatorWatch(pid_t creator, Uint32 event_type) {
         if (pipe2(stop_, O_CLOEXEC) != 0) return;
         const int end = creator > 0 ? static_cast<int>(syscall(SYS_pidfd_open, creator, 0)) : -1;
@@ -319,7 +323,7 @@ public:
     CreatorWatch(const CreatorWatch&) = delete;
     CreatorWatch& operator=(const CreatorWatch&) = delete;
 
-private:
+  private:
     void run(int end, pid_t creator, Uint32 event_type) {
         pollfd fds[3] = {{stop_[0], POLLIN, 0}, {terminate_pipe[0], POLLIN, 0}, {end, POLLIN, 0}};
         const bool looks = creator > 0 && end < 0; // without a pidfd, our parent is looked at now and then
@@ -362,7 +366,8 @@ int main(int argc, char** argv) {
         action.sa_handler = display::on_terminate;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        for (int sig : {SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+        for (int sig : {SIGTERM, SIGHUP})
+            sigaction(sig, &action, nullptr);
     }
     std::signal(SIGXFSZ, SIG_IGN); // a screenshot past the file size limit fails and says so
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

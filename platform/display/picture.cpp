@@ -11,8 +11,10 @@ PointerLook pointer_look(const Machine& machine) {
     look.y = mouse.y;
     std::uint64_t h = 1469598103934665603ull;
     auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-    for (auto w : mouse.shape.screen_mask) mix(w);
-    for (auto w : mouse.shape.cursor_mask) mix(w);
+    for (auto w : mouse.shape.screen_mask)
+        mix(w);
+    for (auto w : mouse.shape.cursor_mask)
+        mix(w);
     mix(static_cast<std::uint16_t>(mouse.shape.hot_x));
     mix(static_cast<std::uint16_t>(mouse.shape.hot_y));
     look.shape_hash = h;

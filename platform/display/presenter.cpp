@@ -70,7 +70,8 @@ void Presenter::show(const Frame& frame, const RowSet& changed) {
         SDL_RenderClear(renderer_);
         draw_band(frame, {0, size.height});
     } else {
-        for (const RowBand& band : bands_) draw_band(frame, band);
+        for (const RowBand& band : bands_)
+            draw_band(frame, band);
     }
     SDL_RenderPresent(renderer_);
     whole_ = false;

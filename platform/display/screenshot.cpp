@@ -75,7 +75,8 @@ bool write_png(const fs::path& path, int fd, ScreenSize size, const std::vector<
         why = errno;
     }
     if (!ok) {
-        if (error) *error = "cannot write " + path.string() + (why ? std::string(": ") + std::strerror(why) : std::string());
+        if (error)
+            *error = "cannot write " + path.string() + (why ? std::string(": ") + std::strerror(why) : std::string());
         std::error_code ec;
         fs::remove(path, ec); // no half picture is left behind
     }

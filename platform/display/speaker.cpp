@@ -31,7 +31,7 @@ constexpr auto kAwakeLook = std::chrono::milliseconds(100);
 constexpr int kAsleepLookMs = 1000;
 
 class QuietStderr {
-public:
+  public:
     QuietStderr() {
         std::fflush(stderr);
         saved_ = dup(STDERR_FILENO);
@@ -49,14 +49,13 @@ public:
     QuietStderr(const QuietStderr&) = delete;
     QuietStderr& operator=(const QuietStderr&) = delete;
 
-private:
+  private:
     int saved_;
 };
 
 void fill(void* context, Uint8* stream, int bytes) {
     auto* renderer = static_cast<audio::SoundRenderer*>(context);
-    renderer->render(
-        {reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / sizeof(std::int16_t)});
+    renderer->render({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / sizeof(std::int16_t)});
 }
 
 } // namespace

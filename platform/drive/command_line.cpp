@@ -97,13 +97,17 @@ int run_command_line(int argc, char** argv) {
             } else if (a == "--audio") {
                 options.audio_path = v;
             } else if (a == "--speed") {
-                if (std::strcmp(v, "fast") == 0) options.time_scale = 0;
-                else if (std::strcmp(v, "real") == 0) options.time_scale = 1;
-                else return bad_usage(std::string("--speed is fast or real, not ") + v);
+                if (std::strcmp(v, "fast") == 0)
+                    options.time_scale = 0;
+                else if (std::strcmp(v, "real") == 0)
+                    options.time_scale = 1;
+                else
+                    return bad_usage(std::string("--speed is fast or real, not ") + v);
             } else if (a == "--timeout") {
                 char* end = nullptr;
                 long ms = std::strtol(v, &end, 10);
-                if (!*v || *end || ms <= 0 || ms > 24L * 3600 * 1000) return bad_usage(std::string("bad --timeout ") + v);
+                if (!*v || *end || ms <= 0 || ms > 24L * 3600 * 1000)
+                    return bad_usage(std::string("bad --timeout ") + v);
                 options.timeout_ms = static_cast<int>(ms);
             } else if (a == "-s") {
                 if (!read_steps(v, steps)) return bad_usage(std::string("cannot read steps from ") + v);

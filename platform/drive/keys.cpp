@@ -17,12 +17,11 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 27> kNamedKeys{{
-    {"Esc", 0x011B},   {"Enter", 0x1C0D}, {"Backspace", 0x0E08}, {"Tab", 0x0F09}, {"Space", 0x3920},
-    {"Left", 0x4B00},  {"Right", 0x4D00}, {"Up", 0x4800},        {"Down", 0x5000}, {"Home", 0x4700},
-    {"End", 0x4F00},   {"Ins", 0x5200},   {"Del", 0x5300},       {"PgUp", 0x4900}, {"PgDn", 0x5100},
-    {"F1", 0x3B00},    {"F2", 0x3C00},    {"F3", 0x3D00},        {"F4", 0x3E00},   {"F5", 0x3F00},
-    {"F6", 0x4000},    {"F7", 0x4100},    {"F8", 0x4200},        {"F9", 0x4300},   {"F10", 0x4400},
-    {"F11", 0x8500},   {"F12", 0x8600},
+    {"Esc", 0x011B},   {"Enter", 0x1C0D}, {"Backspace", 0x0E08}, {"Tab", 0x0F09},  {"Space", 0x3920}, {"Left", 0x4B00},
+    {"Right", 0x4D00}, {"Up", 0x4800},    {"Down", 0x5000},      {"Home", 0x4700}, {"End", 0x4F00},   {"Ins", 0x5200},
+    {"Del", 0x5300},   {"PgUp", 0x4900},  {"PgDn", 0x5100},      {"F1", 0x3B00},   {"F2", 0x3C00},    {"F3", 0x3D00},
+    {"F4", 0x3E00},    {"F5", 0x3F00},    {"F6", 0x4000},        {"F7", 0x4100},   {"F8", 0x4200},    {"F9", 0x4300},
+    {"F10", 0x4400},   {"F11", 0x8500},   {"F12", 0x8600},
 }};
 
 // Scan codes of the printable keys: each row gives the unshifted and the shifted character.
@@ -39,22 +38,32 @@ constexpr std::array<KeyRow, 4> kRows{{
     {0x2C, "zxcvbnm,./", "ZXCVBNM<>?"},
 }};
 
-std::uint16_t code(unsigned scan, unsigned character) { return static_cast<std::uint16_t>(scan << 8 | character); }
+std::uint16_t code(unsigned scan, unsigned character) {
+    return static_cast<std::uint16_t>(scan << 8 | character);
+}
 
 } // namespace
 
 std::optional<std::uint16_t> character_key(char c) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-    case ' ': return code(0x39, ' ');
-    case '\\': return code(0x2B, '\\');
-    case '|': return code(0x2B, '|');
+    case ' ':
+        return code(0x39, ' ');
+    case '\\':
+        return code(0x2B, '\\');
+    case '|':
+        return code(0x2B, '|');
     case '\n':
-    case '\r': return code(0x1C, '\r');
-    case '\t': return code(0x0F, '\t');
-    case '\b': return code(0x0E, '\b');
-    case '\x1b': return code(0x01, 0x1B);
-    default: break;
+    case '\r':
+        return code(0x1C, '\r');
+    case '\t':
+        return code(0x0F, '\t');
+    case '\b':
+        return code(0x0E, '\b');
+    case '\x1b':
+        return code(0x01, 0x1B);
+    default:
+        break;
     }
     for (const KeyRow& row : kRows) {
         for (std::size_t i = 0; row.plain[i]; ++i) {
@@ -90,29 +99,51 @@ std::optional<std::string> unescape(std::string_view text) {
         }
         if (++i == text.size()) return std::nullopt;
         switch (text[i]) {
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'a': out += '\a'; break;
-        case 'b': out += '\b'; break;
-        case 'e': out += '\x1b'; break;
-        case '0': out += '\0'; break;
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
-        case '\'': out += '\''; break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'a':
+            out += '\a';
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'e':
+            out += '\x1b';
+            break;
+        case '0':
+            out += '\0';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case '"':
+            out += '"';
+            break;
+        case '\'':
+            out += '\'';
+            break;
         case 'x': {
             unsigned value = 0;
             std::size_t digits = 0;
             while (digits < 2 && i + 1 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1]))) {
                 const char h = text[++i];
-                value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (h | 0x20) - 'a' + 10);
+                value = value * 16 + static_cast<unsigned>(
+                                         std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (h | 0x20) - 'a' + 10);
                 ++digits;
             }
             if (digits == 0) return std::nullopt;
             out += static_cast<char>(value);
             break;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
         }
     }
     return out;

@@ -40,8 +40,8 @@ struct Recorder::Parts {
         const auto due = static_cast<std::uint64_t>(seconds * audio::SoundRenderer::rate);
         while (rendered <= due) {
             const std::uint64_t block_end = machine.hardware.sound.clock.load() + kBlockFrames;
-            for (const auto give_up = Clock::now() + kLatecomerWait; fm_behind(machine, block_end) &&
-                                                                       Clock::now() < give_up && !stop;)
+            for (const auto give_up = Clock::now() + kLatecomerWait;
+                 fm_behind(machine, block_end) && Clock::now() < give_up && !stop;)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             renderer.render(block);
             sf_writef_short(out, block.data(), kBlockFrames);

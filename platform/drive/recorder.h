@@ -9,7 +9,7 @@
 namespace zelvane::drive {
 
 class Recorder {
-public:
+  public:
     // Null with a message when the file cannot be written.
     static std::unique_ptr<Recorder> start(Machine& machine, const std::string& wav_path, std::string* error);
     ~Recorder(); // renders up to now and closes the file
@@ -19,7 +19,7 @@ public:
     struct Parts;
     explicit Recorder(std::unique_ptr<Parts> parts);
 
-private:
+  private:
     std::unique_ptr<Parts> parts_;
 };
 

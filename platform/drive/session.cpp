@@ -29,14 +29,20 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kShutdownGraceMs = 2000;
 
-bool newer_or_same(std::uint32_t seen, std::uint32_t seq) { return static_cast<std::int32_t>(seen - seq) >= 0; }
+bool newer_or_same(std::uint32_t seen, std::uint32_t seq) {
+    return static_cast<std::int32_t>(seen - seq) >= 0;
+}
 
 const char* state_name(ProgramState s) {
     switch (s) {
-    case ProgramState::Free: return "starting";
-    case ProgramState::Running: return "busy";
-    case ProgramState::WaitingInput: return "waiting for input";
-    case ProgramState::WaitingChild: return "waiting for a child";
+    case ProgramState::Free:
+        return "starting";
+    case ProgramState::Running:
+        return "busy";
+    case ProgramState::WaitingInput:
+        return "waiting for input";
+    case ProgramState::WaitingChild:
+        return "waiting for a child";
     }
     return "?";
 }
@@ -59,7 +65,8 @@ struct Pipe {
 
 } // namespace
 
-Session::Session(Key, Options options, MachineMapping mapping) : options_(std::move(options)), mapping_(std::move(mapping)) {}
+Session::Session(Key, Options options, MachineMapping mapping)
+    : options_(std::move(options)), mapping_(std::move(mapping)) {}
 
 std::unique_ptr<Session> Session::start(const Options& options, const std::vector<std::string>& command,
                                         std::string* error) {
@@ -70,7 +77,8 @@ std::unique_ptr<Session> Session::start(const Options& options, const std::vecto
     if (command.empty()) return fail("no program to start");
     const std::string dir = options.dir.empty() ? "." : options.dir;
     std::optional<std::string> path = find_program(command.front(), dir);
-    if (!path) return fail(command.front() + ": no such program (looked in " + dir + ", beside the driver and on PATH)");
+    if (!path)
+        return fail(command.front() + ": no such program (looked in " + dir + ", beside the driver and on PATH)");
     std::error_code ec;
     std::string absolute = std::filesystem::absolute(*path, ec).string();
 
@@ -207,11 +215,13 @@ bool Session::settled() {
     if (!exit_status() && !attached(pid_)) return false; // started, not yet attached
     for (const ProgramSlot* slot : live) {
         switch (slot->state.load()) {
-        case ProgramState::WaitingInput: break;
+        case ProgramState::WaitingInput:
+            break;
         case ProgramState::WaitingChild:
             if (!attached(slot->child_pid.load())) return false; // e.g. a sound still playing
             break;
-        default: return false;
+        default:
+            return false;
         }
     }
     return live.empty() || newer_or_same(m.session.input_seen.load(), m.session.input_seq.load());
@@ -238,7 +248,8 @@ StepResult Session::idle(int quiet_ms) {
                     states += std::string(" ") + slot.name + " (" + std::to_string(slot.pid.load()) + ") " +
                               state_name(slot.state.load()) + ";";
             if (states.empty()) states = " no program attached;";
-            return StepResult::error("idle: not settled after " + std::to_string(options_.timeout_ms) + " ms:" + states);
+            return StepResult::error("idle: not settled after " + std::to_string(options_.timeout_ms) +
+                                     " ms:" + states);
         }
         pump_output(1);
     }
@@ -250,8 +261,9 @@ StepResult Session::wait_seen(const std::atomic<std::uint32_t>& seen, std::uint3
         // the last program may have seen it and ended between the two looks
         if (!anything_alive() && !newer_or_same(seen.load(), seq)) {
             const std::optional<int> status = exit_status();
-            return StepResult::error(std::string(what) + ": no program is running to see it" +
-                                     (status ? " (the program ended with status " + std::to_string(*status) + ")" : ""));
+            return StepResult::error(
+                std::string(what) + ": no program is running to see it" +
+                (status ? " (the program ended with status " + std::to_string(*status) + ")" : ""));
         }
         if (Clock::now() >= deadline)
             return StepResult::error(std::string(what) + ": no program read it within " +
@@ -294,7 +306,9 @@ StepResult Session::tap(int x, int y, MouseButton button) {
 
 StepResult Session::key(std::uint16_t code) {
     Machine& m = machine();
-    auto waiting = [&m] { return (m.hardware.keyboard.tail - m.hardware.keyboard.head + kKeyRingWords) % kKeyRingWords; };
+    auto waiting = [&m] {
+        return (m.hardware.keyboard.tail - m.hardware.keyboard.head + kKeyRingWords) % kKeyRingWords;
+    };
     const int before = waiting();
     if (!push_key(m, code)) return StepResult::failed("key: the keyboard buffer is full (15 keys wait)");
     StepResult r = wait_seen(m.session.input_seen, m.session.input_seq.load(), "key");
@@ -307,7 +321,9 @@ StepResult Session::key(std::uint16_t code) {
 StepResult Session::type(std::string_view text) {
     for (char c : text) {
         auto code = character_key(c);
-        if (!code) return StepResult::error(std::string("type: no key types the byte ") + std::to_string(static_cast<unsigned char>(c)));
+        if (!code)
+            return StepResult::error(std::string("type: no key types the byte ") +
+                                     std::to_string(static_cast<unsigned char>(c)));
         if (StepResult r = key(*code); !r) return r;
     }
     return StepResult::held();
@@ -325,7 +341,8 @@ StepResult Session::sleep(int ms) {
 StepResult Session::snapshot(const std::string& png_path) {
     const Video& video = machine().hardware.video;
     std::string error;
-    if (!write_png(png_path, screen_size(video), render_screen(video), &error)) return StepResult::error("snapshot: " + error);
+    if (!write_png(png_path, screen_size(video), render_screen(video), &error))
+        return StepResult::error("snapshot: " + error);
     return StepResult::held();
 }
 
@@ -394,7 +411,8 @@ void Session::shutdown() {
     shut_down_ = true;
     power_off(machine());
     const auto deadline = Clock::now() + std::chrono::milliseconds(kShutdownGraceMs);
-    while (anything_alive() && Clock::now() < deadline) pump_output(1);
+    while (anything_alive() && Clock::now() < deadline)
+        pump_output(1);
     // whatever did not end at its poll (or never polls) ends now, with all it started
     if (kill(-pid_, 0) == 0) kill(-pid_, SIGKILL);
     if (!status_) {

@@ -11,8 +11,10 @@ namespace zelvane::drive {
 namespace {
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -20,7 +22,8 @@ std::string_view trim(std::string_view s) {
 std::string_view first_word(std::string_view s, std::string_view& rest) {
     s = trim(s);
     std::size_t end = 0;
-    while (end < s.size() && s[end] != ' ' && s[end] != '\t') ++end;
+    while (end < s.size() && s[end] != ' ' && s[end] != '\t')
+        ++end;
     rest = trim(s.substr(end));
     return s.substr(0, end);
 }
@@ -28,7 +31,8 @@ std::string_view first_word(std::string_view s, std::string_view& rest) {
 std::vector<std::string_view> words(std::string_view s) {
     std::vector<std::string_view> out;
     std::string_view rest;
-    for (std::string_view w = first_word(s, rest); !w.empty(); w = first_word(rest, rest)) out.push_back(w);
+    for (std::string_view w = first_word(s, rest); !w.empty(); w = first_word(rest, rest))
+        out.push_back(w);
     return out;
 }
 
@@ -76,7 +80,9 @@ StepResult Session::run(std::string_view step) {
     }
     if (is("key")) {
         auto code = args.size() == 1 ? key_code(args[0]) : std::nullopt;
-        if (!code) return usage(step, "key NAME|0xHHHH (Esc Enter Backspace Tab Space Left Right Up Down Home End Ins Del PgUp PgDn F1..F12, or one character)");
+        if (!code)
+            return usage(step, "key NAME|0xHHHH (Esc Enter Backspace Tab Space Left Right Up Down Home End Ins Del "
+                               "PgUp PgDn F1..F12, or one character)");
         return key(*code);
     }
     if (is("type")) {
@@ -107,7 +113,9 @@ StepResult Session::run(std::string_view step) {
         std::optional<int> x, y, c;
         if (args.size() == 3 && args[2].size() == 6) x = number(args[0]), y = number(args[1]), c = number(args[2], 16);
         if (!x || !y || !c) return usage(step, "rgb X Y RRGGBB");
-        return expect_rgb(*x, *y, Rgb{static_cast<std::uint8_t>(*c >> 16), static_cast<std::uint8_t>(*c >> 8), static_cast<std::uint8_t>(*c)});
+        return expect_rgb(*x, *y,
+                          Rgb{static_cast<std::uint8_t>(*c >> 16), static_cast<std::uint8_t>(*c >> 8),
+                              static_cast<std::uint8_t>(*c)});
     }
     if (is("mode")) {
         auto mode = args.size() == 1 ? number(args[0], 16) : std::nullopt;

@@ -25,7 +25,9 @@ struct State {
 // machine it draws on is shared.
 State& state();
 
-inline void fail(int code) { state().result = code; }
+inline void fail(int code) {
+    state().result = code;
+}
 
 // The machine when its card is in the 640x480 16-colour mode, else null: the library draws
 // only into that mode's memory and leaves a text or 256-colour screen alone.
@@ -39,14 +41,18 @@ inline bool on_screen(int x, int y) {
            static_cast<unsigned>(y) < static_cast<unsigned>(kScreenHeight);
 }
 
-inline std::uint8_t& pixel_at(Video& video, int x, int y) { return video.memory[y * kScreenWidth + x]; }
+inline std::uint8_t& pixel_at(Video& video, int x, int y) {
+    return video.memory[y * kScreenWidth + x];
+}
 
 // Sets one pixel, leaving out pixels off the screen.
 inline void plot(Video& video, int x, int y, std::uint8_t colour) {
     if (on_screen(x, y)) pixel_at(video, x, y) = colour;
 }
 
-inline std::uint8_t colour_index(int colour) { return static_cast<std::uint8_t>(colour & 0x0F); }
+inline std::uint8_t colour_index(int colour) {
+    return static_cast<std::uint8_t>(colour & 0x0F);
+}
 
 // Resets colour, fill, write mode and text style to what a graphics start leaves.
 void reset_drawing_state();

@@ -5,8 +5,8 @@
 
 namespace zelvane {
 
-void video_bios(REGS& in, REGS& out, SREGS* seg); // interrupt 10h
-void keyboard_bios(REGS& in, REGS& out);          // interrupt 16h
+void video_bios(REGS& in, REGS& out, SREGS* seg);   // interrupt 10h
+void keyboard_bios(REGS& in, REGS& out);            // interrupt 16h
 void mouse_driver(REGS& in, REGS& out, SREGS* seg); // interrupt 33h
 
 // The VGA power-on state of palette registers and DAC (also restored by initgraph).

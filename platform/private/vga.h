@@ -10,8 +10,7 @@ namespace zelvane {
 
 // Attribute registers after a mode set of the 16-colour and text modes: 0-5 and 7 show DAC
 // 0-5 and 7, 6 shows DAC 20 (brown), 8-15 show 56-63.
-inline constexpr std::array<std::uint8_t, 16> kDefaultPalette{0, 1, 2, 3, 4, 5, 20, 7,
-                                                              56, 57, 58, 59, 60, 61, 62, 63};
+inline constexpr std::array<std::uint8_t, 16> kDefaultPalette{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
 // Bytes of one bit plane in the 640x480 16-colour mode, as seen through segment A000h.
 inline constexpr int kPlaneBytes = kScreenWidth * kScreenHeight / 8;

@@ -58,8 +58,8 @@ struct Placement {
     const char* name;
     friend void PrintTo(const Placement& c, std::ostream* os) { *os << c.name; }
     bool poked;
-    int x;      // where the text starts
-    int first;  // where its two glyphs land
+    int x;     // where the text starts
+    int first; // where its two glyphs land
     int second;
 };
 

@@ -14,16 +14,18 @@ namespace {
 
 std::optional<zelvane::MachineMapping> test_machine;
 
-zelvane::Machine& m() { return *test_machine->get(); }
+zelvane::Machine& m() {
+    return *test_machine->get();
+}
 
 // The font stream opens "hzk16" from the directory the binary starts in, before any test
 // runs; the tests make their own font and point the stream at it instead.
 class FrameworkEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         std::string error;
-        test_machine = zelvane::create_machine({.mouse = true, .vga = true, .time_scale = 0, .start_display = false},
-                                               &error);
+        test_machine =
+            zelvane::create_machine({.mouse = true, .vga = true, .time_scale = 0, .start_display = false}, &error);
         ASSERT_TRUE(test_machine) << error;
         zelvane::use_machine(test_machine->get());
         registerbgidriver(EGAVGA_driver);
@@ -48,9 +50,9 @@ std::vector<unsigned char> font_bytes() {
     std::vector<unsigned char> font(kFontRecords * 32, 0);
     for (int n = 0; n < kFontRecords; ++n) {
         unsigned char* g = &font[n * 32];
-        g[0] = 0x80;             // top left
-        g[31] = 0x01;            // bottom right
-        g[4] = n >> 8;           // row 2: the record number
+        g[0] = 0x80;   // top left
+        g[31] = 0x01;  // bottom right
+        g[4] = n >> 8; // row 2: the record number
         g[5] = n & 0xFF;
         g[6] = ~(n >> 8) & 0xFF; // row 3: its complement
         g[7] = ~n & 0xFF;
@@ -64,12 +66,15 @@ const std::filesystem::path& font_dir() {
     return dir.path();
 }
 
-int pixel(int x, int y) { return m().hardware.video.memory[y * zelvane::kScreenWidth + x]; }
+int pixel(int x, int y) {
+    return m().hardware.video.memory[y * zelvane::kScreenWidth + x];
+}
 
 int record_at(int x, int y, int color) {
     auto row = [&](int r) {
         int bits = 0;
-        for (int i = 0; i < 16; ++i) bits = bits << 1 | (pixel(x + i, y + r) == color);
+        for (int i = 0; i < 16; ++i)
+            bits = bits << 1 | (pixel(x + i, y + r) == color);
         return bits;
     };
     const int n = row(2);
@@ -85,13 +90,21 @@ bool any_pixel(int x1, int y1, int x2, int y2, int color) {
     return false;
 }
 
-void move(int x, int y) { zelvane::move_pointer(m(), x, y); }
+void move(int x, int y) {
+    zelvane::move_pointer(m(), x, y);
+}
 
-void press() { zelvane::press_mouse_button(m(), zelvane::MouseButton::Left); }
+void press() {
+    zelvane::press_mouse_button(m(), zelvane::MouseButton::Left);
+}
 
-void release() { zelvane::release_mouse_button(m(), zelvane::MouseButton::Left); }
+void release() {
+    zelvane::release_mouse_button(m(), zelvane::MouseButton::Left);
+}
 
-void key(std::uint16_t code) { zelvane::push_key(m(), code); }
+void key(std::uint16_t code) {
+    zelvane::push_key(m(), code);
+}
 
 int keys_waiting() {
     zelvane::MachineLock lock(m());
@@ -99,7 +112,9 @@ int keys_waiting() {
     return (kb.tail - kb.head + zelvane::kKeyRingWords) % zelvane::kKeyRingWords;
 }
 
-int hidden_depth() { return -m().hardware.mouse.visible; }
+int hidden_depth() {
+    return -m().hardware.mouse.visible;
+}
 
 void AppTest::SetUp() {
     release();
@@ -111,6 +126,8 @@ void AppTest::SetUp() {
     app = std::make_unique<MApp>(0);
 }
 
-void AppTest::TearDown() { app.reset(); }
+void AppTest::TearDown() {
+    app.reset();
+}
 
 } // namespace fixture

@@ -28,7 +28,7 @@ int record_at(int x, int y, int color);
 bool any_pixel(int x1, int y1, int x2, int y2, int color);
 
 void move(int x, int y);
-void press();   // the left button
+void press(); // the left button
 void release();
 void key(std::uint16_t code);
 int keys_waiting();
@@ -36,7 +36,7 @@ int hidden_depth(); // how many hides of the pointer are not yet matched by a sh
 
 // A test with the application started (graphics, mouse, font) and, when painted, its window.
 class AppTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     std::unique_ptr<MApp> app;

@@ -39,8 +39,7 @@ const std::filesystem::path& empty_dir() {
 }
 
 Outcome drive(const Session& s) {
-    std::vector<std::string> words{ZELVANE_DRIVE, "-C",
-                                   (s.font ? fixture::font_dir() : empty_dir()).string()};
+    std::vector<std::string> words{ZELVANE_DRIVE, "-C", (s.font ? fixture::font_dir() : empty_dir()).string()};
     words.insert(words.end(), s.options.begin(), s.options.end());
     for (const std::string& step : s.steps) {
         words.emplace_back("-e");
@@ -67,26 +66,47 @@ INSTANTIATE_TEST_SUITE_P(
     Journeys, WindowSessions,
     ::testing::Values(
         // the checks run in the order graphics, mouse, font
-        Session{"GraphicsFailureIsReportedFirst", {kNoVga, kNoMouse}, false, {},
+        Session{"GraphicsFailureIsReportedFirst",
+                {kNoVga, kNoMouse},
+                false,
+                {},
                 {"exit 1", "stdout Initalize graphics drivers failure!\\n"}},
-        Session{"MissingMouseDriverBeforeTheFont", {kNoMouse}, false, {},
+        Session{"MissingMouseDriverBeforeTheFont",
+                {kNoMouse},
+                false,
+                {},
                 {"exit 1", "stdout Mouse driver is not installed!\\n"}},
-        Session{"MissingFontAfterGraphicsWereEnteredAndLeft", {}, false, {},
+        Session{"MissingFontAfterGraphicsWereEnteredAndLeft",
+                {},
+                false,
+                {},
                 {"exit 1", "stdout Open Chinese font library Error!\\n", "mode 03"}},
-        Session{"OutOfMemoryWaitsForAKeyFromTheWindow", {}, true, {"--starve"},
-                {"idle", "stdout \\a\\aSorry,a memory allocation failed\\n", "running framework_window",
-                 "key Enter", "exit 1", "mode 03"}},
-        Session{"TypedNameIsWhatTheButtonReads", {}, true, {},
+        Session{"OutOfMemoryWaitsForAKeyFromTheWindow",
+                {},
+                true,
+                {"--starve"},
+                {"idle", "stdout \\a\\aSorry,a memory allocation failed\\n", "running framework_window", "key Enter",
+                 "exit 1", "mode 03"}},
+        Session{"TypedNameIsWhatTheButtonReads",
+                {},
+                true,
+                {},
                 {"idle", "click 300 210", "key End", "type x", "key Left", "key Backspace", "key Enter",
                  "click 300 160", "exit 0", "stdout field: 3d.FLx\\n"}},
-        Session{"HintStaysInTheStatusBarAfterThePointerLeaves", {}, true, {},
+        Session{"HintStaysInTheStatusBarAfterThePointerLeaves",
+                {},
+                true,
+                {},
                 // the fixture glyphs of the two hints differ at (24, 465)
                 {"idle", "rgb 300 300 C6C6C6", "pixel 301 155 0", "pixel 302 156 15", "move 300 160", "idle",
-                 "pixel 20 463 4", "pixel 24 465 4", "move 100 100", "idle", "pixel 24 465 4", "move 300 240",
-                 "idle", "pixel 20 463 4", "pixel 24 465 7", "click 300 240", "exit 0"}},
-        Session{"ReleaseOutsideThePressedButtonRunsNothing", {}, true, {},
-                {"idle", "move 300 160", "press", "idle", "pixel 220 150 0", "move 100 100", "idle",
-                 "pixel 220 150 7", "release", "idle", "running framework_window", "click 300 240", "exit 0"}},
+                 "pixel 20 463 4", "pixel 24 465 4", "move 100 100", "idle", "pixel 24 465 4", "move 300 240", "idle",
+                 "pixel 20 463 4", "pixel 24 465 7", "click 300 240", "exit 0"}},
+        Session{"ReleaseOutsideThePressedButtonRunsNothing",
+                {},
+                true,
+                {},
+                {"idle", "move 300 160", "press", "idle", "pixel 220 150 0", "move 100 100", "idle", "pixel 220 150 7",
+                 "release", "idle", "running framework_window", "click 300 240", "exit 0"}},
         Session{"EndOfTheLoopClosesTheGraphics", {}, true, {}, {"idle", "click 300 240", "exit 0", "mode 03"}}),
     zelvane::test::case_name);
 

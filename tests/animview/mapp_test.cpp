@@ -45,15 +45,14 @@ TEST_P(FrameLook, FrameTitleBarAndCloseBox) {
 
 INSTANTIATE_TEST_SUITE_P(Pixels, FrameLook,
                          ::testing::Values(FramePixel{0, 0, 7}, FramePixel{1, 1, 15}, FramePixel{1, 300, 15},
-                                           FramePixel{639, 0, 0}, FramePixel{300, 479, 0},
-                                           FramePixel{638, 300, 8}, FramePixel{300, 478, 8},
-                                           FramePixel{300, 300, 7}, FramePixel{4, 4, 1}, FramePixel{635, 20, 1},
-                                           FramePixel{3, 12, 7}, FramePixel{300, 21, 7},
+                                           FramePixel{639, 0, 0}, FramePixel{300, 479, 0}, FramePixel{638, 300, 8},
+                                           FramePixel{300, 478, 8}, FramePixel{300, 300, 7}, FramePixel{4, 4, 1},
+                                           FramePixel{635, 20, 1}, FramePixel{3, 12, 7}, FramePixel{300, 21, 7},
                                            // the close box (621, 5)-(634, 18) and its cross
                                            FramePixel{621, 5, 7}, FramePixel{622, 6, 15}, FramePixel{634, 18, 0},
-                                           FramePixel{633, 17, 8}, FramePixel{623, 12, 7},
-                                           FramePixel{624, 8, 0}, FramePixel{625, 8, 0}, FramePixel{630, 14, 0},
-                                           FramePixel{631, 14, 0}, FramePixel{627, 11, 0}),
+                                           FramePixel{633, 17, 8}, FramePixel{623, 12, 7}, FramePixel{624, 8, 0},
+                                           FramePixel{625, 8, 0}, FramePixel{630, 14, 0}, FramePixel{631, 14, 0},
+                                           FramePixel{627, 11, 0}),
                          zelvane::test::case_name);
 
 TEST_F(Painting, TitleIsWrittenWhiteOnTheBlueBarOnlyWhenThereIsOne) {
@@ -116,15 +115,14 @@ TEST_P(EventLoop, GivesStepsInListOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, EventLoop,
-    ::testing::Values(LoopCase{"WrapsToTheStatusBarAfterTheLast", {{"A", false, {}}, {"B", false, {1, 0}}}, " A B A B"},
-                      LoopCase{"NeverStepsASleepingObject", {{"Z", true, {0}}, {"A", false, {1, 1, 0}}}, " A A A"},
-                      // the object that moves into the freed place waits one pass
-                      LoopCase{"DeletesOnRequestAndTheIndexStillAdvances",
-                               {{"A", false, {1, 1, 0}}, {"C", false, {10001}}, {"D", false, {}}},
-                               " A C ~C A D A"},
-                      LoopCase{"QuitMessageToTheApplicationEndsAfterThatStep",
-                               {{"A", false, {1, -1}}, {"B", false, {}}},
-                               " A B A"}),
+    ::testing::Values(
+        LoopCase{"WrapsToTheStatusBarAfterTheLast", {{"A", false, {}}, {"B", false, {1, 0}}}, " A B A B"},
+        LoopCase{"NeverStepsASleepingObject", {{"Z", true, {0}}, {"A", false, {1, 1, 0}}}, " A A A"},
+        // the object that moves into the freed place waits one pass
+        LoopCase{"DeletesOnRequestAndTheIndexStillAdvances",
+                 {{"A", false, {1, 1, 0}}, {"C", false, {10001}}, {"D", false, {}}},
+                 " A C ~C A D A"},
+        LoopCase{"QuitMessageToTheApplicationEndsAfterThatStep", {{"A", false, {1, -1}}, {"B", false, {}}}, " A B A"}),
     zelvane::test::case_name);
 
 TEST_F(EventLoop, StatusBarHasDrawnItselfBeforeTheFirstControlsStep) {
@@ -143,7 +141,9 @@ TEST_F(EventLoop, StatusBarHasDrawnItselfBeforeTheFirstControlsStep) {
     EXPECT_TRUE(witness->bar_drawn);
 }
 
-TEST_F(EventLoop, EmptyListEndsAtOnce) { EXPECT_EQ(app->Process(), 0); }
+TEST_F(EventLoop, EmptyListEndsAtOnce) {
+    EXPECT_EQ(app->Process(), 0);
+}
 
 TEST_F(EventLoop, GraphicsCloseOnlyAfterEveryObjectIsGone) {
     struct ModeWitness : Probe {

@@ -17,8 +17,8 @@ TEST_F(Bars, BarDrawsItselfAtItsFirstStepOnly) {
     EXPECT_EQ(pixel(120, 100), 0);  // top edge
     EXPECT_EQ(pixel(120, 101), 15); // its highlight
     EXPECT_EQ(pixel(120, 105), 7);
-    EXPECT_EQ(pixel(149, 109), 0);  // bottom edge
-    EXPECT_EQ(pixel(150, 105), 0);  // nothing past the right edge
+    EXPECT_EQ(pixel(149, 109), 0); // bottom edge
+    EXPECT_EQ(pixel(150, 105), 0); // nothing past the right edge
     bar.GetFocus();
     putpixel(120, 105, 3);
     bar.Process();

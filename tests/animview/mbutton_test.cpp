@@ -128,7 +128,7 @@ TEST_F(Hints, StatusBarShowsTheButtonsOwnHint) {
 // Press tracking keeps the step until the left button is up, so the test moves the mouse
 // from a second thread while the button's step runs.
 class Tracking : public fixture::AppTest {
-protected:
+  protected:
     // Waits until the button shows the look; false after a few seconds.
     static bool wait_look(const Watched& button, bool pressed) {
         for (int i = 0; i < 5000; ++i) {
@@ -205,17 +205,27 @@ TEST_P(QuickClick, ActsWhenPressAndReleaseBothLieInsideTheButton) {
     other.Process();
     for (auto [act, at] : GetParam().acts) {
         switch (act) {
-        case QuickCase::Move: fixture::move(at.first, at.second); break;
-        case QuickCase::Press: fixture::press(); break;
-        case QuickCase::Release: fixture::release(); break;
+        case QuickCase::Move:
+            fixture::move(at.first, at.second);
+            break;
+        case QuickCase::Press:
+            fixture::press();
+            break;
+        case QuickCase::Release:
+            fixture::release();
+            break;
         case QuickCase::Reset: {
             REGS regs{};
             int86(0x33, &regs, &regs); // the driver's counts go, as at a program's start (the pointer
                                        // goes to the centre, over the other button)
             break;
         }
-        case QuickCase::OtherStep: EXPECT_EQ(other.Process(), 1); break;
-        case QuickCase::Step: button.Process(); break;
+        case QuickCase::OtherStep:
+            EXPECT_EQ(other.Process(), 1);
+            break;
+        case QuickCase::Step:
+            button.Process();
+            break;
         }
     }
     button.Process();
@@ -230,25 +240,41 @@ INSTANTIATE_TEST_SUITE_P(
     Clicks, QuickClick,
     ::testing::Values(
         Q{"TapInside", {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Release, {}}}, 1},
-        Q{"TapInsideThenThePointerLeft", {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Release, {}}, {Q::Move, {10, 10}}},
+        Q{"TapInsideThenThePointerLeft",
+          {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Release, {}}, {Q::Move, {10, 10}}},
           1},
         Q{"TapSeenFirstByTheOtherButton",
-          {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Release, {}}, {Q::OtherStep, {}}}, 1},
+          {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Release, {}}, {Q::OtherStep, {}}},
+          1},
         Q{"TwoTapsBeforeALookAreOneClick",
-          {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Release, {}}, {Q::Press, {}}, {Q::Release, {}}}, 1},
+          {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Release, {}}, {Q::Press, {}}, {Q::Release, {}}},
+          1},
         Q{"TapOnTheOtherButton", {{Q::Move, {300, 240}}, {Q::Press, {}}, {Q::Release, {}}}, 0},
         Q{"PressedInsideReleasedOutside",
-          {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Move, {100, 100}}, {Q::Release, {}}}, 0},
+          {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Move, {100, 100}}, {Q::Release, {}}},
+          0},
         Q{"PressedOutsideReleasedInside",
-          {{Q::Move, {100, 100}}, {Q::Press, {}}, {Q::Move, {300, 160}}, {Q::Release, {}}}, 0},
+          {{Q::Move, {100, 100}}, {Q::Press, {}}, {Q::Move, {300, 160}}, {Q::Release, {}}},
+          0},
         Q{"PressSeenOutsideThenReleasedInside",
-          {{Q::Move, {100, 100}}, {Q::Press, {}}, {Q::OtherStep, {}}, {Q::Move, {300, 160}}, {Q::Release, {}}}, 0},
+          {{Q::Move, {100, 100}}, {Q::Press, {}}, {Q::OtherStep, {}}, {Q::Move, {300, 160}}, {Q::Release, {}}},
+          0},
         Q{"ReleaseWhosePressWasNeverSeen",
-          {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Reset, {}}, {Q::Move, {300, 160}}, {Q::OtherStep, {}},
+          {{Q::Move, {300, 160}},
+           {Q::Press, {}},
+           {Q::Reset, {}},
+           {Q::Move, {300, 160}},
+           {Q::OtherStep, {}},
            {Q::Release, {}}},
           0},
-        Q{"TapOutsideThenPointerIn", {{Q::Move, {100, 100}}, {Q::Press, {}}, {Q::Release, {}}, {Q::OtherStep, {}},
-                                      {Q::Move, {300, 160}}, {Q::Step, {}}}, 0}),
+        Q{"TapOutsideThenPointerIn",
+          {{Q::Move, {100, 100}},
+           {Q::Press, {}},
+           {Q::Release, {}},
+           {Q::OtherStep, {}},
+           {Q::Move, {300, 160}},
+           {Q::Step, {}}},
+          0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A press tracked while it is held is acted on at its release, and that press and release are

@@ -13,8 +13,18 @@ using fixture::pixel;
 constexpr int kX = 270, kY = 200;
 
 enum : std::uint16_t {
-    Backspace = 0x0E08, Enter = 0x1C0D, Home = 0x4700, Left = 0x4B00, Right = 0x4D00, End = 0x4F00,
-    Esc = 0x011B, Tab = 0x0F09, Delete = 0x5300, Up = 0x4800, F1 = 0x3B00, KeyX = 0x2D78
+    Backspace = 0x0E08,
+    Enter = 0x1C0D,
+    Home = 0x4700,
+    Left = 0x4B00,
+    Right = 0x4D00,
+    End = 0x4F00,
+    Esc = 0x011B,
+    Tab = 0x0F09,
+    Delete = 0x5300,
+    Up = 0x4800,
+    F1 = 0x3B00,
+    KeyX = 0x2D78
 };
 
 // Where the two-pixel cursor stands (its right column, relative to the field's X), read from
@@ -32,7 +42,7 @@ int cursor_at(const MEdit& field) {
 }
 
 class Field : public fixture::AppTest {
-protected:
+  protected:
     void activate(MEdit& field) {
         field.Process(); // first step: drawn
         fixture::move(field.x() + 30, field.y() + 10);
@@ -50,7 +60,7 @@ struct KeyCase {
     int most;
     std::vector<std::uint16_t> keys;
     const char* text;
-    int cursor; // the cursor's x relative to the field's
+    int cursor;   // the cursor's x relative to the field's
     int left = 0; // keys still in the buffer
 };
 
@@ -60,8 +70,10 @@ TEST_P(FieldKeys, EditsTheTextAndMovesTheCursor) {
     const KeyCase& c = GetParam();
     MEdit field(kX, kY, c.most, TEXT, c.start, "E1");
     activate(field);
-    for (std::uint16_t k : c.keys) fixture::key(k);
-    for (std::size_t i = 0; i < c.keys.size(); ++i) field.Process();
+    for (std::uint16_t k : c.keys)
+        fixture::key(k);
+    for (std::size_t i = 0; i < c.keys.size(); ++i)
+        field.Process();
     EXPECT_STREQ(field.GetEdit(), c.text);
     EXPECT_EQ(cursor_at(field), c.cursor);
     EXPECT_EQ(fixture::keys_waiting(), c.left);
@@ -130,7 +142,8 @@ TEST_F(Field, KeysWaitInTheBufferWhileNoFieldIsActive) {
     field.Process();
     fixture::key(KeyX);
     fixture::key(KeyX);
-    for (int i = 0; i < 10; ++i) field.Process();
+    for (int i = 0; i < 10; ++i)
+        field.Process();
     EXPECT_EQ(fixture::keys_waiting(), 2);
     EXPECT_STREQ(field.GetEdit(), "3d.FLI");
 }

@@ -26,16 +26,16 @@ TEST_P(TextLines, SizeComesFromTheEndedLines) {
     EXPECT_EQ(fixture::any_pixel(0, 0, 639, 479, 4), c.height > 0 && c.width > 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, TextLines,
-    ::testing::Values(Lines{"FileLabel", "\xCA\xE4\xC8\xEB.FLI\xCE\xC4\xBC\xFE:\n", 104, 16},
-                      Lines{"NoLineEndDrawsNothing", "abc", 0, 0}, Lines{"Empty", "", 0, 0},
-                      Lines{"WidestLineAndTailDropped", "ab\nabcd\nabcdefgh", 32, 32},
-                      Lines{"CrLfIsALineAndAnEmptyLine", "ab\r\n", 16, 32},
-                      Lines{"LongLineLosesItsTail", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
-                                                    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaXX\n",
-                            1024, 16}),
-    zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Texts, TextLines,
+                         ::testing::Values(Lines{"FileLabel", "\xCA\xE4\xC8\xEB.FLI\xCE\xC4\xBC\xFE:\n", 104, 16},
+                                           Lines{"NoLineEndDrawsNothing", "abc", 0, 0}, Lines{"Empty", "", 0, 0},
+                                           Lines{"WidestLineAndTailDropped", "ab\nabcd\nabcdefgh", 32, 32},
+                                           Lines{"CrLfIsALineAndAnEmptyLine", "ab\r\n", 16, 32},
+                                           Lines{"LongLineLosesItsTail",
+                                                 "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+                                                 "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaXX\n",
+                                                 1024, 16}),
+                         zelvane::test::case_name);
 
 TEST_F(TextLines, LinesAreSixteenPixelsApartInColourZeroAndDrawnOnce) {
     setfillstyle(SOLID_FILL, 15);

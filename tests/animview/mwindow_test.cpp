@@ -28,7 +28,8 @@ struct Window : MWindowObj {
     int capacity() const { return maxlength; }
     std::string names() {
         std::string all;
-        for (int i = 0; i < GetNumber(); ++i) all += std::string(all.empty() ? "" : " ") + GetObj(i)->GetId();
+        for (int i = 0; i < GetNumber(); ++i)
+            all += std::string(all.empty() ? "" : " ") + GetObj(i)->GetId();
         return all;
     }
     Named* add(const char* name) {
@@ -39,20 +40,22 @@ struct Window : MWindowObj {
 };
 
 class MWindowObjTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { destroyed.clear(); }
     Window window;
 };
 
 TEST_F(MWindowObjTest, TwentyFirstObjectGrowsTheCapacityToFortyAndKeepsTheOrder) {
     std::vector<std::string> names;
-    for (int i = 0; i < 20; ++i) window.add(names.emplace_back("o" + std::to_string(i)).c_str());
+    for (int i = 0; i < 20; ++i)
+        window.add(names.emplace_back("o" + std::to_string(i)).c_str());
     EXPECT_EQ(window.capacity(), 20);
     window.add("o20");
     names.emplace_back("o20");
     EXPECT_EQ(window.capacity(), 40);
     ASSERT_EQ(window.GetNumber(), 21);
-    for (int i = 0; i < 21; ++i) EXPECT_STREQ(window.GetObj(i)->GetId(), names[i].c_str());
+    for (int i = 0; i < 21; ++i)
+        EXPECT_STREQ(window.GetObj(i)->GetId(), names[i].c_str());
 }
 
 TEST_F(MWindowObjTest, DeletingTheFirstOfThreeMovesTheOthersDown) {

@@ -41,17 +41,21 @@ using namespace flitest;
 using Clock = std::chrono::steady_clock;
 
 // The window's texts, GB2312.
-const std::string kTitle = "Zelvane\xC8\xFD\xCE\xAC\xB6\xAF\xBB\xAD\xD6\xC6\xD7\xF7\xBD\xCC\xD1\xA7"
-                           "\xA3\xAD\xA3\xAD\xB6\xAF\xBB\xAD\xB2\xA5\xB7\xC5\xC6\xF7"; // ...三维动画制作教学－－动画播放器
-const std::string kPlay = "\xBF\xAA\xCA\xBC\xB2\xA5\xB7\xC5";                             // 开始播放
-const std::string kQuit = "\xCD\xCB\xB3\xF6\xB2\xA5\xB7\xC5";                             // 退出播放
-const std::string kLabel = "\xCA\xE4\xC8\xEB.FLI\xCE\xC4\xBC\xFE:";                        // 输入.FLI文件:
+const std::string kTitle =
+    "Zelvane\xC8\xFD\xCE\xAC\xB6\xAF\xBB\xAD\xD6\xC6\xD7\xF7\xBD\xCC\xD1\xA7"
+    "\xA3\xAD\xA3\xAD\xB6\xAF\xBB\xAD\xB2\xA5\xB7\xC5\xC6\xF7";     // ...三维动画制作教学－－动画播放器
+const std::string kPlay = "\xBF\xAA\xCA\xBC\xB2\xA5\xB7\xC5";       // 开始播放
+const std::string kQuit = "\xCD\xCB\xB3\xF6\xB2\xA5\xB7\xC5";       // 退出播放
+const std::string kLabel = "\xCA\xE4\xC8\xEB.FLI\xCE\xC4\xBC\xFE:"; // 输入.FLI文件:
 // What the status bar says about a name that will not play.
-const std::string kCannotOpen = "\xCE\xC4\xBC\xFE\xB4\xF2\xB2\xBB\xBF\xAA\xA3\xBA";        // 文件打不开：
-const std::string kNotFli = "\xB2\xBB\xCA\xC7" "FLI" "\xB6\xAF\xBB\xAD\xCE\xC4\xBC\xFE\xA3\xBA"; // 不是FLI动画文件：
-const std::string kDamaged = "FLI" "\xB6\xAF\xBB\xAD\xCE\xC4\xBC\xFE\xD2\xD1\xCB\xF0\xBB\xB5\xA3\xBA"; // FLI动画文件已损坏：
-const std::string kNoName = "\xC7\xEB\xCA\xE4\xC8\xEB.FLI\xCE\xC4\xBC\xFE\xC3\xFB";       // 请输入.FLI文件名
-const std::string kNoMemory = "\xC4\xDA\xB4\xE6\xB2\xBB\xD7\xE3\xA3\xBA";                   // 内存不足：
+const std::string kCannotOpen = "\xCE\xC4\xBC\xFE\xB4\xF2\xB2\xBB\xBF\xAA\xA3\xBA"; // 文件打不开：
+const std::string kNotFli = "\xB2\xBB\xCA\xC7"
+                            "FLI"
+                            "\xB6\xAF\xBB\xAD\xCE\xC4\xBC\xFE\xA3\xBA"; // 不是FLI动画文件：
+const std::string kDamaged = "FLI"
+                             "\xB6\xAF\xBB\xAD\xCE\xC4\xBC\xFE\xD2\xD1\xCB\xF0\xBB\xB5\xA3\xBA"; // FLI动画文件已损坏：
+const std::string kNoName = "\xC7\xEB\xCA\xE4\xC8\xEB.FLI\xCE\xC4\xBC\xFE\xC3\xFB"; // 请输入.FLI文件名
+const std::string kNoMemory = "\xC4\xDA\xB4\xE6\xB2\xBB\xD7\xE3\xA3\xBA";           // 内存不足：
 
 constexpr int kHintX = 20, kHintY = 463; // where the status bar writes
 constexpr int kRed = 4;
@@ -95,7 +99,8 @@ const fs::path& player_dir() {
         // one case runs the player as nobody, who must be able to enter the directory
         fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
-        for (const char* name : {"animview", "hzk16", "3d.FLI"}) run.place(name, zelvane::test::Placed::Linked);
+        for (const char* name : {"animview", "hzk16", "3d.FLI"})
+            run.place(name, zelvane::test::Placed::Linked);
         write_file(d / "tiny.fli", tiny_animation());
         write_file(d / "notes.fli", {'n', 'o', 't', 'e', 's', '\n'});
         Bytes cut = tiny_animation();
@@ -170,7 +175,7 @@ std::set<Bytes> pictures_of(const Bytes& bytes) {
 }
 
 class Player : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         session = zelvane::test::start_session(player_dir(), {"animview"});
         ASSERT_TRUE(session);
@@ -224,7 +229,8 @@ protected:
                                                      << "; mode " << int{m.hardware.video.mode};
             const std::uint32_t generation = m.hardware.video.generation.load();
             screen.assign(m.hardware.video.memory.begin(), m.hardware.video.memory.begin() + zelvane::fli::kPixels);
-            for (const auto& rgb : m.hardware.video.dac) screen.insert(screen.end(), rgb.begin(), rgb.end());
+            for (const auto& rgb : m.hardware.video.dac)
+                screen.insert(screen.end(), rgb.begin(), rgb.end());
             if (m.hardware.video.mode == 0x13 && pictures.count(screen)) {
                 if (!seen) {
                     seen = true;
@@ -247,20 +253,34 @@ struct Probe {
 
 // The frame, title bar, close box, buttons, field and status bar where the layout puts them.
 constexpr Probe kWindowProbes[] = {
-    {"frame: light inner top-left edge", 1, 1, 15},     {"frame: dark inner right edge", 638, 300, 8},
-    {"frame: black outer right edge", 639, 300, 0},     {"window face", 100, 100, 7},
-    {"title bar top left", 4, 4, 1},                    {"title bar bottom right", 635, 20, 1},
-    {"below the title bar", 100, 21, 7},                {"close box: light top edge", 622, 6, 15},
-    {"close box: black bottom-right", 634, 18, 0},      {"close box: cross", 627, 11, 0},
-    {"close box: face beside the cross", 627, 8, 7},    {"play button: light edge", 221, 151, 15},
-    {"play button: black corner", 449, 179, 0},         {"play button: dark inner edge", 448, 178, 8},
-    {"play button: face", 230, 165, 7},                 {"right of the play button", 450, 165, 7},
-    {"quit button: light edge", 221, 231, 15},          {"quit button: black corner", 449, 259, 0},
-    {"quit button: dark inner edge", 448, 258, 8},      {"field: border top left", 270, 200, 0},
-    {"field: border bottom right", 440, 221, 0},        {"field: white inside", 439, 220, 15},
-    {"field: white after the text", 330, 210, 15},      {"right of the field", 441, 210, 7},
-    {"status bar: black top line", 600, 459, 0},        {"status bar: white line", 600, 460, 15},
-    {"status bar: face", 600, 470, 7},                  {"status bar: black bottom line", 600, 479, 0},
+    {"frame: light inner top-left edge", 1, 1, 15},
+    {"frame: dark inner right edge", 638, 300, 8},
+    {"frame: black outer right edge", 639, 300, 0},
+    {"window face", 100, 100, 7},
+    {"title bar top left", 4, 4, 1},
+    {"title bar bottom right", 635, 20, 1},
+    {"below the title bar", 100, 21, 7},
+    {"close box: light top edge", 622, 6, 15},
+    {"close box: black bottom-right", 634, 18, 0},
+    {"close box: cross", 627, 11, 0},
+    {"close box: face beside the cross", 627, 8, 7},
+    {"play button: light edge", 221, 151, 15},
+    {"play button: black corner", 449, 179, 0},
+    {"play button: dark inner edge", 448, 178, 8},
+    {"play button: face", 230, 165, 7},
+    {"right of the play button", 450, 165, 7},
+    {"quit button: light edge", 221, 231, 15},
+    {"quit button: black corner", 449, 259, 0},
+    {"quit button: dark inner edge", 448, 258, 8},
+    {"field: border top left", 270, 200, 0},
+    {"field: border bottom right", 440, 221, 0},
+    {"field: white inside", 439, 220, 15},
+    {"field: white after the text", 330, 210, 15},
+    {"right of the field", 441, 210, 7},
+    {"status bar: black top line", 600, 459, 0},
+    {"status bar: white line", 600, 460, 15},
+    {"status bar: face", 600, 470, 7},
+    {"status bar: black bottom line", 600, 479, 0},
 };
 
 struct Text {
@@ -280,11 +300,13 @@ TEST_F(Player, WindowIsLaidOutAsDesigned) {
     ASSERT_TRUE(run({"idle", "mode 12"}));
     for (const Probe& p : kWindowProbes)
         EXPECT_EQ(pixel(p.x, p.y), p.colour) << p.what << " at (" << p.x << ", " << p.y << ")";
-    for (const Text& t : kWindowTexts) EXPECT_TRUE(shows(t.text, t.x, t.y, t.colour)) << t.what;
+    for (const Text& t : kWindowTexts)
+        EXPECT_TRUE(shows(t.text, t.x, t.y, t.colour)) << t.what;
     // the default name in the 8x8 font: black on the field's white, from X + 3
     bool inked = false;
     for (int y = 200; y < 208; ++y)
-        for (int x = 273; x < 273 + 6 * 8; ++x) inked = inked || pixel(x, y) == 0;
+        for (int x = 273; x < 273 + 6 * 8; ++x)
+            inked = inked || pixel(x, y) == 0;
     EXPECT_TRUE(inked) << "no text in the field";
     EXPECT_TRUE(run({"rgb 100 100 C6C6C6"})) << "the window's grey is lighter than the card's";
 }
@@ -309,7 +331,9 @@ struct Playback {
     const char* file;                // what plays
 };
 
-std::ostream& operator<<(std::ostream& os, const Playback& p) { return os << p.name; }
+std::ostream& operator<<(std::ostream& os, const Playback& p) {
+    return os << p.name;
+}
 
 const Playback kPlaybacks[] = {
     {"DefaultNameIsTheLessonAnimation", {}, "", true, "3d.FLI"},
@@ -336,8 +360,7 @@ TEST_P(PlayerPlays, UntilAKeyThenEndsWithStatusZero) {
     EXPECT_TRUE(run({"running animview", "key Esc", "exit 0", "mode 03"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, PlayerPlays, ::testing::ValuesIn(kPlaybacks),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Names, PlayerPlays, ::testing::ValuesIn(kPlaybacks), zelvane::test::case_name);
 
 struct Refusal {
     const char* name;
@@ -345,7 +368,9 @@ struct Refusal {
     std::string message; // in the status bar, in red
 };
 
-std::ostream& operator<<(std::ostream& os, const Refusal& r) { return os << r.name; }
+std::ostream& operator<<(std::ostream& os, const Refusal& r) {
+    return os << r.name;
+}
 
 const Refusal kRefusals[] = {
     {"MissingFile", "nofile.fli", kCannotOpen + "nofile.fli"},
@@ -374,8 +399,7 @@ TEST_P(PlayerRefuses, NameInTheStatusBarAndTheWindowStays) {
     EXPECT_TRUE(run({"key Enter", "exit 0"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, PlayerRefuses, ::testing::ValuesIn(kRefusals),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Names, PlayerRefuses, ::testing::ValuesIn(kRefusals), zelvane::test::case_name);
 
 struct OutsideFile {
     const char* name;
@@ -384,7 +408,9 @@ struct OutsideFile {
     bool as_nobody; // permissions do not stop root, so the player runs as nobody
 };
 
-std::ostream& operator<<(std::ostream& os, const OutsideFile& f) { return os << f.name; }
+std::ostream& operator<<(std::ostream& os, const OutsideFile& f) {
+    return os << f.name;
+}
 
 const OutsideFile kOutsideFiles[] = {
     {"Fifo", "pipe.fli", kCannotOpen + "pipe.fli", false},
@@ -396,7 +422,7 @@ const OutsideFile kOutsideFiles[] = {
 };
 
 class PlayerOutsideFiles : public Player, public ::testing::WithParamInterface<OutsideFile> {
-protected:
+  protected:
     void SetUp() override {
         zelvane::drive::Options options;
         options.dir = player_dir().string();
@@ -450,7 +476,9 @@ struct ButtonClick {
     Clicked outcome;
 };
 
-std::ostream& operator<<(std::ostream& os, const ButtonClick& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const ButtonClick& c) {
+    return os << c.name;
+}
 
 const ButtonClick kButtonClicks[] = {
     {"TapOnPlay", {"tap 300 160"}, Clicked::Plays},
@@ -461,7 +489,8 @@ const ButtonClick kButtonClicks[] = {
     {"HeldOnQuit", {"move 300 240", "press", "idle", "release"}, Clicked::Quits},
     {"TapBesideTheButtons", {"tap 100 100"}, Clicked::Stays},
     {"TapOnTheFieldThenPointerOntoPlay", {"tap 300 210", "move 300 160", "idle"}, Clicked::Stays},
-    {"PressedOnPlayReleasedBeside", {"move 300 160", "press", "idle", "move 100 100", "idle", "release"},
+    {"PressedOnPlayReleasedBeside",
+     {"move 300 160", "press", "idle", "move 100 100", "idle", "release"},
      Clicked::Stays},
 };
 
@@ -479,7 +508,9 @@ TEST_P(PlayerButtons, ActOnAClickHowEverQuickWhosePressAndReleaseAreInside) {
         EXPECT_TRUE(run({"mode 13", "key Esc", "exit 0", "mode 03"}));
         break;
     }
-    case Clicked::Quits: EXPECT_TRUE(run({"exit 0", "mode 03"})); break;
+    case Clicked::Quits:
+        EXPECT_TRUE(run({"exit 0", "mode 03"}));
+        break;
     case Clicked::Stays:
         EXPECT_TRUE(run({"idle", "mode 12", "running animview"}));
         EXPECT_TRUE(run({"tap 300 240", "exit 0"})) << "the window still takes a click";
@@ -505,10 +536,11 @@ class PlayerSession : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(PlayerSession, EveryStepHolds) {
     const fs::path log = fs::path(::testing::TempDir()) / ("animview_session_" + std::to_string(getpid()) + ".log");
-    std::vector<std::string> words{PLAYER_DRIVE, "-C", ZELVANE_RUN_DIR,
-                                   "-s", std::string(SESSIONS_DIR) + "/" + GetParam(), "--", "animview"};
+    std::vector<std::string> words{
+        PLAYER_DRIVE, "-C", ZELVANE_RUN_DIR, "-s", std::string(SESSIONS_DIR) + "/" + GetParam(), "--", "animview"};
     std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
+    for (std::string& w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -24,7 +24,8 @@ struct Decoded {
 // Raw 8-bit paletted frames: the indices, then 256 colours of four bytes (blue, green, red, alpha).
 inline Decoded decode(const std::string& path, int width, int height) {
     Decoded d;
-    const std::string command = "ffmpeg -nostdin -v error -i '" + path + "' -f rawvideo -pix_fmt pal8 -fps_mode passthrough - 2>/dev/null";
+    const std::string command =
+        "ffmpeg -nostdin -v error -i '" + path + "' -f rawvideo -pix_fmt pal8 -fps_mode passthrough - 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
         d.error = "cannot run ffmpeg";
@@ -46,10 +47,12 @@ inline Decoded decode(const std::string& path, int width, int height) {
 inline std::string probe(const std::string& path) {
     std::string out;
     const std::string command = "ffprobe -v error -count_frames -show_entries stream=codec_name,width,height,pix_fmt,"
-                                "nb_read_frames,r_frame_rate -of default=noprint_wrappers=1 '" + path + "' 2>&1";
+                                "nb_read_frames,r_frame_rate -of default=noprint_wrappers=1 '" +
+                                path + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[512];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
     if (pclose(pipe) != 0) out += "\nffprobe failed";
     return out;
 }

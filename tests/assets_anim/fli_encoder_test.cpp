@@ -20,7 +20,8 @@ namespace {
 
 Palette test_palette() {
     Palette p;
-    for (int i = 0; i < 256; ++i) p[i] = {std::uint8_t(i & 63), std::uint8_t((i * 3 + 7) & 63), std::uint8_t((255 - i) >> 2)};
+    for (int i = 0; i < 256; ++i)
+        p[i] = {std::uint8_t(i & 63), std::uint8_t((i * 3 + 7) & 63), std::uint8_t((255 - i) >> 2)};
     return p;
 }
 
@@ -28,20 +29,23 @@ Palette test_palette() {
 Picture bands() {
     Picture p;
     for (int y = 0; y < fli_height; ++y)
-        for (int x = 0; x < fli_width; ++x) p[y * fli_width + x] = std::uint8_t((x / 8 + y / 8) * 5);
+        for (int x = 0; x < fli_width; ++x)
+            p[y * fli_width + x] = std::uint8_t((x / 8 + y / 8) * 5);
     return p;
 }
 
 Picture with_box(Picture p, int left, int top, int size, std::uint8_t colour) {
     for (int y = top; y < top + size; ++y)
-        for (int x = left; x < left + size; ++x) p[y * fli_width + x] = colour;
+        for (int x = left; x < left + size; ++x)
+            p[y * fli_width + x] = colour;
     return p;
 }
 
 Picture noise() {
     Picture p;
     std::uint32_t seed = 12345;
-    for (auto& px : p) px = std::uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+    for (auto& px : p)
+        px = std::uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
     return p;
 }
 
@@ -52,8 +56,10 @@ Picture edges() {
     p[0] ^= 1;
     p[fli_width * fli_height - 1] ^= 1;
     p[100 * fli_width + 300] ^= 1;
-    for (int x = 10; x < 210; ++x) p[150 * fli_width + x] = 200;
-    for (int x = 5; x < 155; ++x) p[160 * fli_width + x] = std::uint8_t(x % 2 ? 17 : 18 + x);
+    for (int x = 10; x < 210; ++x)
+        p[150 * fli_width + x] = 200;
+    for (int x = 5; x < 155; ++x)
+        p[160 * fli_width + x] = std::uint8_t(x % 2 ? 17 : 18 + x);
     for (int x : {20, 22, 25, 29, 30, 34})
         p[170 * fli_width + x] ^= 0x40;
     return p;
@@ -77,7 +83,8 @@ class FliEncoder : public testing::TestWithParam<Animation> {
         pictures = GetParam().pictures();
         bytes = encode_fli(pictures, test_palette(), 5);
         path = zelvane::test::scratch_path(std::string(GetParam().name) + ".fli").string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     std::vector<Picture> pictures;
     std::vector<std::uint8_t> bytes;
@@ -130,21 +137,42 @@ TEST_P(FliEncoder, ChoosesTheExpectedChunksInWellFormedFrames) {
 
 using Types = std::vector<std::vector<std::uint16_t>>;
 
-INSTANTIATE_TEST_SUITE_P(
-    Animations, FliEncoder,
-    testing::Values(
-        Animation{"BoxMovingOverBands",
-                  [] {
-                      return std::vector{with_box(bands(), 100, 50, 20, 7), with_box(bands(), 104, 52, 20, 7),
-                                         with_box(bands(), 108, 54, 20, 7)};
-                  },
-                  Types{{11, 15}, {12}, {12}, {12}}},
-        Animation{"StillPicturesNeedNoChunk", [] { return std::vector{bands(), bands(), bands()}; }, Types{{11, 15}, {}, {}, {}}},
-        Animation{"NoiseIsStoredAsItStands", [] { return std::vector{bands(), noise()}; }, Types{{11, 15}, {16}, {15}}},
-        Animation{"EdgesOfTheLineDelta", [] { return std::vector{bands(), edges()}; }, Types{{11, 15}, {12}, {12}}},
-        Animation{"WholeScreenChangeTakesAFullFrame", [] { return std::vector{bands(), flat(9)}; }, Types{{11, 15}, {15}, {15}}},
-        Animation{"SinglePictureRingsToItself", [] { return std::vector{with_box(flat(3), 0, 0, 10, 4)}; }, Types{{11, 15}, {}}},
-        Animation{"NoiseFirstIsStoredAsItStands", [] { return std::vector{noise(), bands()}; }, Types{{11, 16}, {15}, {16}}}),
-    zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Animations, FliEncoder,
+                         testing::Values(Animation{"BoxMovingOverBands",
+                                                   [] {
+                                                       return std::vector{with_box(bands(), 100, 50, 20, 7),
+                                                                          with_box(bands(), 104, 52, 20, 7),
+                                                                          with_box(bands(), 108, 54, 20, 7)};
+                                                   },
+                                                   Types{{11, 15}, {12}, {12}, {12}}},
+                                         Animation{"StillPicturesNeedNoChunk",
+                                                   [] {
+                                                       return std::vector{bands(), bands(), bands()};
+                                                   },
+                                                   Types{{11, 15}, {}, {}, {}}},
+                                         Animation{"NoiseIsStoredAsItStands",
+                                                   [] {
+                                                       return std::vector{bands(), noise()};
+                                                   },
+                                                   Types{{11, 15}, {16}, {15}}},
+                                         Animation{"EdgesOfTheLineDelta",
+                                                   [] {
+                                                       return std::vector{bands(), edges()};
+                                                   },
+                                                   Types{{11, 15}, {12}, {12}}},
+                                         Animation{"WholeScreenChangeTakesAFullFrame",
+                                                   [] {
+                                                       return std::vector{bands(), flat(9)};
+                                                   },
+                                                   Types{{11, 15}, {15}, {15}}},
+                                         Animation{"SinglePictureRingsToItself",
+                                                   [] { return std::vector{with_box(flat(3), 0, 0, 10, 4)}; },
+                                                   Types{{11, 15}, {}}},
+                                         Animation{"NoiseFirstIsStoredAsItStands",
+                                                   [] {
+                                                       return std::vector{noise(), bands()};
+                                                   },
+                                                   Types{{11, 16}, {15}, {16}}}),
+                         zelvane::test::case_name);
 
 } // namespace

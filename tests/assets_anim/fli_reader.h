@@ -45,7 +45,8 @@ inline File read(std::span<const std::uint8_t> b) {
     f.flags = zelvane::le16(b, 14);
     f.speed = zelvane::le16(b, 16);
     f.reserved_zero = true;
-    for (std::size_t i = 18; i < 128; ++i) f.reserved_zero &= b[i] == 0;
+    for (std::size_t i = 18; i < 128; ++i)
+        f.reserved_zero &= b[i] == 0;
     std::size_t at = 128;
     while (at < b.size()) {
         if (at + 16 > b.size()) {

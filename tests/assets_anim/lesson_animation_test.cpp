@@ -50,7 +50,8 @@ TEST(LessonAnimation, FramesAreByteRunThenLineDeltasWithASixBitColourMap) {
     EXPECT_EQ(zelvane::le16(bytes, colours), 1u) << "one packet";
     EXPECT_EQ(bytes[colours + 2], 0) << "skipping no register";
     EXPECT_EQ(bytes[colours + 3], 0) << "setting all 256";
-    for (std::size_t i = 0; i < 768; ++i) EXPECT_LE(bytes[colours + 4 + i], 63) << "component " << i;
+    for (std::size_t i = 0; i < 768; ++i)
+        EXPECT_LE(bytes[colours + 4 + i], 63) << "component " << i;
 
     int deltas = 0;
     for (std::size_t i = 1; i < f.frame_list.size(); ++i)

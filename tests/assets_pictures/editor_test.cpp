@@ -10,18 +10,18 @@ namespace {
 using namespace zelvane::pictures;
 
 struct ColumnCase {
-    const char *name;
-    std::vector<const char *> menu;
+    const char* name;
+    std::vector<const char*> menu;
     bool press;
     int chosen_bars; // blue
 };
 
-void PrintTo(const ColumnCase &c, std::ostream *os) {
+void PrintTo(const ColumnCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 // Rows of colour bars down the column's left edge, counted as separate bars.
-int bars(const Canvas &c, std::uint8_t colour) {
+int bars(const Canvas& c, std::uint8_t colour) {
     int n = 0;
     bool in = false;
     for (int y = 0; y < c.height(); ++y) {
@@ -42,7 +42,7 @@ TEST_P(CommandColumn, ShowsTheChosenPathAndTheCommandToPress) {
         return k;
     }();
     ASSERT_TRUE(kit);
-    const auto &p = GetParam();
+    const auto& p = GetParam();
     Canvas c(68, 208);
     Point target{-1, -1};
     draw_command_column(c, *kit, {0, 0, 68, 208}, 9, p.menu, p.press, &target);
@@ -59,15 +59,14 @@ TEST_P(CommandColumn, ShowsTheChosenPathAndTheCommandToPress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Menus, CommandColumn,
-    ::testing::Values(
-        ColumnCase{"TopLevelToPress", {"CREATE"}, true, 0},
-        ColumnCase{"ChosenTopLevelCommand", {"CREATE"}, false, 1},
-        ColumnCase{"SecondLevelToPress", {"CREATE", "BOX"}, true, 1},
-        ColumnCase{"SecondLevelHeld", {"CREATE", "BOX"}, false, 2},
-        ColumnCase{"ThirdLevelUnderAHeading", {"CREATE", "LSPHERE", "SMOOTH"}, true, 2},
-        ColumnCase{"ActionOfALightHeld", {"Lights", "Omni", "CREATE"}, false, 3},
-        ColumnCase{"FourthLevelUnderTwoHeadings", {"SURFACE", "MATERIAL", "ASSIGN", "OBJECT"}, true, 3},
-        ColumnCase{"RenderView", {"RENDERER", "RENDER", "VIEW"}, true, 2}),
+    ::testing::Values(ColumnCase{"TopLevelToPress", {"CREATE"}, true, 0},
+                      ColumnCase{"ChosenTopLevelCommand", {"CREATE"}, false, 1},
+                      ColumnCase{"SecondLevelToPress", {"CREATE", "BOX"}, true, 1},
+                      ColumnCase{"SecondLevelHeld", {"CREATE", "BOX"}, false, 2},
+                      ColumnCase{"ThirdLevelUnderAHeading", {"CREATE", "LSPHERE", "SMOOTH"}, true, 2},
+                      ColumnCase{"ActionOfALightHeld", {"Lights", "Omni", "CREATE"}, false, 3},
+                      ColumnCase{"FourthLevelUnderTwoHeadings", {"SURFACE", "MATERIAL", "ASSIGN", "OBJECT"}, true, 3},
+                      ColumnCase{"RenderView", {"RENDERER", "RENDER", "VIEW"}, true, 2}),
     zelvane::test::case_name);
 
 } // namespace

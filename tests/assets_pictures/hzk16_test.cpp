@@ -16,7 +16,7 @@ std::vector<unsigned char> hzk16() {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::array<unsigned char, 32> record(const std::vector<unsigned char> &font, unsigned b0, unsigned b1) {
+std::array<unsigned char, 32> record(const std::vector<unsigned char>& font, unsigned b0, unsigned b1) {
     std::array<unsigned char, 32> r{};
     std::size_t at = ((b0 - 0xA1) * 94 + (b1 - 0xA1)) * 32;
     std::copy_n(font.begin() + static_cast<std::ptrdiff_t>(at), 32, r.begin());
@@ -25,7 +25,7 @@ std::array<unsigned char, 32> record(const std::vector<unsigned char> &font, uns
 
 // The source font's glyphs as 16x16 records, keyed by the font's own code (GB2312 without the
 // high bits), through pcf2bdf. Rows are placed by the glyph box against the 14-pixel ascent.
-const std::map<unsigned, std::array<unsigned char, 32>> &bdf_glyphs() {
+const std::map<unsigned, std::array<unsigned char, 32>>& bdf_glyphs() {
     static const auto glyphs = [] {
         std::map<unsigned, std::array<unsigned char, 32>> out;
         auto text = zelvane::testing::run_output("pcf2bdf '" ZELVANE_HZK16_SOURCE "'");
@@ -63,17 +63,17 @@ TEST(Hzk16, HoldsOneRecordOfThirtyTwoBytesPerCodePosition) {
 }
 
 struct Known {
-    const char *name;
+    const char* name;
     unsigned b0, b1;
 };
-void PrintTo(const Known &k, std::ostream *os) {
+void PrintTo(const Known& k, std::ostream* os) {
     *os << k.name;
 }
 
 class KnownCharacters : public ::testing::TestWithParam<Known> {};
 
 TEST_P(KnownCharacters, RecordIsTheSourceFontsGlyph) {
-    const auto &k = GetParam();
+    const auto& k = GetParam();
     ASSERT_FALSE(bdf_glyphs().empty()) << "pcf2bdf could not read " ZELVANE_HZK16_SOURCE;
     auto font = hzk16();
     ASSERT_EQ(font.size(), 94u * 94u * 32u);

@@ -21,7 +21,7 @@ using zelvane::testing::netpbm_decode;
 using zelvane::testing::run_output;
 using zelvane::testing::to_indices;
 
-const std::map<std::string, Picture> &intended() {
+const std::map<std::string, Picture>& intended() {
     static const auto pictures = [] {
         std::map<std::string, Picture> out;
         std::string error;
@@ -30,14 +30,14 @@ const std::map<std::string, Picture> &intended() {
             ADD_FAILURE() << error;
             return out;
         }
-        for (Picture &p : make_pictures(*kit))
+        for (Picture& p : make_pictures(*kit))
             out.emplace(p.file, std::move(p));
         return out;
     }();
     return pictures;
 }
 
-std::vector<unsigned char> file_bytes(const std::string &name) {
+std::vector<unsigned char> file_bytes(const std::string& name) {
     std::ifstream in(std::string(ZELVANE_RUN_DIR "/") + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -45,13 +45,13 @@ std::vector<unsigned char> file_bytes(const std::string &name) {
 // Where each program shows the picture and the screen area it must stay inside (both corners
 // inclusive). A BMP is drawn one row lower than its position: its rows land on y+1 .. y+height.
 struct Placement {
-    const char *file;
+    const char* file;
     Format format;
     int width, height;
     int x, y;
     Rect keep_inside;
 };
-void PrintTo(const Placement &p, std::ostream *os) {
+void PrintTo(const Placement& p, std::ostream* os) {
     *os << p.file;
 }
 
@@ -68,12 +68,12 @@ std::vector<Placement> placements() {
         {"33dd.dat", Format::pcx, 256, 220, 68, 238, {68, 218, 265, 245}},  // the result window
         {"play.dat", Format::bmp, 640, 480, 0, 0, {0, 0, 640, 481}},        // the opening, where the cover goes
     };
-    for (const char *slide :
-         {"1.dat",   "2.dat",   "3.dat",   "5.dat",   "7.dat",   "8.dat",   "9.dat",   "a1.dat",
-          "a2.dat",  "a3.dat",  "a4.dat",  "a5.dat",  "a6.dat",  "a7.dat",  "a8.dat",  "a9.dat",
-          "a11.dat", "a12.dat", "a13.dat", "a14.dat", "a15.dat", "a17.dat", "a18.dat", "a20.dat",
-          "a21.dat", "a22.dat", "a23.dat", "a24.dat", "a25.dat", "a26.dat", "a27.dat", "a28.dat",
-          "o1.dat",  "o2.dat",  "o3.dat",  "o4.dat",  "o5.dat",  "o6.dat",  "o7.dat",  "o8.dat",  "o9.dat"})
+    for (const char* slide :
+         {"1.dat",   "2.dat",   "3.dat",   "5.dat",   "7.dat",   "8.dat",   "9.dat",   "a1.dat",  "a2.dat",
+          "a3.dat",  "a4.dat",  "a5.dat",  "a6.dat",  "a7.dat",  "a8.dat",  "a9.dat",  "a11.dat", "a12.dat",
+          "a13.dat", "a14.dat", "a15.dat", "a17.dat", "a18.dat", "a20.dat", "a21.dat", "a22.dat", "a23.dat",
+          "a24.dat", "a25.dat", "a26.dat", "a27.dat", "a28.dat", "o1.dat",  "o2.dat",  "o3.dat",  "o4.dat",
+          "o5.dat",  "o6.dat",  "o7.dat",  "o8.dat",  "o9.dat"})
         all.push_back({slide, Format::bmp, 252, 218, 304, 172, picture_window_client});
     return all;
 }
@@ -81,7 +81,7 @@ std::vector<Placement> placements() {
 class Pictures : public ::testing::TestWithParam<Placement> {};
 
 TEST_P(Pictures, FileHasItsSizeAndFitsWhereItIsShown) {
-    const auto &p = GetParam();
+    const auto& p = GetParam();
     auto bytes = file_bytes(p.file);
     ASSERT_GE(bytes.size(), 128u) << p.file << " is missing or short";
     int first_row = p.y;
@@ -103,7 +103,7 @@ TEST_P(Pictures, FileHasItsSizeAndFitsWhereItIsShown) {
         EXPECT_EQ(bytes[65], 4);
         EXPECT_EQ(zelvane::le16(bytes, 66), static_cast<unsigned>(p.width / 8));
     }
-    const Rect &k = p.keep_inside;
+    const Rect& k = p.keep_inside;
     EXPECT_GE(p.x, k.x);
     EXPECT_GE(first_row, k.y);
     EXPECT_LE(p.x + p.width - 1, k.right());
@@ -111,12 +111,12 @@ TEST_P(Pictures, FileHasItsSizeAndFitsWhereItIsShown) {
 }
 
 TEST_P(Pictures, NetpbmReadsExactlyTheIntendedPixels) {
-    const auto &p = GetParam();
+    const auto& p = GetParam();
     auto it = intended().find(p.file);
     ASSERT_NE(it, intended().end());
-    const Picture &want = it->second;
-    auto decoded = netpbm_decode(p.format == Format::bmp ? "bmptopnm" : "pcxtoppm",
-                                 std::string(ZELVANE_RUN_DIR "/") + p.file);
+    const Picture& want = it->second;
+    auto decoded =
+        netpbm_decode(p.format == Format::bmp ? "bmptopnm" : "pcxtoppm", std::string(ZELVANE_RUN_DIR "/") + p.file);
     ASSERT_TRUE(decoded) << p.file;
     ASSERT_EQ(decoded->width(), p.width);
     ASSERT_EQ(decoded->height(), p.height);
@@ -124,10 +124,9 @@ TEST_P(Pictures, NetpbmReadsExactlyTheIntendedPixels) {
 }
 
 TEST_P(Pictures, ImageMagickReadsItsFormatAndSize) {
-    const auto &p = GetParam();
-    const char *prefix = p.format == Format::bmp ? "bmp:" : "pcx:";
-    auto out = run_output(std::string("/usr/bin/identify -format '%m %w %h' ") + prefix +
-                          ZELVANE_RUN_DIR "/" + p.file);
+    const auto& p = GetParam();
+    const char* prefix = p.format == Format::bmp ? "bmp:" : "pcx:";
+    auto out = run_output(std::string("/usr/bin/identify -format '%m %w %h' ") + prefix + ZELVANE_RUN_DIR "/" + p.file);
     ASSERT_TRUE(out) << p.file;
     std::string seen(out->begin(), out->end());
     std::string size = " " + std::to_string(p.width) + " " + std::to_string(p.height);
@@ -135,9 +134,9 @@ TEST_P(Pictures, ImageMagickReadsItsFormatAndSize) {
     EXPECT_NE(seen.find(size), std::string::npos) << seen;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFiles, Pictures, ::testing::ValuesIn(placements()), [](const auto &info) {
+INSTANTIATE_TEST_SUITE_P(AllFiles, Pictures, ::testing::ValuesIn(placements()), [](const auto& info) {
     std::string name = info.param.file;
-    for (char &c : name)
+    for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;
 });
@@ -145,14 +144,14 @@ INSTANTIATE_TEST_SUITE_P(AllFiles, Pictures, ::testing::ValuesIn(placements()), 
 TEST(Pictures, GeneratingAgainGivesTheSameBytesAsTheFilesOnDisk) {
     ASSERT_FALSE(intended().empty());
     EXPECT_EQ(intended().size(), placements().size()); // no picture without its checks
-    for (const auto &[name, picture] : intended()) {
+    for (const auto& [name, picture] : intended()) {
         auto again = encode(picture);
         EXPECT_EQ(std::vector<unsigned char>(again.begin(), again.end()), file_bytes(name)) << name;
     }
 }
 
 TEST(Cover, KeepsTheButtonsColoursAndMatchesTheTopRow) {
-    const Picture &cover = intended().at("cover.dat");
+    const Picture& cover = intended().at("cover.dat");
     auto near = [](Rgb c, Rgb want, int tolerance) {
         return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
                std::abs(c.b - want.b) <= tolerance;
@@ -173,7 +172,7 @@ TEST(Cover, KeepsTheButtonsColoursAndMatchesTheTopRow) {
 TEST(Cover, OnlySkyAndFloorWhereTheMenuButtonsGo) {
     // the scene's objects, their shadows and the title stay clear of the buttons (x 200-450,
     // y 150-440) and of the gaps between them, which show nothing but the calm background
-    const Canvas &c = intended().at("cover.dat").canvas;
+    const Canvas& c = intended().at("cover.dat").canvas;
     const std::set<int> background{1, 2, 3, 9};
     for (int y = 150 - 1; y <= 440 - 1; ++y) // the picture's row y is screen row y + 1
         for (int x = 200; x <= 450; ++x)
@@ -181,7 +180,7 @@ TEST(Cover, OnlySkyAndFloorWhereTheMenuButtonsGo) {
 }
 
 TEST(ExitIcon, SitsOnTheButtonsLightGreyFace) {
-    const Canvas &c = intended().at("exit.tdn").canvas;
+    const Canvas& c = intended().at("exit.tdn").canvas;
     for (int x = 0; x < c.width(); ++x)
         EXPECT_EQ(c.at(x, 0), 7);
     for (int y = 0; y < c.height(); ++y) {
@@ -191,13 +190,13 @@ TEST(ExitIcon, SitsOnTheButtonsLightGreyFace) {
 }
 
 TEST(TopView, EveryFigureTheExerciseDrawsShows) {
-    const Canvas &c = intended().at("top.dat").canvas;
+    const Canvas& c = intended().at("top.dat").canvas;
     std::map<int, int> histogram;
     for (std::uint8_t v : c.pixels())
         ++histogram[v];
     // the ground is light grey, so painting the box over in colour 7 removes it
-    auto most = std::max_element(histogram.begin(), histogram.end(),
-                                 [](auto &a, auto &b) { return a.second < b.second; });
+    auto most =
+        std::max_element(histogram.begin(), histogram.end(), [](auto& a, auto& b) { return a.second < b.second; });
     EXPECT_EQ(most->first, 7);
     EXPECT_EQ(histogram.count(8), 0u) << "the final box is drawn in colour 8 and must show on every pixel";
 }

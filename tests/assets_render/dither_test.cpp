@@ -12,7 +12,7 @@ using namespace zelvane::render;
 
 namespace {
 
-int count(const Canvas &c, std::uint8_t v) {
+int count(const Canvas& c, std::uint8_t v) {
     return static_cast<int>(std::count(c.pixels().begin(), c.pixels().end(), v));
 }
 

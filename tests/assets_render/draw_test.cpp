@@ -10,7 +10,7 @@ using namespace zelvane::render;
 
 namespace {
 
-int count(const Canvas &c, std::uint8_t v) {
+int count(const Canvas& c, std::uint8_t v) {
     return static_cast<int>(std::count(c.pixels().begin(), c.pixels().end(), v));
 }
 
@@ -42,19 +42,19 @@ TEST(Clip, NothingIsDrawnOutsideTheClipOrTheCanvas) {
 }
 
 struct PolygonCase {
-    const char *name;
+    const char* name;
     std::vector<Point> corners;
     int pixels;
     Point inside, outside;
 };
-void PrintTo(const PolygonCase &c, std::ostream *os) {
+void PrintTo(const PolygonCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 class Polygons : public ::testing::TestWithParam<PolygonCase> {};
 
 TEST_P(Polygons, FillsThePixelsWhoseCentresLieInside) {
-    const auto &p = GetParam();
+    const auto& p = GetParam();
     Canvas c(20, 20);
     fill_polygon(c, p.corners, 1);
     EXPECT_EQ(count(c, 1), p.pixels);
@@ -64,12 +64,11 @@ TEST_P(Polygons, FillsThePixelsWhoseCentresLieInside) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, Polygons,
-    ::testing::Values(
-        PolygonCase{"Rectangle", {{2, 2}, {6, 2}, {6, 5}, {2, 5}}, 12, {5, 4}, {6, 4}},
-        PolygonCase{"ClockwiseOrAnticlockwise", {{2, 5}, {6, 5}, {6, 2}, {2, 2}}, 12, {2, 2}, {2, 5}},
-        // an L: the notch at the top right stays empty
-        PolygonCase{"Concave", {{0, 0}, {4, 0}, {4, 4}, {8, 4}, {8, 8}, {0, 8}}, 48, {6, 6}, {6, 2}},
-        PolygonCase{"SliverKeepsOnePixelPerRow", {{5, 0}, {5, 10}, {5, 0}}, 10, {5, 5}, {6, 5}}),
+    ::testing::Values(PolygonCase{"Rectangle", {{2, 2}, {6, 2}, {6, 5}, {2, 5}}, 12, {5, 4}, {6, 4}},
+                      PolygonCase{"ClockwiseOrAnticlockwise", {{2, 5}, {6, 5}, {6, 2}, {2, 2}}, 12, {2, 2}, {2, 5}},
+                      // an L: the notch at the top right stays empty
+                      PolygonCase{"Concave", {{0, 0}, {4, 0}, {4, 4}, {8, 4}, {8, 8}, {0, 8}}, 48, {6, 6}, {6, 2}},
+                      PolygonCase{"SliverKeepsOnePixelPerRow", {{5, 0}, {5, 10}, {5, 0}}, 10, {5, 5}, {6, 5}}),
     zelvane::test::case_name);
 
 TEST(Circle, OutlineReachesItsRadiusAndDiscFillsIt) {

@@ -26,7 +26,7 @@ Canvas pattern(int w, int h) {
     return c;
 }
 
-std::string temp_file(const std::string &name, const std::vector<std::uint8_t> &bytes) {
+std::string temp_file(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     std::string path = (std::filesystem::temp_directory_path() / ("zelvane-encode-" + name)).string();
     EXPECT_FALSE(write_file(path, bytes).has_value());
     return path;
@@ -35,7 +35,7 @@ std::string temp_file(const std::string &name, const std::vector<std::uint8_t> &
 struct Size {
     int w, h;
 };
-void PrintTo(const Size &s, std::ostream *os) {
+void PrintTo(const Size& s, std::ostream* os) {
     *os << s.w << "x" << s.h;
 }
 
@@ -55,7 +55,7 @@ TEST_P(BmpSizes, HeadersColourTableAndPaddedRowsDecodeAsDrawn) {
     EXPECT_EQ(zelvane::le16(bytes, 22), static_cast<unsigned>(h)); // positive: bottom row first
     EXPECT_EQ(zelvane::le16(bytes, 28), 4u);
     for (int i = 0; i < 16; ++i) {
-        const Rgb &p = vga_palette()[i];
+        const Rgb& p = vga_palette()[i];
         EXPECT_EQ(bytes[54 + 4 * i], p.b);
         EXPECT_EQ(bytes[54 + 4 * i + 1], p.g);
         EXPECT_EQ(bytes[54 + 4 * i + 2], p.r);
@@ -71,15 +71,14 @@ TEST_P(BmpSizes, HeadersColourTableAndPaddedRowsDecodeAsDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, BmpSizes,
-                         ::testing::Values(Size{1, 3}, Size{7, 2}, Size{8, 2}, Size{9, 4}, Size{36, 37},
-                                           Size{252, 5}),
-                         [](const auto &info) {
+                         ::testing::Values(Size{1, 3}, Size{7, 2}, Size{8, 2}, Size{9, 4}, Size{36, 37}, Size{252, 5}),
+                         [](const auto& info) {
                              return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
                          });
 
 // Decodes a PCX stream as the lessons' reader does, one plane row at a time, and fails the
 // test when a run reaches past the end of a plane row.
-std::vector<std::vector<std::uint8_t>> strict_plane_rows(const std::vector<std::uint8_t> &file, int rows,
+std::vector<std::vector<std::uint8_t>> strict_plane_rows(const std::vector<std::uint8_t>& file, int rows,
                                                          unsigned bytes_per_line) {
     std::vector<std::vector<std::uint8_t>> out;
     std::size_t at = 128;
@@ -96,8 +95,7 @@ std::vector<std::vector<std::uint8_t>> strict_plane_rows(const std::vector<std::
                 count = b & 0x3F;
                 b = file[at++];
             }
-            if (plane.size() + count > bytes_per_line)
-                ADD_FAILURE() << "a run crosses the end of plane row " << r;
+            if (plane.size() + count > bytes_per_line) ADD_FAILURE() << "a run crosses the end of plane row " << r;
             plane.insert(plane.end(), count, b);
         }
         out.push_back(plane);
@@ -107,17 +105,17 @@ std::vector<std::vector<std::uint8_t>> strict_plane_rows(const std::vector<std::
 }
 
 struct PcxCase {
-    const char *name;
+    const char* name;
     Canvas canvas;
 };
-void PrintTo(const PcxCase &c, std::ostream *os) {
+void PrintTo(const PcxCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 class PcxPictures : public ::testing::TestWithParam<PcxCase> {};
 
 TEST_P(PcxPictures, PlaneRowsStandAloneAndDecodeAsDrawn) {
-    const Canvas &c = GetParam().canvas;
+    const Canvas& c = GetParam().canvas;
     auto bytes = encode_pcx4(c, vga_palette());
     const unsigned bpl = ((c.width() + 15) / 16) * 2;
     ASSERT_GE(bytes.size(), 128u);

@@ -13,8 +13,8 @@
 namespace zelvane::testing {
 
 // Runs a command and returns what it wrote on standard output; nullopt when it failed.
-inline std::optional<std::vector<unsigned char>> run_output(const std::string &command) {
-    std::unique_ptr<FILE, int (*)(FILE *)> p(popen((command + " 2>/dev/null").c_str(), "r"), pclose);
+inline std::optional<std::vector<unsigned char>> run_output(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen((command + " 2>/dev/null").c_str(), "r"), pclose);
     if (!p) return std::nullopt;
     std::vector<unsigned char> out;
     unsigned char buf[65536];
@@ -56,14 +56,14 @@ inline std::optional<render::RgbImage> parse_pnm(std::span<const unsigned char> 
     render::RgbImage img(static_cast<int>(w), static_cast<int>(h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const unsigned char *p = &bytes[at + (static_cast<std::size_t>(y) * w + x) * channels];
+            const unsigned char* p = &bytes[at + (static_cast<std::size_t>(y) * w + x) * channels];
             img.at(x, y) = colour ? render::Rgb{p[0], p[1], p[2]} : render::Rgb{p[0], p[0], p[0]};
         }
     return img;
 }
 
 // The file as netpbm decodes it: bmptopnm for BMP, pcxtoppm for PCX.
-inline std::optional<render::RgbImage> netpbm_decode(const std::string &tool, const std::string &path) {
+inline std::optional<render::RgbImage> netpbm_decode(const std::string& tool, const std::string& path) {
     auto out = run_output(tool + " '" + path + "'");
     if (!out) return std::nullopt;
     return parse_pnm(*out);
@@ -71,7 +71,7 @@ inline std::optional<render::RgbImage> netpbm_decode(const std::string &tool, co
 
 // Each decoded pixel's palette index (the palette's colours must be distinct); -1 where the
 // colour is none of the palette's.
-inline std::vector<int> to_indices(const render::RgbImage &img, std::span<const render::Rgb> palette) {
+inline std::vector<int> to_indices(const render::RgbImage& img, std::span<const render::Rgb> palette) {
     std::vector<int> out;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
@@ -83,7 +83,7 @@ inline std::vector<int> to_indices(const render::RgbImage &img, std::span<const 
     return out;
 }
 
-inline std::vector<int> indices_of(const render::Canvas &c) {
+inline std::vector<int> indices_of(const render::Canvas& c) {
     return {c.pixels().begin(), c.pixels().end()};
 }
 

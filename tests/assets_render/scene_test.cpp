@@ -10,19 +10,19 @@ using namespace zelvane::render;
 namespace {
 
 struct ViewCase {
-    const char *name;
+    const char* name;
     Camera camera;
     Vec3 step;  // a world step away from the target...
     int dx, dy; // ...and the screen direction it must take (sign only)
 };
-void PrintTo(const ViewCase &c, std::ostream *os) {
+void PrintTo(const ViewCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 class Views : public ::testing::TestWithParam<ViewCase> {};
 
 TEST_P(Views, TargetAtViewportCentreAndAxesAsTheModellerShowsThem) {
-    const auto &c = GetParam();
+    const auto& c = GetParam();
     Projector p(c.camera, {10, 20, 100, 80});
     auto centre = p.project(c.camera.target);
     ASSERT_TRUE(centre);

@@ -23,18 +23,18 @@ Hzk16 numbered_font(std::size_t records = 94 * 94) {
 }
 
 struct Record {
-    const char *name;
+    const char* name;
     std::uint8_t b0, b1;
     std::size_t record;
 };
-void PrintTo(const Record &r, std::ostream *os) {
+void PrintTo(const Record& r, std::ostream* os) {
     *os << r.name;
 }
 
 class Records : public ::testing::TestWithParam<Record> {};
 
 TEST_P(Records, CodeFindsItsRecord) {
-    const auto &r = GetParam();
+    const auto& r = GetParam();
     Glyph16 g = numbered_font().glyph(r.b0, r.b1);
     EXPECT_EQ(g[0], 0x80);
     EXPECT_EQ(g[31], r.record & 0xFF);
@@ -52,7 +52,7 @@ TEST(Hzk16, CodeBeyondTheFileIsBlank) {
     EXPECT_EQ(g, Glyph16{});
 }
 
-int ink(const Canvas &c) {
+int ink(const Canvas& c) {
     int n = 0;
     for (std::uint8_t v : c.pixels())
         n += v != 0;
@@ -87,8 +87,7 @@ TEST(DrawHz, LatinBytesTakeTheirFullWidthGlyphsAndSpaceIsAnEmptyCell) {
 
 std::string psf_fixture(std::uint8_t height) {
     std::string path =
-        (std::filesystem::temp_directory_path() / ("zelvane-font-" + std::to_string(height) + ".psf"))
-            .string();
+        (std::filesystem::temp_directory_path() / ("zelvane-font-" + std::to_string(height) + ".psf")).string();
     std::ofstream out(path, std::ios::binary);
     const char header[4] = {0x36, 0x04, 0, static_cast<char>(height)};
     out.write(header, 4);

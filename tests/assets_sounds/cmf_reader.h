@@ -44,10 +44,18 @@ struct File {
 
 inline Operator operator_from(std::uint8_t characteristic, std::uint8_t level, std::uint8_t attack_decay,
                               std::uint8_t sustain_release, std::uint8_t wave) {
-    return Operator{bool(characteristic & 0x80), bool(characteristic & 0x40), bool(characteristic & 0x20),
-                    bool(characteristic & 0x10), characteristic & 0x0F,  level >> 6,
-                    level & 0x3F,                attack_decay >> 4,      attack_decay & 0x0F,
-                    sustain_release >> 4,        sustain_release & 0x0F, wave & 0x03};
+    return Operator{bool(characteristic & 0x80),
+                    bool(characteristic & 0x40),
+                    bool(characteristic & 0x20),
+                    bool(characteristic & 0x10),
+                    characteristic & 0x0F,
+                    level >> 6,
+                    level & 0x3F,
+                    attack_decay >> 4,
+                    attack_decay & 0x0F,
+                    sustain_release >> 4,
+                    sustain_release & 0x0F,
+                    wave & 0x03};
 }
 
 inline File read(std::span<const std::uint8_t> b) {
@@ -64,13 +72,15 @@ inline File read(std::span<const std::uint8_t> b) {
     f.title_offset = zelvane::le16(b, 14);
     f.composer_offset = zelvane::le16(b, 16);
     f.remarks_offset = zelvane::le16(b, 18);
-    for (int i = 0; i < 16; ++i) f.channel_in_use[i] = b[20 + i];
+    for (int i = 0; i < 16; ++i)
+        f.channel_in_use[i] = b[20 + i];
     f.instrument_count = zelvane::le16(b, 36);
     f.basic_tempo = zelvane::le16(b, 38);
     auto text = [&](std::uint16_t offset) {
         std::string s;
         if (offset == 0) return s;
-        for (std::size_t i = offset; i < b.size() && b[i] != 0; ++i) s.push_back(char(b[i]));
+        for (std::size_t i = offset; i < b.size() && b[i] != 0; ++i)
+            s.push_back(char(b[i]));
         return s;
     };
     f.title = text(f.title_offset);
@@ -106,8 +116,10 @@ inline File read(std::span<const std::uint8_t> b) {
         Event e;
         e.clock = clock;
         std::uint8_t status = b[at];
-        if (status & 0x80) ++at;
-        else status = running;
+        if (status & 0x80)
+            ++at;
+        else
+            status = running;
         e.status = status;
         if (status == 0xFF) {
             const std::uint8_t type = b[at++];
@@ -124,8 +136,10 @@ inline File read(std::span<const std::uint8_t> b) {
         }
         f.events.push_back(std::move(e));
     }
-    if (!f.ended) f.error = "music block without end";
-    else if (at != b.size()) f.error = "bytes after the music block";
+    if (!f.ended)
+        f.error = "music block without end";
+    else if (at != b.size())
+        f.error = "bytes after the music block";
     return f;
 }
 

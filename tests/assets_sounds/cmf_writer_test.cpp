@@ -12,13 +12,32 @@ using namespace zelvane::midi;
 namespace {
 
 constexpr OplInstrument bell{"bell",
-                             {.tremolo = true, .vibrato = false, .sustaining = false, .key_scale_rate = true,
-                              .multiple = 7, .key_scale_level = 2, .level = 33, .attack = 14, .decay = 3,
-                              .sustain = 9, .release = 5, .wave = 2},
-                             {.tremolo = false, .vibrato = true, .sustaining = true, .key_scale_rate = false,
-                              .multiple = 1, .key_scale_level = 1, .level = 5, .attack = 13, .decay = 6,
-                              .sustain = 4, .release = 11, .wave = 1},
-                             6, true};
+                             {.tremolo = true,
+                              .vibrato = false,
+                              .sustaining = false,
+                              .key_scale_rate = true,
+                              .multiple = 7,
+                              .key_scale_level = 2,
+                              .level = 33,
+                              .attack = 14,
+                              .decay = 3,
+                              .sustain = 9,
+                              .release = 5,
+                              .wave = 2},
+                             {.tremolo = false,
+                              .vibrato = true,
+                              .sustaining = true,
+                              .key_scale_rate = false,
+                              .multiple = 1,
+                              .key_scale_level = 1,
+                              .level = 5,
+                              .attack = 13,
+                              .decay = 6,
+                              .sustain = 4,
+                              .release = 11,
+                              .wave = 1},
+                             6,
+                             true};
 constexpr OplInstrument plain{"plain", {}, {}, 0, false};
 const OplInstrument instruments[] = {plain, bell};
 
@@ -99,14 +118,15 @@ TEST(CmfWriter, MusicBlockTimesEventsInClockTicksThroughTheTempoMap) {
         bool operator==(const Seen&) const = default;
     };
     std::vector<Seen> seen;
-    for (const cmf::Event& e : f.events) seen.push_back({e.clock, e.status, e.data});
+    for (const cmf::Event& e : f.events)
+        seen.push_back({e.clock, e.status, e.data});
     // 96 clock ticks a second: a quarter is 48 ticks before the tempo change and 96 after it;
     // velocities are scaled by the part's volume, releases come first
     const std::vector<Seen> want{
-        {0, 0xB2, {0x67, 0}},   {0, 0xC2, {1}},         {0, 0x92, {48, 100}},   {0, 0xC5, {0}},
-        {0, 0x95, {72, 64}},    {48, 0x85, {72, 64}},   {48, 0x95, {74, 32}},   {96, 0x85, {74, 64}},
-        {192, 0x82, {48, 64}},  {192, 0x92, {50, 100}}, {384, 0x82, {50, 64}},  {384, 0x95, {76, 50}},
-        {768, 0x85, {76, 64}},  {768, 0xFF, {0x2F}},
+        {0, 0xB2, {0x67, 0}},  {0, 0xC2, {1}},         {0, 0x92, {48, 100}},  {0, 0xC5, {0}},
+        {0, 0x95, {72, 64}},   {48, 0x85, {72, 64}},   {48, 0x95, {74, 32}},  {96, 0x85, {74, 64}},
+        {192, 0x82, {48, 64}}, {192, 0x92, {50, 100}}, {384, 0x82, {50, 64}}, {384, 0x95, {76, 50}},
+        {768, 0x85, {76, 64}}, {768, 0xFF, {0x2F}},
     };
     ASSERT_EQ(seen.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
@@ -140,11 +160,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Unfit{"PercussionChannel", [](Score& s, CmfText&) { s.parts[0].channel = percussion_channel; }, "percussion"},
         Unfit{"ProgramWithoutInstrument", [](Score& s, CmfText&) { s.parts[1].program = 2; }, "no such instrument"},
-        Unfit{"NoteShorterThanAClockTick", [](Score& s, CmfText&) { s.parts[1].notes.push_back({97, 1, 90, 90}); },
+        Unfit{"NoteShorterThanAClockTick",
+              [](Score& s, CmfText&) {
+                  s.parts[1].notes.push_back({97, 1, 90, 90});
+              },
               "shorter than a clock tick"},
         Unfit{"TenNotesAtOnce",
               [](Score& s, CmfText&) {
-                  for (std::uint8_t k = 0; k < 9; ++k) s.parts[1].notes.push_back({1000, 50, std::uint8_t(80 + k), 90});
+                  for (std::uint8_t k = 0; k < 9; ++k)
+                      s.parts[1].notes.push_back({1000, 50, std::uint8_t(80 + k), 90});
               },
               "more notes at once"},
         Unfit{"LongRemarks", [](Score&, CmfText& t) { t.remarks = std::string(33, 'x'); }, "remarks"}),

@@ -11,7 +11,8 @@ namespace {
 
 std::vector<int> keys(const std::vector<Note>& notes) {
     std::vector<int> out;
-    for (const Note& n : notes) out.push_back(n.key);
+    for (const Note& n : notes)
+        out.push_back(n.key);
     return out;
 }
 
@@ -34,7 +35,8 @@ TEST_P(PadVoicing, SpellsTheChordAboveTheFloor) {
     std::vector<int> got = keys(song.score.parts[0].notes);
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, GetParam().keys);
-    for (const Note& n : song.score.parts[0].notes) EXPECT_EQ(n.length_ticks, 384u);
+    for (const Note& n : song.score.parts[0].notes)
+        EXPECT_EQ(n.length_ticks, 384u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Chords, PadVoicing,
@@ -66,7 +68,8 @@ TEST(Composer, ArpeggioWalksTheChordTonesUpwardThroughOctaves) {
     const Composition song = c.finish(384);
     // each chord starts the pattern afresh; index 4 is the third an octave up
     EXPECT_EQ(keys(song.score.parts[0].notes), (std::vector<int>{48, 64, 55, 48, 55, 71, 62, 55}));
-    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(song.score.parts[0].notes[i].start_tick, 48 * i);
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(song.score.parts[0].notes[i].start_tick, 48 * i);
 }
 
 TEST(Composer, BassPlaysThePatternFromEachRootAndCutsItAtTheChordsEnd) {
@@ -78,9 +81,11 @@ TEST(Composer, BassPlaysThePatternFromEachRootAndCutsItAtTheChordsEnd) {
     const auto& notes = song.score.parts[0].notes;
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ((std::vector<unsigned>{notes[0].start_tick, notes[0].length_ticks, notes[0].key}),
-              (std::vector<unsigned>{0, 96, 31})) << "staccato: half the step";
+              (std::vector<unsigned>{0, 96, 31}))
+        << "staccato: half the step";
     EXPECT_EQ((std::vector<unsigned>{notes[1].start_tick, notes[1].length_ticks, notes[1].key}),
-              (std::vector<unsigned>{288, 48, 38})) << "after the rest the pattern starts again at the next chord";
+              (std::vector<unsigned>{288, 48, 38}))
+        << "after the rest the pattern starts again at the next chord";
 }
 
 TEST(Composer, StabsStrikeTheVoicingOnTheBeatsThatAreNotRests) {

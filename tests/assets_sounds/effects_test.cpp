@@ -12,13 +12,16 @@
 
 namespace {
 
-std::string run_dir_file(const char* name) { return std::string(ZELVANE_RUN_DIR) + "/" + name; }
+std::string run_dir_file(const char* name) {
+    return std::string(ZELVANE_RUN_DIR) + "/" + name;
+}
 
 std::string sox_info(const std::string& option, const std::string& path) {
     std::string out;
     FILE* pipe = popen(("sox --i " + option + " " + path + " 2>&1").c_str(), "r");
     char buffer[256];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
     EXPECT_EQ(pclose(pipe), 0) << out;
     return out;
 }
@@ -45,7 +48,8 @@ TEST_P(SoundEffect, StaysSoftAndStartsAndEndsInSilence) {
     ASSERT_EQ(sound.error, "");
     ASSERT_GT(sound.samples.size(), 100u);
     double peak = 0;
-    for (double s : sound.samples) peak = std::max(peak, std::abs(s));
+    for (double s : sound.samples)
+        peak = std::max(peak, std::abs(s));
     EXPECT_GT(peak, 0.1) << "audible";
     EXPECT_LT(peak, 0.7);
     EXPECT_LT(std::abs(sound.samples.front()), 0.01);
@@ -61,7 +65,8 @@ TEST(WaterDrop, PitchRisesAsTheDropRings) {
     const auto drop = zelvane::sounds::water_drop();
     auto crossings = [&](double from_s, double to_s) {
         int count = 0;
-        for (auto i = std::size_t(from_s * zelvane::sounds::effect_rate) + 1; i < std::size_t(to_s * zelvane::sounds::effect_rate); ++i)
+        for (auto i = std::size_t(from_s * zelvane::sounds::effect_rate) + 1;
+             i < std::size_t(to_s * zelvane::sounds::effect_rate); ++i)
             count += (drop[i - 1] < 0) != (drop[i] < 0);
         return count;
     };

@@ -11,7 +11,7 @@ using zelvane::midi::read_notation;
 
 namespace {
 
-constexpr std::uint16_t tpq = 96;     // ticks per quarter note
+constexpr std::uint16_t tpq = 96;      // ticks per quarter note
 constexpr std::uint32_t bar = 4 * tpq; // four-four
 
 struct Reads {
@@ -42,22 +42,30 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, NotationReads,
     testing::Values(
         Reads{"MiddleCIsKey60AndAQuarterByDefault", "c4", {{0, 96, 60, 82}}, 96},
-        Reads{"LengthCarriesOnUntilChanged", "c4/8 d4 e4/2", {{0, 48, 60, 82}, {48, 48, 62, 82}, {96, 192, 64, 82}}, 288},
-        Reads{"DotAddsHalfTripletTakesTwoThirds", "c4/4. d4/8t e4/16", {{0, 144, 60, 82}, {144, 32, 62, 82}, {176, 24, 64, 82}}, 200},
+        Reads{
+            "LengthCarriesOnUntilChanged", "c4/8 d4 e4/2", {{0, 48, 60, 82}, {48, 48, 62, 82}, {96, 192, 64, 82}}, 288},
+        Reads{"DotAddsHalfTripletTakesTwoThirds",
+              "c4/4. d4/8t e4/16",
+              {{0, 144, 60, 82}, {144, 32, 62, 82}, {176, 24, 64, 82}},
+              200},
         Reads{"ChordStartsTogether", "c4+e4+g4/2", {{0, 192, 60, 82}, {0, 192, 64, 82}, {0, 192, 67, 82}}, 192},
         Reads{"RestMovesOnWithoutSound", "r/2 g4/4", {{192, 96, 67, 82}}, 288},
         Reads{"TieLengthensTheNoteInsteadOfStrikingAgain", "c4/2~ c4/8 d4", {{0, 240, 60, 82}, {240, 48, 62, 82}}, 288},
         Reads{"StaccatoSoundsHalfItsLength", "c4/4' d4'", {{0, 48, 60, 82}, {96, 48, 62, 82}}, 192},
         Reads{"LoudnessAppliesToTheNotesThatFollow", "pp c4 ff d4", {{0, 96, 60, 36}, {96, 96, 62, 114}}, 192},
         Reads{"DrumsByName", "kick+hat/8 snare", {{0, 48, 36, 82}, {0, 48, 42, 82}, {48, 48, 38, 82}}, 96},
-        Reads{"BarLinesOnBarBoundariesAreAccepted", "| c4/1 | d4/2 e4 |", {{0, 384, 60, 82}, {384, 192, 62, 82}, {576, 192, 64, 82}}, 768}),
+        Reads{"BarLinesOnBarBoundariesAreAccepted",
+              "| c4/1 | d4/2 e4 |",
+              {{0, 384, 60, 82}, {384, 192, 62, 82}, {576, 192, 64, 82}},
+              768}),
     zelvane::test::case_name);
 
 TEST(Notation, PitchesSpellTheirKeys) {
     const auto phrase = read_notation("c#4 eb5 b3 bb3 c0 g9", 0, tpq, bar);
     ASSERT_EQ(phrase.error, "");
     std::vector<int> keys;
-    for (const Note& n : phrase.notes) keys.push_back(n.key);
+    for (const Note& n : phrase.notes)
+        keys.push_back(n.key);
     EXPECT_EQ(keys, (std::vector<int>{61, 75, 59, 58, 12, 127}));
 }
 
@@ -81,17 +89,16 @@ TEST_P(NotationRefuses, WithAReason) {
     EXPECT_NE(phrase.error.find(GetParam().why), std::string::npos) << phrase.error;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Mistakes, NotationRefuses,
-    testing::Values(Refuses{"BarLineInsideABar", "c4/4 d4 e4 | f4", "bar line inside a bar"},
-                    Refuses{"UnknownWord", "c4 la", "not a pitch"},
-                    Refuses{"KeyAboveMidi", "a9", "not a pitch"},
-                    Refuses{"LengthThatIsNoNoteValue", "c4/3", "no such length"},
-                    Refuses{"TieIntoAnotherPitch", "c4~ d4", "different pitch"},
-                    Refuses{"TieIntoARest", "c4~ r", "rest"},
-                    Refuses{"TieAtTheEndOfTheLine", "c4~", "leads nowhere"},
-                    Refuses{"MarkAfterTheLength", "c4/4x", "unknown mark"},
-                    Refuses{"SamePitchTwiceInAChord", "c4+c4", "twice"}),
-    zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Mistakes, NotationRefuses,
+                         testing::Values(Refuses{"BarLineInsideABar", "c4/4 d4 e4 | f4", "bar line inside a bar"},
+                                         Refuses{"UnknownWord", "c4 la", "not a pitch"},
+                                         Refuses{"KeyAboveMidi", "a9", "not a pitch"},
+                                         Refuses{"LengthThatIsNoNoteValue", "c4/3", "no such length"},
+                                         Refuses{"TieIntoAnotherPitch", "c4~ d4", "different pitch"},
+                                         Refuses{"TieIntoARest", "c4~ r", "rest"},
+                                         Refuses{"TieAtTheEndOfTheLine", "c4~", "leads nowhere"},
+                                         Refuses{"MarkAfterTheLength", "c4/4x", "unknown mark"},
+                                         Refuses{"SamePitchTwiceInAChord", "c4+c4", "twice"}),
+                         zelvane::test::case_name);
 
 } // namespace

@@ -32,7 +32,8 @@ struct File {
 
 inline std::uint32_t be(std::span<const std::uint8_t> b, std::size_t at, int n) {
     std::uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v = v << 8 | b[at + i];
+    for (int i = 0; i < n; ++i)
+        v = v << 8 | b[at + i];
     return v;
 }
 
@@ -68,14 +69,18 @@ inline File read(std::span<const std::uint8_t> b) {
             Event e;
             e.tick = tick;
             std::uint8_t status = b[at];
-            if (status & 0x80) ++at;
-            else if (running) status = running;
-            else return fail("data without status");
+            if (status & 0x80)
+                ++at;
+            else if (running)
+                status = running;
+            else
+                return fail("data without status");
             e.status = status;
             if (status == 0xFF) {
                 e.meta_type = b[at++];
                 std::uint32_t len = 0;
-                while (b[at] & 0x80) len = len << 7 | (b[at++] & 0x7F);
+                while (b[at] & 0x80)
+                    len = len << 7 | (b[at++] & 0x7F);
                 len = len << 7 | b[at++];
                 e.data.assign(b.begin() + at, b.begin() + at + len);
                 at += len;

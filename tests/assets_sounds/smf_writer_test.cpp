@@ -105,8 +105,10 @@ TEST(SmfWriter, PartTracksSetUpTheirChannelAndPlayTheNotesExactly) {
             if ((e.status & 0xF0) == 0xB0 && e.data[0] == 7) volume.push_back(e.data[1]);
             if ((e.status & 0xF0) == 0xB0 && e.data[0] == 10) pan.push_back(e.data[1]);
         }
-        if (s.parts[p].channel == percussion_channel) EXPECT_TRUE(program.empty());
-        else EXPECT_EQ(program, std::vector<std::uint8_t>{s.parts[p].program});
+        if (s.parts[p].channel == percussion_channel)
+            EXPECT_TRUE(program.empty());
+        else
+            EXPECT_EQ(program, std::vector<std::uint8_t>{s.parts[p].program});
         EXPECT_EQ(volume, std::vector<std::uint8_t>{s.parts[p].volume});
         EXPECT_EQ(pan, std::vector<std::uint8_t>{s.parts[p].pan});
 

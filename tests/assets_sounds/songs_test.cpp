@@ -25,7 +25,9 @@ std::vector<std::uint8_t> slurp(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string run_dir_file(const char* name) { return std::string(ZELVANE_RUN_DIR) + "/" + name; }
+std::string run_dir_file(const char* name) {
+    return std::string(ZELVANE_RUN_DIR) + "/" + name;
+}
 
 // Runs a command and returns what it wrote to standard output and error, and its status.
 std::pair<std::string, int> run(const std::string& command) {
@@ -33,7 +35,8 @@ std::pair<std::string, int> run(const std::string& command) {
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe) return {"", -1};
     char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
     return {out, pclose(pipe)};
 }
 
@@ -64,7 +67,8 @@ class MidiSong : public testing::TestWithParam<const char*> {
 TEST_P(MidiSong, IsFormatOneWithTempoMelodyAccompanimentBassAndPercussionTracks) {
     EXPECT_EQ(file.format, 1);
     ASSERT_GE(file.tracks.size(), 5u);
-    for (const smf::Event& e : file.tracks[0].events) EXPECT_EQ(e.status, 0xFF) << "the first track is the tempo track";
+    for (const smf::Event& e : file.tracks[0].events)
+        EXPECT_EQ(e.status, 0xFF) << "the first track is the tempo track";
     EXPECT_FALSE(smf::tempo_map(file).empty());
     int pitched = 0;
     bool percussion = false;
@@ -77,8 +81,10 @@ TEST_P(MidiSong, IsFormatOneWithTempoMelodyAccompanimentBassAndPercussionTracks)
             }
             channel = e.status & 0x0F;
         }
-        if (channel == 9) percussion = true;
-        else if (channel >= 0) ++pitched;
+        if (channel == 9)
+            percussion = true;
+        else if (channel >= 0)
+            ++pitched;
     }
     EXPECT_TRUE(percussion) << "percussion on channel 10";
     EXPECT_GE(pitched, 3) << "melody, accompaniment and bass";
@@ -100,7 +106,8 @@ TEST_P(MidiSong, EndsOnABarLineWithEveryKeyReleased) {
             if (kind == 0x90 && e.data[1] > 0) ++sounding[e.data[0]];
             if (kind == 0x80 || (kind == 0x90 && e.data[1] == 0)) --sounding[e.data[0]];
         }
-        for (const auto& [key, count] : sounding) EXPECT_EQ(count, 0) << "key " << key;
+        for (const auto& [key, count] : sounding)
+            EXPECT_EQ(count, 0) << "key " << key;
     }
 }
 
@@ -122,7 +129,7 @@ TEST_P(MidiSong, TimidityPlaysItAsWeReadIt) {
             if ((e.status & 0xF0) == 0xC0) program = e.data[0];
             if ((e.status & 0xF0) != 0x90 || e.data[1] == 0) continue;
             const std::string name = (e.status & 0x0F) == 9 ? "Drumset 0 " + std::to_string(e.data[0])
-                                                             : "Tonebank 0 " + std::to_string(program);
+                                                            : "Tonebank 0 " + std::to_string(program);
             auto [it, fresh] = ours.try_emplace(name, 0, smf::seconds(file, e.tick));
             ++it->second.first;
         }
@@ -157,7 +164,8 @@ TEST_P(MidiSong, TimidityPlaysItAsWeReadIt) {
     std::vector<double> levels;
     for (std::size_t at = 0; at + window <= sound.samples.size(); at += window) {
         double sum = 0;
-        for (std::size_t i = at; i < at + window; ++i) sum += sound.samples[i] * sound.samples[i];
+        for (std::size_t i = at; i < at + window; ++i)
+            sum += sound.samples[i] * sound.samples[i];
         levels.push_back(std::sqrt(sum / window));
     }
     std::vector<double> sorted = levels;
@@ -217,7 +225,8 @@ TEST_F(FmSong, InstrumentRecordsAreOurDesigns) {
     for (std::size_t i = 0; i < designs.size(); ++i) {
         SCOPED_TRACE(designs[i].name);
         const cmf::Instrument& got = file.instruments[i];
-        for (const auto& [op, want] : {std::pair{got.modulator, designs[i].modulator}, std::pair{got.carrier, designs[i].carrier}}) {
+        for (const auto& [op, want] :
+             {std::pair{got.modulator, designs[i].modulator}, std::pair{got.carrier, designs[i].carrier}}) {
             EXPECT_EQ(op.tremolo, want.tremolo);
             EXPECT_EQ(op.vibrato, want.vibrato);
             EXPECT_EQ(op.sustaining, want.sustaining);
@@ -246,11 +255,13 @@ TEST_F(FmSong, MusicBlockPlaysOnNineVoicesAndEndsOnItsLastBar) {
         if (kind == 0xC0) {
             EXPECT_LT(e.data[0], file.instrument_count) << "a program names an instrument";
         }
-        if (kind == 0x90 && e.data[1] > 0) ++sounding[(e.status & 15) << 8 | e.data[0]], most = std::max(most, ++at_once);
+        if (kind == 0x90 && e.data[1] > 0)
+            ++sounding[(e.status & 15) << 8 | e.data[0]], most = std::max(most, ++at_once);
         if (kind == 0x80 || (kind == 0x90 && e.data[1] == 0)) --sounding[(e.status & 15) << 8 | e.data[0]], --at_once;
         EXPECT_NE(e.status & 0x0F, 9) << "no percussion channel in a melody-mode song";
     }
-    for (const auto& [key, count] : sounding) EXPECT_EQ(count, 0) << "still sounding at the end: " << key;
+    for (const auto& [key, count] : sounding)
+        EXPECT_EQ(count, 0) << "still sounding at the end: " << key;
     EXPECT_LE(most, 9);
     // eighteen bars of four quarters at 72 clock ticks each
     EXPECT_EQ(file.events.back().clock, 18u * 4 * 72);

@@ -26,7 +26,8 @@ inline Sound read(const std::string& path) {
     auto le = [&](std::size_t at, int n) -> std::uint32_t {
         return n == 2 ? zelvane::le16(b, at) : zelvane::le32(b, at);
     };
-    if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" || std::string(b.begin() + 8, b.begin() + 12) != "WAVE") {
+    if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
+        std::string(b.begin() + 8, b.begin() + 12) != "WAVE") {
         s.error = "not a RIFF WAVE file";
         return s;
     }

@@ -17,14 +17,15 @@ TEST(WavWriter, WritesMonoSixteenBitPcmThatReadsBackClipped) {
     EXPECT_EQ(bytes.size(), 44u + 2 * std::size(samples));
 
     const auto path = zelvane::test::scratch_path("writer.wav");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     const wav::Sound sound = wav::read(path.string());
     ASSERT_EQ(sound.error, "");
     EXPECT_EQ(sound.channels, 1);
     EXPECT_EQ(sound.rate, 8000);
     EXPECT_EQ(sound.bits, 16);
-    const std::vector<double> want{0.0, 16384 / 32768.0, -16384 / 32768.0, 32767 / 32768.0, -32767 / 32768.0,
-                                   32767 / 32768.0, -32767 / 32768.0};
+    const std::vector<double> want{
+        0.0, 16384 / 32768.0, -16384 / 32768.0, 32767 / 32768.0, -32767 / 32768.0, 32767 / 32768.0, -32767 / 32768.0};
     EXPECT_EQ(sound.samples, want);
 }
 

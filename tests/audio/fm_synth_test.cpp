@@ -30,17 +30,13 @@ class Synth : public testing::Test {
     void on(int key, int channel = 0, int velocity = 100) { send(0x90 | channel, key, velocity); }
     void off(int key, int channel = 0) { send(0x80 | channel, key, 0); }
 
-    bool keyed(int voice) const {
-        return chip.regs[std::size_t(voice_bank(voice) + 0xB0 + voice % 9)] & 0x20;
-    }
+    bool keyed(int voice) const { return chip.regs[std::size_t(voice_bank(voice) + 0xB0 + voice % 9)] & 0x20; }
     OplPitch pitch(int voice) const {
         const int b0 = chip.regs[std::size_t(voice_bank(voice) + 0xB0 + voice % 9)];
         return {std::uint16_t((b0 & 3) << 8 | chip.regs[std::size_t(voice_bank(voice) + 0xA0 + voice % 9)]),
                 std::uint8_t(b0 >> 2 & 7)};
     }
-    int carrier_attenuation(int voice) const {
-        return chip.regs[std::size_t(0x43 + modulator_offset(voice))] & 0x3F;
-    }
+    int carrier_attenuation(int voice) const { return chip.regs[std::size_t(0x43 + modulator_offset(voice))] & 0x3F; }
     // The voice the last key-on went to.
     int last_voice() const {
         const auto ons = key_ons(chip.log);
@@ -91,8 +87,7 @@ TEST_F(Synth, AReleasedVoiceIsTakenBeforeAnyNoteIsStolen) {
 }
 
 TEST_F(Synth, ATwoVoiceProgramSoundsOnTwoVoices) {
-    const auto two =
-        std::find_if(gm_programs.begin(), gm_programs.end(), [](auto& i) { return i.two_voices; });
+    const auto two = std::find_if(gm_programs.begin(), gm_programs.end(), [](auto& i) { return i.two_voices; });
     ASSERT_NE(two, gm_programs.end());
     send(0xC0, int(two - gm_programs.begin()));
     on(60);
@@ -182,8 +177,7 @@ TEST_P(DrumKey, PlaysItsMappedDrumAtTheDrumsOwnPitch) {
     EXPECT_EQ(chip.regs[std::size_t(0x20 + modulator_offset(voice))], drum->first.modulator.characteristic);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, DrumKey, testing::Values(35, 38, 42, 57, 81),
-                         zelvane::test::CaseName{"Key"});
+INSTANTIATE_TEST_SUITE_P(Keys, DrumKey, testing::Values(35, 38, 42, 57, 81), zelvane::test::CaseName{"Key"});
 
 TEST_F(Synth, PercussionKeysOutsideTheMapAreSilent) {
     on(34, gm_percussion_channel);
@@ -268,8 +262,7 @@ TEST_P(Transpose, ShiftsNotesIn128thsOfASemitone) {
     start(SongFormat::music_file, song_instruments);
     send(0xB0, GetParam().controller, GetParam().value);
     on(69);
-    EXPECT_NEAR(opl_frequency(pitch(last_voice())) / (440.0 * std::exp2(GetParam().semitones / 12.0)), 1.0,
-                0.002);
+    EXPECT_NEAR(opl_frequency(pitch(last_voice())) / (440.0 * std::exp2(GetParam().semitones / 12.0)), 1.0, 0.002);
 }
 
 INSTANTIATE_TEST_SUITE_P(Controllers, Transpose,

@@ -135,8 +135,7 @@ TEST_P(AudioDriver, APlayedSongFailsNothingAndPrintsNothing) {
 
 // the library opens no audio device itself: whatever driver the environment names, nothing fails
 // and nothing is printed ("no-such-driver" opens nothing at all)
-INSTANTIATE_TEST_SUITE_P(Drivers, AudioDriver, testing::Values("dummy", "no-such-driver"),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Drivers, AudioDriver, testing::Values("dummy", "no-such-driver"), zelvane::test::case_name);
 
 TEST_F(Music, InterruptAndTerminateStillEndTheProgram) {
     // the machine's own handling of the signals (they switch it off) is in place once a program

@@ -55,8 +55,7 @@ TEST_P(AbcFixture, RendersSoundFromStartToEnd) {
     const std::size_t half_second = rate / 2;
     for (std::size_t from = 0; from + half_second <= std::size_t(seconds * rate); from += half_second) {
         EXPECT_GT(rms(pcm, from, from + half_second, 0), 100.0) << "left, at " << double(from) / rate << " s";
-        EXPECT_GT(rms(pcm, from, from + half_second, 1), 100.0)
-            << "right, at " << double(from) / rate << " s";
+        EXPECT_GT(rms(pcm, from, from + half_second, 1), 100.0) << "right, at " << double(from) / rate << " s";
     }
     EXPECT_FALSE(sequencer.playing());
 }
@@ -80,17 +79,15 @@ double fundamental_hz(const std::vector<std::int16_t>& stereo, std::size_t from,
         c[lag] = correlation(lag);
     const double best = *std::max_element(c.begin(), c.end());
     for (std::size_t lag = 21; lag + 1 < c.size(); ++lag)
-        if (c[lag] >= 0.85 * best && c[lag] >= c[lag - 1] && c[lag] >= c[lag + 1])
-            return double(rate) / double(lag);
+        if (c[lag] >= 0.85 * best && c[lag] >= c[lag - 1] && c[lag] >= c[lag + 1]) return double(rate) / double(lag);
     return 0;
 }
 
 class ProgramPitch : public testing::TestWithParam<int> {};
 
 TEST_P(ProgramPitch, TheA440KeySoundsAt440Hz) {
-    const Bytes file = smf(
-        0, 96,
-        {track({ev(0, {0xC0, std::uint8_t(GetParam())}), ev(0, {0x90, 69, 127}), ev(192, {0x80, 69, 0})})});
+    const Bytes file =
+        smf(0, 96, {track({ev(0, {0xC0, std::uint8_t(GetParam())}), ev(0, {0x90, 69, 127}), ev(192, {0x80, 69, 0})})});
     Song song = read_song(file);
     NukedChip chip(rate);
     Sequencer sequencer(chip, rate);

@@ -96,12 +96,12 @@ TEST_P(SoundEffectRefuses, WithOneLineOnStandardErrorAndStatusOne) {
     EXPECT_NE(ran.err.find("water.dat"), std::string::npos) << ran.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, SoundEffectRefuses,
-    testing::Values(BadFile{"Missing", {}},
-                    BadFile{"NotAWaveFile", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96}},
-                    BadFile{"CutOffHeader", {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E'}}),
-    zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Files, SoundEffectRefuses,
+                         testing::Values(BadFile{"Missing", {}},
+                                         BadFile{"NotAWaveFile", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96}},
+                                         BadFile{"CutOffHeader",
+                                                 {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E'}}),
+                         zelvane::test::case_name);
 
 } // namespace
 } // namespace zelvane::audio::test

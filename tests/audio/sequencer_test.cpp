@@ -74,8 +74,7 @@ std::vector<TimingCase> timing_cases() {
         {"TempoAtTheStart", three_quarters({tempo(0, 250000)}), {0, 12000, 24000}},
         {"TempoChangeMidway",
          smf(0, division,
-             {track({note(0, 60), off(90, 60), tempo(6, 1000000), note(0, 62), off(90, 62), note(6, 64),
-                     off(1, 64)})}),
+             {track({note(0, 60), off(90, 60), tempo(6, 1000000), note(0, 62), off(90, 62), note(6, 64), off(1, 64)})}),
          {0, 24000, 72000}},
         {"TempoChangeInAnotherTrack",
          smf(1, division,
@@ -86,23 +85,20 @@ std::vector<TimingCase> timing_cases() {
          smf(0, 480, {track({tempo(0, 600000), note(0, 60), off(240, 60), note(240, 62), off(10, 62)})}),
          {0, 28800}},
         {"MusicFileClockTicks",
-         cmf(96, {Record{}},
-             {note(0, 60), off(48, 60), note(48, 62), off(12, 62), note(240, 64), off(12, 64)}),
+         cmf(96, {Record{}}, {note(0, 60), off(48, 60), note(48, 62), off(12, 62), note(240, 64), off(12, 64)}),
          {0, 48000, 174000}},
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, KeyOnTimes, testing::ValuesIn(timing_cases()),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Songs, KeyOnTimes, testing::ValuesIn(timing_cases()), zelvane::test::case_name);
 
 // Each track strikes its own key at its own tick; the keys sound whatever the format word says.
 class Tracks : public testing::TestWithParam<std::uint16_t> {};
 
 TEST_P(Tracks, EveryTrackPlaysWhateverTheFormatWord) {
-    const Bytes file =
-        smf(GetParam(), division,
-            {track({tempo(0, 500000)}), track({note(0, 60), off(10, 60)}),
-             track({note(96, 64, 1), off(10, 64, 1)}), track({note(192, 67, 2), off(10, 67, 2)})});
+    const Bytes file = smf(GetParam(), division,
+                           {track({tempo(0, 500000)}), track({note(0, 60), off(10, 60)}),
+                            track({note(96, 64, 1), off(10, 64, 1)}), track({note(192, 67, 2), off(10, 67, 2)})});
     const auto ons = key_ons(play(file, 1, 2 * rate)->chip.log);
     ASSERT_EQ(frames_of(ons), (std::vector<std::int64_t>{0, 24000, 48000}));
     EXPECT_EQ(ons[0].pitch, pitch_of_key(60));
@@ -110,8 +106,7 @@ TEST_P(Tracks, EveryTrackPlaysWhateverTheFormatWord) {
     EXPECT_EQ(ons[2].pitch, pitch_of_key(67));
 }
 
-INSTANTIATE_TEST_SUITE_P(FormatWords, Tracks, testing::Values(0, 1, 2, 7),
-                         zelvane::test::CaseName{"Format"});
+INSTANTIATE_TEST_SUITE_P(FormatWords, Tracks, testing::Values(0, 1, 2, 7), zelvane::test::CaseName{"Format"});
 
 TEST(TrackLimit, TheThirtyThirdTrackIsLeftOut) {
     std::vector<Bytes> tracks;
@@ -124,8 +119,7 @@ TEST(TrackLimit, TheThirtyThirdTrackIsLeftOut) {
 
 TEST(TrackLimit, TheHeaderCountBoundsTheTracks) {
     // bytes of an earlier, longer song may follow the last track in the buffer
-    const Bytes file =
-        smf(1, division, {track({note(0, 60), off(10, 60)}), track({note(0, 72), off(10, 72)})}, 1);
+    const Bytes file = smf(1, division, {track({note(0, 60), off(10, 60)}), track({note(0, 72), off(10, 72)})}, 1);
     const auto ons = key_ons(play(file, 1, rate)->chip.log);
     ASSERT_EQ(ons.size(), 1u);
     EXPECT_EQ(ons[0].pitch, pitch_of_key(60));
@@ -162,8 +156,7 @@ std::vector<SilentCase> silent_cases() {
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, PlaysNothing, testing::ValuesIn(silent_cases()),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Songs, PlaysNothing, testing::ValuesIn(silent_cases()), zelvane::test::case_name);
 
 struct NoteOffCase {
     const char* name;
@@ -205,19 +198,16 @@ TEST_P(PlayCount, PlaysThatOftenThenStops) {
 INSTANTIATE_TEST_SUITE_P(Counts, PlayCount, testing::Values(0, 1, 2, 3), zelvane::test::CaseName{"Plays"});
 
 TEST(PlayCount, MinusOneRepeatsFromTheStart) {
-    const Bytes file =
-        smf(0, division, {track({ev(0, {0xC0, 5}), note(0, 60), off(96, 60), end_of_track(96)}, true)});
+    const Bytes file = smf(0, division, {track({ev(0, {0xC0, 5}), note(0, 60), off(96, 60), end_of_track(96)}, true)});
     const auto run = play(file, -1, 10 * 48000 + 1);
-    EXPECT_EQ(frames_of(key_ons(run->chip.log)),
-              (std::vector<std::int64_t>{0, 48000, 96000, 144000, 192000, 240000, 288000, 336000, 384000,
-                                         432000, 480000}));
+    EXPECT_EQ(frames_of(key_ons(run->chip.log)), (std::vector<std::int64_t>{0, 48000, 96000, 144000, 192000, 240000,
+                                                                            288000, 336000, 384000, 432000, 480000}));
     EXPECT_TRUE(run->sequencer->playing());
 }
 
 TEST(PlayCount, EachPlayStartsFromTheChannelDefaults) {
     // the program changes halfway; the next play must begin on program 0 again
-    const Bytes file =
-        smf(0, division, {track({note(0, 60), off(48, 60), ev(0, {0xC0, 40}), end_of_track(48)}, true)});
+    const Bytes file = smf(0, division, {track({note(0, 60), off(48, 60), ev(0, {0xC0, 40}), end_of_track(48)}, true)});
     const auto run = play(file, 2, 2 * 24000);
     const auto ons = key_ons(run->chip.log);
     ASSERT_EQ(ons.size(), 2u);
@@ -273,18 +263,16 @@ std::vector<StopCase> stop_cases() {
     const Bytes marker_later = ev(192, {0xB0, 0x66, 1});
     return {
         {"NotesOnAllSixteenChannels", smf(1, division, all_channels)},
-        {"NotesHeldByThePedal", smf(0, division,
-                                    {track({ev(0, {0xB0, 64, 127}), note(0, 60), note(0, 64), off(1, 60),
-                                            off(0, 64), end_of_track(192)},
-                                           true)})},
+        {"NotesHeldByThePedal",
+         smf(0, division,
+             {track({ev(0, {0xB0, 64, 127}), note(0, 60), note(0, 64), off(1, 60), off(0, 64), end_of_track(192)},
+                    true)})},
         {"MusicFileDrums",
-         cmf(96, {Record{}},
-             {ev(0, {0xB0, 0x67, 1}), note(0, 36, 11), note(0, 40, 15), note(0, 60), marker_later})},
+         cmf(96, {Record{}}, {ev(0, {0xB0, 0x67, 1}), note(0, 36, 11), note(0, 40, 15), note(0, 60), marker_later})},
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, Stop, testing::ValuesIn(stop_cases()),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Songs, Stop, testing::ValuesIn(stop_cases()), zelvane::test::case_name);
 
 // Two records with a distinct byte in every field.
 const Record first_instrument = {0x21, 0x31, 0x4A, 0x12, 0xF2, 0xE3, 0x54, 0x65, 0x01, 0x02, 0x0B};
@@ -324,8 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, MusicFileInstruments,
     testing::Values(InstrumentCase{"ProgramChangeSelectsARecord", ev(0, {0xC1, 0}), &first_instrument},
                     InstrumentCase{"ChannelStartsOnItsOwnNumber", ev(0, {0xB1, 0x66, 1}), &second_instrument},
-                    InstrumentCase{"ProgramBeyondTheRecordsWrapsRound", ev(0, {0xC1, 3}),
-                                   &second_instrument}),
+                    InstrumentCase{"ProgramBeyondTheRecordsWrapsRound", ev(0, {0xC1, 3}), &second_instrument}),
     zelvane::test::case_name);
 
 } // namespace

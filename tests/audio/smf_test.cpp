@@ -54,16 +54,14 @@ TEST(ReadSmf, TimesDoNotDriftOverManySmallDeltas) {
 
 TEST(ReadSmf, TheLengthRunsToTheLatestEndOfTrackThroughTempoChanges) {
     const Song song = read_smf(
-        smf(1, 96,
-            {track({tempo(0, 250000), tempo(96, 1000000)}), track({note(0, 60), end_of_track(192)}, true)}));
+        smf(1, 96, {track({tempo(0, 250000), tempo(96, 1000000)}), track({note(0, 60), end_of_track(192)}, true)}));
     // 96 ticks at a quarter second, then 96 at a second
     EXPECT_EQ(song.length_ns, 1'250'000'000);
 }
 
 TEST(ReadSmf, SimultaneousEventsKeepTheOrderOfTheirTracks) {
     const Song song = read_smf(smf(
-        1, 96,
-        {track({ev(10, {0x90, 60, 100})}), track({ev(10, {0x80, 60, 0})}), track({ev(10, {0x90, 60, 90})})}));
+        1, 96, {track({ev(10, {0x90, 60, 100})}), track({ev(10, {0x80, 60, 0})}), track({ev(10, {0x90, 60, 90})})}));
     ASSERT_EQ(song.events.size(), 3u);
     EXPECT_EQ(song.events[0].status, 0x90);
     EXPECT_EQ(song.events[1].status, 0x80);

@@ -37,8 +37,7 @@ TEST_P(SongFileSize, FitsWholeOrLeavesTheBufferAlone) {
     if (GetParam().fits) {
         EXPECT_TRUE(std::equal(content.begin(), content.end(), buffer.begin()));
         // no byte of the earlier song is left behind the file
-        EXPECT_TRUE(
-            std::all_of(buffer.begin() + long(content.size()), buffer.end(), [](auto b) { return b == 0; }));
+        EXPECT_TRUE(std::all_of(buffer.begin() + long(content.size()), buffer.end(), [](auto b) { return b == 0; }));
     } else {
         EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](auto b) { return b == 0x5A; }));
     }
@@ -46,8 +45,7 @@ TEST_P(SongFileSize, FitsWholeOrLeavesTheBufferAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SongFileSize,
                          testing::Values(SizeCase{0, true}, SizeCase{1, true}, SizeCase{59999, true},
-                                         SizeCase{60000, true}, SizeCase{60001, false},
-                                         SizeCase{250000, false}),
+                                         SizeCase{60000, true}, SizeCase{60001, false}, SizeCase{250000, false}),
                          zelvane::test::CaseName{"Of"});
 
 TEST(SongFile, MissingFileOrDirectoryIsNotRead) {

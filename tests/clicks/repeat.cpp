@@ -12,8 +12,10 @@ int main(int argc, char** argv) {
     if (argc < 3) return 2;
     const int count = std::atoi(argv[1]);
     std::string command = argv[2];
-    for (int i = 3; i < argc; ++i) command += std::string(" ") + argv[i];
+    for (int i = 3; i < argc; ++i)
+        command += std::string(" ") + argv[i];
     zelvane::machine(); // creates the machine and starts the window beside it
-    for (int i = 0; i < count; ++i) run_command(command.c_str());
+    for (int i = 0; i < count; ++i)
+        run_command(command.c_str());
     return 0;
 }

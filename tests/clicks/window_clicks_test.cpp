@@ -42,10 +42,12 @@ const fs::path kRunDir = ZELVANE_RUN_DIR;
 pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& env, const fs::path& dir = {},
             int out_fd = -1) {
     std::vector<char*> argv;
-    for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    for (const auto& w : words)
+        argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    for (const auto& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -87,7 +89,8 @@ std::string run_output(const std::string& display, const std::string& command) {
     std::string out;
     if (FILE* p = popen(line.c_str(), "r")) {
         char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+        while (std::fgets(buffer, sizeof buffer, p))
+            out += buffer;
         pclose(p);
     }
     return out;
@@ -115,18 +118,18 @@ bool running(pid_t pid) {
 
 // An X server on a display number it picks itself, with a window manager when asked for.
 class Desktop {
-public:
+  public:
     explicit Desktop(bool window_manager) {
         int fds[2];
         if (pipe(fds) != 0) return;
-        xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten",
-                       "tcp"},
+        xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
                       window_environment(":0"));
         close(fds[1]);
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
         char c = 0;
-        while (poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
         close(fds[0]);
         if (number.empty()) return;
         display_ = ":" + number;
@@ -153,7 +156,7 @@ public:
 
     const std::string& display() const { return display_; }
 
-private:
+  private:
     std::string display_;
     pid_t xvfb_ = -1, manager_ = -1;
 };
@@ -161,7 +164,7 @@ private:
 // A session under the window: the program that creates the machine, the machine mapped here,
 // and the window's place on the X screen.
 class WindowSession {
-public:
+  public:
     WindowSession(const Desktop& desktop, const fs::path& dir, const std::vector<std::string>& command)
         : display_(desktop.display()) {
         pid_ = spawn(command, window_environment(display_), dir);
@@ -238,7 +241,7 @@ public:
         return {machine_->hardware.video.memory.begin(), machine_->hardware.video.memory.end()};
     }
 
-private:
+  private:
     bool attach() {
         const fs::path fds = "/proc/" + std::to_string(pid_) + "/fd";
         std::error_code ec;
@@ -293,7 +296,7 @@ private:
 // A run directory for the launcher: tutorix, the real font and cover, and the launcher tests'
 // fake programs for "play" and the four lessons, which journal their command lines.
 class MenuDir {
-public:
+  public:
     MenuDir() {
         const fs::path parent = fs::path(ZELVANE_BIN_DIR) / "tests" / "clicks";
         fs::create_directories(parent);
@@ -301,7 +304,8 @@ public:
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
         place(kRunDir / "tutorix", path_ / "tutorix");
-        for (const char* data : {"hzk16", "cover.dat"}) fs::create_symlink(kRunDir / data, path_ / data);
+        for (const char* data : {"hzk16", "cover.dat"})
+            fs::create_symlink(kRunDir / data, path_ / data);
         for (const char* program : {"play", "open", "modtour", "handson", "ending"})
             place(LAUNCHER_FAKE, path_ / program);
     }
@@ -316,11 +320,12 @@ public:
     std::vector<std::string> journal() const {
         std::vector<std::string> lines;
         std::ifstream in(path_ / "journal.txt");
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         return lines;
     }
 
-private:
+  private:
     // a hard link: a program looks for the programs it starts beside itself
     static void place(const fs::path& from, const fs::path& to) {
         std::error_code ec;
@@ -393,8 +398,8 @@ TEST_P(WindowMenu, AButtonHeldFromTheLessonStartsNothing) {
     ASSERT_TRUE(s.settled());
     EXPECT_EQ(dir.journal().size(), 2u) << "its release started a lesson";
     s.click(325, 335);
-    EXPECT_TRUE(wait_until([&] { return dir.journal().size() == 3 && dir.journal().back() == "handson -wmz -ns"; },
-                           2000ms));
+    EXPECT_TRUE(
+        wait_until([&] { return dir.journal().size() == 3 && dir.journal().back() == "handson -wmz -ns"; }, 2000ms));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowMenu, ::testing::Values(false, true),

@@ -52,12 +52,13 @@ int show_sphere(const char* path, int wanted) {
     for (int c = 0; c < 256; ++c) {
         const bool sphere = c >= zelvane::anim::sphere_first_colour &&
                             c < zelvane::anim::sphere_first_colour + zelvane::anim::sphere_colour_count;
-        m.hardware.video.dac[static_cast<std::size_t>(c)] = sphere ? std::array<std::uint8_t, 3>{63, 63, 63}
-                                                          : std::array<std::uint8_t, 3>{0, 0, 0};
+        m.hardware.video.dac[static_cast<std::size_t>(c)] =
+            sphere ? std::array<std::uint8_t, 3>{63, 63, 63} : std::array<std::uint8_t, 3>{0, 0, 0};
     }
     zelvane::video_changed(m);
     say("sphere");
-    for (;;) bioskey(1);
+    for (;;)
+        bioskey(1);
 }
 
 } // namespace
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
     if (argc > 3 && std::strcmp(argv[1], "sphere") == 0) return show_sphere(argv[2], std::atoi(argv[3]));
     if (argc > 1 && std::strcmp(argv[1], "child") == 0) {
         say("child %d", getpid());
-        for (;;) bioskey(1); // waits in the machine's polls until the power goes off
+        for (;;)
+            bioskey(1); // waits in the machine's polls until the power goes off
     }
     int driver = VGA, mode = VGAHI;
     registerbgidriver(EGAVGA_driver);
@@ -84,10 +86,21 @@ int main(int argc, char** argv) {
             bioskey(0);
             say("key %04X", key);
             switch (key & 0xFF) {
-            case 's': mouse(1, 0); say("shown"); break;
-            case 'h': mouse(2, 0); say("hidden"); break;
-            case 'c': run_command("display_probe child"); say("child returned"); break;
-            case 'q': closegraph(); return 0;
+            case 's':
+                mouse(1, 0);
+                say("shown");
+                break;
+            case 'h':
+                mouse(2, 0);
+                say("hidden");
+                break;
+            case 'c':
+                run_command("display_probe child");
+                say("child returned");
+                break;
+            case 'q':
+                closegraph();
+                return 0;
             }
         }
         int x = 0, y = 0;

@@ -37,10 +37,12 @@ const std::string kRunDir = ZELVANE_RUN_DIR;
 // ended together.
 pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& env, int stdout_fd = -1) {
     std::vector<char*> argv;
-    for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    for (const auto& w : words)
+        argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    for (const auto& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -77,13 +79,16 @@ std::string run_output(const std::string& display, const std::string& command) {
     std::string out;
     if (FILE* p = popen(line.c_str(), "r")) {
         char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+        while (std::fgets(buffer, sizeof buffer, p))
+            out += buffer;
         pclose(p);
     }
     return out;
 }
 
-bool alive(pid_t pid) { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+bool alive(pid_t pid) {
+    return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0;
+}
 
 // A process that is not our child: running unless gone or a zombie waiting for its parent.
 bool running(pid_t pid) {
@@ -117,7 +122,9 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Rgb& c) { return os << c.r << "," << c.g << "," << c.b; }
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+    return os << c.r << "," << c.g << "," << c.b;
+}
 
 // The standard colour of palette entry c as the VGA shows it after a graphics start.
 Rgb standard_colour(int c) {
@@ -150,7 +157,7 @@ std::optional<Image> read_png(const std::string& path) {
 }
 
 class Session {
-public:
+  public:
     // A fresh X server on a display number it picks itself (so parallel tests never collide),
     // with openbox as its window manager when asked.
     Session(int screen_w, int screen_h, bool window_manager = false) {
@@ -165,7 +172,8 @@ public:
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
         char c = 0;
-        while (poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
         close(fds[0]);
         display_ = ":" + number;
         if (window_manager) start_window_manager();
@@ -258,7 +266,8 @@ public:
                 if (line.rfind(prefix, 0) == 0) return line;
                 continue;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
             if (left.count() <= 0) return std::nullopt;
             pollfd p{out_, POLLIN, 0};
             if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
@@ -311,7 +320,7 @@ public:
     int height() const { return h_; }
     pid_t probe() const { return probe_; }
 
-private:
+  private:
     std::string display_;
     void start_window_manager() {
         const int devnull = open("/dev/null", O_WRONLY);
@@ -362,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, WindowPicture,
                          zelvane::test::case_name);
 
 class Window : public testing::Test {
-protected:
+  protected:
     // The window is taken in hand only once it shows its first frame: until then SDL may not be
     // listening to the mouse yet.
     void SetUp() override {
@@ -407,7 +416,8 @@ TEST_F(Window, DrawsThePointerOnlyWhileTheDriverShowsIt) {
     auto hidden = s.screenshot();
     ASSERT_TRUE(hidden);
     for (int dy = 0; dy < 16; ++dy)
-        for (int dx = 0; dx < 10; ++dx) EXPECT_EQ(s.window_pixel(*hidden, 610 + dx, 100 + dy), white);
+        for (int dx = 0; dx < 10; ++dx)
+            EXPECT_EQ(s.window_pixel(*hidden, 610 + dx, 100 + dy), white);
 
     s.xdotool("type --window " + s.window() + " s");
     ASSERT_TRUE(s.expect_line("shown"));
@@ -478,7 +488,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, FullScreen,
                          [](const auto& info) { return std::string(info.param.name); });
 
 class Screenshots : public testing::Test {
-protected:
+  protected:
     Screenshots() {
         std::string pattern = "/tmp/zelvane-display-shots-XXXXXX";
         if (mkdtemp(pattern.data())) dir = pattern;
@@ -510,7 +520,8 @@ TEST_F(Screenshots, F12WritesThePictureIntoThePicturesFolder) {
     ASSERT_TRUE(image) << "no picture at " << path;
     EXPECT_EQ(image->width, 640);
     EXPECT_EQ(image->height, 480);
-    for (int c = 0; c < 16; ++c) EXPECT_EQ(image->at(c * 40 + 20, 100), standard_colour(c)) << "stripe " << c;
+    for (int c = 0; c < 16; ++c)
+        EXPECT_EQ(image->at(c * 40 + 20, 100), standard_colour(c)) << "stripe " << c;
     EXPECT_TRUE(title_shows([](const std::string& t) { return t == "Zelvane"; }, 8s)) << s.title();
 }
 
@@ -610,7 +621,6 @@ TEST_F(Window, GoesWhenTheProgramThatStartedItEnds) {
     EXPECT_FALSE(running(window));
 }
 
-
 // A display that nobody serves: the program that would open the window says so in one line, with
 // the way to run without one, and ends with status 1 instead of running on unseen.
 TEST(Desktop, UnreachableIsSaidInOneLineAndTheProgramEnds) {
@@ -624,7 +634,8 @@ TEST(Desktop, UnreachableIsSaidInOneLineAndTheProgramEnds) {
     std::vector<std::string> env = clean_environment(display);
     env.push_back("SDL_AUDIODRIVER=dummy");
     std::vector<char*> argv{const_cast<char*>("display_probe"), nullptr}, envp;
-    for (auto& e : env) envp.push_back(e.data());
+    for (auto& e : env)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -637,7 +648,8 @@ TEST(Desktop, UnreachableIsSaidInOneLineAndTheProgramEnds) {
     close(err[1]);
     std::string said;
     char buffer[256];
-    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<size_t>(n));
     close(err[0]);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);

@@ -165,7 +165,8 @@ TEST(NumberedScreenshot, PastTheFileSizeLimitSaysWhyAndLeavesNothing) {
     Machine m;
     m.video().mode = 0x12;
     std::mt19937 noise(7); // noise does not compress: the picture is large on disk
-    for (auto& pixel : m.video().memory) pixel = static_cast<std::uint8_t>(noise() & 15);
+    for (auto& pixel : m.video().memory)
+        pixel = static_cast<std::uint8_t>(noise() & 15);
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     auto* old_handler = std::signal(SIGXFSZ, SIG_IGN); // as the window has it

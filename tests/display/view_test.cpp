@@ -41,7 +41,7 @@ TEST(ScreenPoint, MapsWindowPointsToPixelsAndClampsOutside) {
     EXPECT_EQ(screen_point(r, 111, 1), std::make_pair(0, 0));
     EXPECT_EQ(screen_point(r, 112, 2), std::make_pair(1, 1));
     EXPECT_EQ(screen_point(r, 110 + 1279, 959), std::make_pair(639, 479));
-    EXPECT_EQ(screen_point(r, 5, 2000), std::make_pair(0, 479));   // in the border: nearest edge
+    EXPECT_EQ(screen_point(r, 5, 2000), std::make_pair(0, 479)); // in the border: nearest edge
     EXPECT_EQ(screen_point(r, 1499, -40), std::make_pair(639, 0));
 }
 

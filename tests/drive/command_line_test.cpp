@@ -34,7 +34,8 @@ DriveRun drive(std::vector<std::string> args) {
     std::filesystem::create_directories(dir);
     args.insert(args.begin(), DRIVE_TOOL);
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -88,11 +89,18 @@ INSTANTIATE_TEST_SUITE_P(
     Ends, DriveExitStatus,
     ::testing::Values(
         StatusCase{"EveryStepHeld", {"-e", "idle", "-e", "pixel 0 0 4", "drive_parent"}, 0, ""},
-        StatusCase{"PixelExpectationFails", {"-e", "idle", "-e", "pixel 0 0 9", "drive_parent"}, 1, "step 2 (-e 2) \"pixel 0 0 9\": pixel: colour 4"},
-        StatusCase{"ExitStatusDiffers", {"-e", "idle", "-e", "key Esc", "-e", "exit 0", "drive_parent"}, 1, "exit: status 7"},
+        StatusCase{"PixelExpectationFails",
+                   {"-e", "idle", "-e", "pixel 0 0 9", "drive_parent"},
+                   1,
+                   "step 2 (-e 2) \"pixel 0 0 9\": pixel: colour 4"},
+        StatusCase{
+            "ExitStatusDiffers", {"-e", "idle", "-e", "key Esc", "-e", "exit 0", "drive_parent"}, 1, "exit: status 7"},
         StatusCase{"StdoutMissing", {"-e", "idle", "-e", "stdout goodbye", "drive_parent"}, 1, "parent ready"},
         StatusCase{"NoVgaCard", {"--no-vga", "-e", "exit 1", "drive_parent"}, 0, ""},
-        StatusCase{"IdleTimesOut", {"--timeout", "300", "-e", "idle", "-e", "click 2 2", "-e", "press", "-e", "idle", "sleep", "5"}, 2, "not settled"},
+        StatusCase{"IdleTimesOut",
+                   {"--timeout", "300", "-e", "idle", "-e", "click 2 2", "-e", "press", "-e", "idle", "sleep", "5"},
+                   2,
+                   "not settled"},
         StatusCase{"ProgramMissing", {"no_such_program"}, 2, "no_such_program"},
         StatusCase{"NoProgram", {"-e", "idle"}, 2, "no program given"},
         StatusCase{"UnknownOption", {"--fast", "drive_parent"}, 2, "unknown option --fast"},
@@ -101,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"MissingScript", {"-s", "/nonexistent.steps", "drive_parent"}, 2, "cannot read steps"},
         StatusCase{"BadStep", {"-e", "wiggle", "drive_parent"}, 2, "unknown step"},
         StatusCase{"AudioWithoutFile", {"--audio"}, 2, "--audio needs a value"},
-        StatusCase{"AudioFileUnwritable", {"--audio", "/nonexistent/session.wav", "drive_parent"}, 2,
+        StatusCase{"AudioFileUnwritable",
+                   {"--audio", "/nonexistent/session.wav", "drive_parent"},
+                   2,
                    "--audio: /nonexistent/session.wav"}),
     zelvane::test::case_name);
 

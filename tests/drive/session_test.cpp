@@ -27,7 +27,9 @@ std::unique_ptr<Session> start_parent(Options options = {}) {
     return session;
 }
 
-void expect_held(const StepResult& r, const char* step) { EXPECT_TRUE(r) << step << ": " << r.message; }
+void expect_held(const StepResult& r, const char* step) {
+    EXPECT_TRUE(r) << step << ": " << r.message;
+}
 
 std::int32_t child_pid(Session& s) {
     for (const ProgramSlot& slot : s.machine().session.programs)
@@ -214,20 +216,16 @@ TEST_P(DriveBadStep, IsAUsageError) {
     EXPECT_FALSE(r.message.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, DriveBadStep,
-                         ::testing::Values(BadStep{"Unknown", "jump 1 2"}, BadStep{"MoveWithoutY", "move 10"},
-                                           BadStep{"ClickWithBadButton", "click 1 2 thumb"},
-                                           BadStep{"TapWithoutY", "tap 1"},
-                                           BadStep{"TapWithBadButton", "tap 1 2 thumb"},
-                                           BadStep{"KeyUnknownName", "key Hyper"},
-                                           BadStep{"KeyHexTooLong", "key 0x12345"},
-                                           BadStep{"PixelNotANumber", "pixel a 1 2"},
-                                           BadStep{"RgbShortColour", "rgb 1 1 FFF"},
-                                           BadStep{"StdoutBadEscape", "stdout \\q"},
-                                           BadStep{"ExitNotANumber", "exit zero"},
-                                           BadStep{"WaitForAnInput", "wait click 1 2"},
-                                           BadStep{"WaitForNothing", "wait"}),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(
+    Steps, DriveBadStep,
+    ::testing::Values(BadStep{"Unknown", "jump 1 2"}, BadStep{"MoveWithoutY", "move 10"},
+                      BadStep{"ClickWithBadButton", "click 1 2 thumb"}, BadStep{"TapWithoutY", "tap 1"},
+                      BadStep{"TapWithBadButton", "tap 1 2 thumb"}, BadStep{"KeyUnknownName", "key Hyper"},
+                      BadStep{"KeyHexTooLong", "key 0x12345"}, BadStep{"PixelNotANumber", "pixel a 1 2"},
+                      BadStep{"RgbShortColour", "rgb 1 1 FFF"}, BadStep{"StdoutBadEscape", "stdout \\q"},
+                      BadStep{"ExitNotANumber", "exit zero"}, BadStep{"WaitForAnInput", "wait click 1 2"},
+                      BadStep{"WaitForNothing", "wait"}),
+    zelvane::test::case_name);
 
 } // namespace
 } // namespace zelvane::drive

@@ -30,8 +30,8 @@ Bytes looping_file() {
     back_lines[10] = line(1, {fill_after(0, 30, 60 + seed)});
     const Bytes ring_colour = colour({{9, {full_table().colours[9]}}});
     const Bytes ring = line_delta(50, 11, back_lines);
-    return file(HeaderFields{3, 7}, {frame({table, striped_picture(seed)}), frame({second}), frame({third_colour, third}),
-                                     frame({ring_colour, ring})});
+    return file(HeaderFields{3, 7}, {frame({table, striped_picture(seed)}), frame({second}),
+                                     frame({third_colour, third}), frame({ring_colour, ring})});
 }
 
 TEST(Animation, ReadsTheHeaderFields) {
@@ -55,7 +55,8 @@ TEST(Animation, LoopPlaysTheRingFrameThenGoesOnFromTheSecond) {
     ASSERT_TRUE(same_as_reference(
         [&] {
             auto p = std::make_unique<Picture>();
-            for (const auto& f : animation.frames().first(1)) zelvane::fli::decode_frame(f.chunks, f.chunk_count, *p);
+            for (const auto& f : animation.frames().first(1))
+                zelvane::fli::decode_frame(f.chunks, f.chunk_count, *p);
             return *p;
         }(),
         reference[3]));
@@ -79,7 +80,9 @@ struct Order {
     std::vector<std::size_t> shown;
 };
 
-std::ostream& operator<<(std::ostream& os, const Order& o) { return os << o.name; }
+std::ostream& operator<<(std::ostream& os, const Order& o) {
+    return os << o.name;
+}
 
 class PlaybackOrder : public ::testing::TestWithParam<Order> {};
 
@@ -89,18 +92,18 @@ TEST_P(PlaybackOrder, FollowsTheRingFrame) {
     ASSERT_EQ(Animation::open(file(HeaderFields{GetParam().counted}, frames), animation), Error::None);
     EXPECT_EQ(animation.has_ring(), GetParam().ring);
     std::vector<std::size_t> shown{0};
-    while (shown.size() < GetParam().shown.size()) shown.push_back(animation.next(shown.back()));
+    while (shown.size() < GetParam().shown.size())
+        shown.push_back(animation.next(shown.back()));
     EXPECT_EQ(shown, GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, PlaybackOrder,
-    ::testing::Values(Order{"ThreeFramesAndRing", 3, true, {0, 1, 2, 3, 1, 2, 3, 1}},
-                      Order{"OneFrameAndRing", 1, true, {0, 1, 1, 1}},
-                      // without a ring frame nothing leads back, so the first frame is shown again
-                      Order{"ThreeFramesNoRing", 3, false, {0, 1, 2, 0, 1, 2, 0}},
-                      Order{"OneFrameNoRing", 1, false, {0, 0, 0}}),
-    zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Files, PlaybackOrder,
+                         ::testing::Values(Order{"ThreeFramesAndRing", 3, true, {0, 1, 2, 3, 1, 2, 3, 1}},
+                                           Order{"OneFrameAndRing", 1, true, {0, 1, 1, 1}},
+                                           // without a ring frame nothing leads back, so the first frame is shown again
+                                           Order{"ThreeFramesNoRing", 3, false, {0, 1, 2, 0, 1, 2, 0}},
+                                           Order{"OneFrameNoRing", 1, false, {0, 0, 0}}),
+                         zelvane::test::case_name);
 
 TEST(Animation, TrailingBytesThatAreNoFrameAreNoRing) {
     for (const Bytes& trailer : {Bytes(5, 0), Bytes(40, 0xEE)}) {
@@ -119,7 +122,9 @@ struct FileFault {
     Error expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const FileFault& f) { return os << f.name; }
+std::ostream& operator<<(std::ostream& os, const FileFault& f) {
+    return os << f.name;
+}
 
 Bytes cut_to(Bytes bytes, std::size_t size) {
     bytes.resize(size);
@@ -127,7 +132,8 @@ Bytes cut_to(Bytes bytes, std::size_t size) {
 }
 
 Bytes frame_size_set(Bytes bytes, std::size_t frame_at, std::uint32_t size) {
-    for (int i = 0; i < 4; ++i) bytes[frame_at + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[frame_at + i] = static_cast<std::uint8_t>(size >> (8 * i));
     return bytes;
 }
 
@@ -161,8 +167,7 @@ TEST_P(FileFaults, AreFoundBeforeAnythingIsShown) {
     EXPECT_EQ(e, GetParam().expected) << zelvane::fli::describe(e);
 }
 
-INSTANTIATE_TEST_SUITE_P(Damaged, FileFaults, ::testing::ValuesIn(kFileFaults),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Damaged, FileFaults, ::testing::ValuesIn(kFileFaults), zelvane::test::case_name);
 
 struct LaterDamage {
     std::string name;
@@ -171,7 +176,9 @@ struct LaterDamage {
     Error damage;
 };
 
-std::ostream& operator<<(std::ostream& os, const LaterDamage& d) { return os << d.name; }
+std::ostream& operator<<(std::ostream& os, const LaterDamage& d) {
+    return os << d.name;
+}
 
 const std::size_t kSecondFrameAt = 128 + frame({colour({full_table()}), striped_picture(0)}).size();
 

@@ -28,8 +28,8 @@ struct ReferenceFrame {
 
 inline std::string write_temp(const Bytes& bytes, const std::string& name) {
     const std::string path = ::testing::TempDir() + "fli_" + std::to_string(getpid()) + "_" + name + ".fli";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 
@@ -47,10 +47,11 @@ inline std::vector<ReferenceFrame> ffmpeg_decode(const Bytes& file, const std::s
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    std::vector<std::string> args{ffmpeg, "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "pal8",
-                                  "-fps_mode", "passthrough", "-"};
+    std::vector<std::string> args{ffmpeg,     "-v",       "error", "-i",        path,          "-f",
+                                  "rawvideo", "-pix_fmt", "pal8",  "-fps_mode", "passthrough", "-"};
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
@@ -84,7 +85,9 @@ inline std::vector<ReferenceFrame> ffmpeg_decode(const Bytes& file, const std::s
 }
 
 // A 6-bit DAC component as ffmpeg widens it to eight bits.
-inline std::uint8_t widen(std::uint8_t six) { return static_cast<std::uint8_t>(six << 2 | six >> 4); }
+inline std::uint8_t widen(std::uint8_t six) {
+    return static_cast<std::uint8_t>(six << 2 | six >> 4);
+}
 
 // Our picture against ffmpeg's frame: the first differing pixel or colour register, if any.
 inline ::testing::AssertionResult same_as_reference(const zelvane::fli::Picture& ours, const ReferenceFrame& ref) {

@@ -23,12 +23,17 @@ struct FileCase {
     std::function<Bytes()> make;
 };
 
-std::ostream& operator<<(std::ostream& os, const FileCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const FileCase& c) {
+    return os << c.name;
+}
 
 const Bytes kTable = colour({full_table()});
 
 const FileCase kReferenceFiles[] = {
-    {"ByteRunRunsAndLiterals", [] { return file({frame({kTable, striped_picture(0)})}); }},
+    {"ByteRunRunsAndLiterals",
+     [] {
+         return file({frame({kTable, striped_picture(0)})});
+     }},
     {"ByteRunLongestCounts",
      [] {
          // -128 is a literal of 128 bytes; 127 the longest run
@@ -46,23 +51,27 @@ const FileCase kReferenceFiles[] = {
      }},
     {"ColourPacketsWithSkips",
      [] {
-         const Bytes first = colour({{0, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}}, {10, {{63, 0, 0}, {0, 63, 0}}},
+         const Bytes first = colour({{0, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}},
+                                     {10, {{63, 0, 0}, {0, 63, 0}}},
                                      {200, {{10, 20, 30}, {11, 21, 31}, {12, 22, 32}, {13, 23, 33}, {14, 24, 34}}}});
          // a skip counts from where the previous packet ended: register 3, then 254
          const Bytes second = colour({{3, {{40, 41, 42}}}, {250, {{50, 51, 52}}}});
-         return file({frame({kTable, striped_picture(1)}), frame({first}), frame({second}),
-                      frame({colour({full_table(17)})})});
+         return file(
+             {frame({kTable, striped_picture(1)}), frame({first}), frame({second}), frame({colour({full_table(17)})})});
      }},
-    {"ColourComponentsKeepSixBits", [] { return file({frame({colour({{5, {{70, 200, 255}, {64, 128, 192}}}})})}); }},
+    {"ColourComponentsKeepSixBits",
+     [] {
+         return file({frame({colour({{5, {{70, 200, 255}, {64, 128, 192}}}})})});
+     }},
     {"LineDeltaSkipsRunsAndLiterals",
      [] {
-         const Bytes delta = line_delta(
-             3, 5,
-             {line(3, {copy_after(0, ramp(4, 100)), fill_after(10, 6, 77), copy_after(255, ramp(3, 50))}),
-              line(0, {}), // a line with no packets stays as it was
-              line(2, {fill_after(1, 128, 5), fill_after(0, 1, 6)}),
-              line(2, {copy_after(0, {}), copy_after(7, ramp(127, 0))}), // a count of 0 moves nothing
-              line(1, {fill_after(255, 65, 200)})});
+         const Bytes delta =
+             line_delta(3, 5,
+                        {line(3, {copy_after(0, ramp(4, 100)), fill_after(10, 6, 77), copy_after(255, ramp(3, 50))}),
+                         line(0, {}), // a line with no packets stays as it was
+                         line(2, {fill_after(1, 128, 5), fill_after(0, 1, 6)}),
+                         line(2, {copy_after(0, {}), copy_after(7, ramp(127, 0))}), // a count of 0 moves nothing
+                         line(1, {fill_after(255, 65, 200)})});
          return file({frame({kTable, striped_picture(2)}), frame({delta})});
      }},
     {"LineDeltaReachesLastLineAndColumn",
@@ -81,7 +90,8 @@ const FileCase kReferenceFiles[] = {
     {"CopyIsARawPicture",
      [] {
          Bytes pixels;
-         for (int i = 0; i < 64000; ++i) pixels.push_back(static_cast<std::uint8_t>(i * 7 + i / 320));
+         for (int i = 0; i < 64000; ++i)
+             pixels.push_back(static_cast<std::uint8_t>(i * 7 + i / 320));
          const Bytes delta = line_delta(0, 2, {line(1, {copy_after(3, {1, 2})}), line(1, {fill_after(0, 3, 4)})});
          return file({frame({kTable, copy(pixels)}), frame({delta})});
      }},
@@ -91,7 +101,10 @@ const FileCase kReferenceFiles[] = {
          const Bytes unknown = chunk(99, {0xFF, 0xFF, 0xFF});
          return file({frame({stamp, kTable, unknown, striped_picture(5)})});
      }},
-    {"EmptyFrameKeepsThePicture", [] { return file({frame({kTable, striped_picture(6)}), frame({}), frame({})}); }},
+    {"EmptyFrameKeepsThePicture",
+     [] {
+         return file({frame({kTable, striped_picture(6)}), frame({}), frame({})});
+     }},
     {"SeveralChunksInOneFrame",
      [] {
          const Bytes delta = line_delta(20, 1, {line(1, {fill_after(0, 100, 250)})});
@@ -104,8 +117,8 @@ const FileCase kReferenceFiles[] = {
          // first pixel of the next line; and a literal and a run that cross the line's end
          const Bytes delta = line_delta(
              10, 4,
-             {line(2, {copy_after(255, {}), copy_after(65, Bytes(1, 42))}),
-              line(1, {copy_after(250, ramp(100, 3))}), line(2, {copy_after(200, {}), fill_after(100, 90, 17)}),
+             {line(2, {copy_after(255, {}), copy_after(65, Bytes(1, 42))}), line(1, {copy_after(250, ramp(100, 3))}),
+              line(2, {copy_after(200, {}), fill_after(100, 90, 17)}),
               line(3, {copy_after(255, {}), copy_after(255, {}), copy_after(255, ramp(2, 9))})});
          return file({frame({kTable, striped_picture(9)}), frame({delta})});
      }},
@@ -143,8 +156,7 @@ TEST_P(DecodesLikeFfmpeg, EveryFrameHasTheSameIndicesAndColours) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ChunkTypes, DecodesLikeFfmpeg, ::testing::ValuesIn(kReferenceFiles),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(ChunkTypes, DecodesLikeFfmpeg, ::testing::ValuesIn(kReferenceFiles), zelvane::test::case_name);
 
 TEST(DecodeFrame, ReportsTheColourRegistersTheFrameChanged) {
     auto picture = std::make_unique<Picture>();
@@ -164,7 +176,9 @@ struct ChunkFault {
     Error expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const ChunkFault& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const ChunkFault& c) {
+    return os << c.name;
+}
 
 Bytes with_size(Bytes chunk_bytes, std::uint32_t size) {
     chunk_bytes[0] = size & 0xFF;
@@ -181,7 +195,8 @@ Bytes cut(Bytes chunk_bytes, std::size_t keep) {
 
 Bytes lines_of(int count, const Bytes& one) {
     Bytes d;
-    for (int i = 0; i < count; ++i) append(d, one);
+    for (int i = 0; i < count; ++i)
+        append(d, one);
     return d;
 }
 
@@ -194,8 +209,8 @@ const ChunkFault kChunkFaults[] = {
     {"DeltaLineCountOver200", line_delta(0, 201, {}), 1, Error::LinesPastScreen},
     {"DeltaRunPastTheScreenEnd", line_delta(199, 1, {line(2, {fill_after(200, 100, 1), fill_after(0, 21, 2)})}), 1,
      Error::RunPastScreen},
-    {"DeltaLiteralPastTheScreenEnd",
-     line_delta(199, 1, {line(2, {copy_after(255, {}), copy_after(60, ramp(6, 0))})}), 1, Error::RunPastScreen},
+    {"DeltaLiteralPastTheScreenEnd", line_delta(199, 1, {line(2, {copy_after(255, {}), copy_after(60, ramp(6, 0))})}),
+     1, Error::RunPastScreen},
     {"DeltaSkipPastTheScreenEndThenALiteral",
      line_delta(199, 1, {line(3, {copy_after(255, {}), copy_after(66, {}), copy_after(0, Bytes(1, 1))})}), 1,
      Error::RunPastScreen},
@@ -215,8 +230,9 @@ const ChunkFault kChunkFaults[] = {
     {"ByteRunLiteralPastChunkEnd", chunk(15, Bytes{1, static_cast<std::uint8_t>(-50), 1, 2, 3}), 1,
      Error::DataTruncated},
     {"CopyShortOfAPicture", chunk(16, Bytes(63999, 1)), 1, Error::DataTruncated},
-    {"ColoursPastRegister255", colour({{250, {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}, {6, 6, 6}, {7, 7, 7}}}}),
-     1, Error::ColoursPastTable},
+    {"ColoursPastRegister255",
+     colour({{250, {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}, {6, 6, 6}, {7, 7, 7}}}}), 1,
+     Error::ColoursPastTable},
     {"FullTableAfterASkip", colour({{1, full_table().colours}}), 1, Error::ColoursPastTable},
     {"SecondPacketPastRegister255", colour({full_table(), {0, {{1, 1, 1}}}}), 1, Error::ColoursPastTable},
     {"ColoursPastChunkEnd", cut(colour({full_table()}), 100), 1, Error::DataTruncated},
@@ -229,7 +245,6 @@ TEST_P(ChunkFaults, StopWithTheirFault) {
     EXPECT_EQ(zelvane::fli::decode_frame(GetParam().chunks, GetParam().chunk_count, *picture), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Damaged, ChunkFaults, ::testing::ValuesIn(kChunkFaults),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Damaged, ChunkFaults, ::testing::ValuesIn(kChunkFaults), zelvane::test::case_name);
 
 } // namespace

@@ -27,7 +27,8 @@ Bytes gimp_file(const std::string& name) {
 }
 
 void set32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 // The file with `chunk_bytes` put first into every frame from the second on.
@@ -61,7 +62,9 @@ struct GimpFile {
     std::size_t shown;   // those ffmpeg shows (a last frame cut by the padding byte is not)
 };
 
-std::ostream& operator<<(std::ostream& os, const GimpFile& g) { return os << g.name; }
+std::ostream& operator<<(std::ostream& os, const GimpFile& g) {
+    return os << g.name;
+}
 
 const GimpFile kGimpFiles[] = {
     {"BoxTwoFrames", "box-2.fli", false, 2, 2},

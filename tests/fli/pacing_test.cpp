@@ -18,7 +18,9 @@ struct Clock {
     unsigned longest_ms;
 };
 
-std::ostream& operator<<(std::ostream& os, const Clock& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const Clock& c) {
+    return os << c.name;
+}
 
 class Pacing : public ::testing::TestWithParam<Clock> {};
 
@@ -36,13 +38,13 @@ TEST_P(Pacing, WaitsAddUpToTheInterval) {
     EXPECT_EQ(longest, GetParam().longest_ms);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Intervals, Pacing,
-    ::testing::Values(Clock{"OneTickIsAbout14ms", 1, 70, 1000, 14, 15}, Clock{"FiveTicks", 5, 14, 1000, 71, 72},
-                      Clock{"SeventyTicksIsASecond", 70, 3, 3000, 1000, 1000},
-                      // an interval of 0 would spin through the frames: it waits one tick
-                      Clock{"ZeroWaitsOneTick", 0, 70, 1000, 14, 15},
-                      Clock{"LongestInterval", 65535, 2, 1872428, 936214, 936214}),
-    zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Intervals, Pacing,
+                         ::testing::Values(Clock{"OneTickIsAbout14ms", 1, 70, 1000, 14, 15},
+                                           Clock{"FiveTicks", 5, 14, 1000, 71, 72},
+                                           Clock{"SeventyTicksIsASecond", 70, 3, 3000, 1000, 1000},
+                                           // an interval of 0 would spin through the frames: it waits one tick
+                                           Clock{"ZeroWaitsOneTick", 0, 70, 1000, 14, 15},
+                                           Clock{"LongestInterval", 65535, 2, 1872428, 936214, 936214}),
+                         zelvane::test::case_name);
 
 } // namespace

@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 constexpr std::uint16_t kEnter = 0x1C0D;
 
 class FliPlay : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         zelvane::MachineOptions options;
         options.start_display = false;
@@ -47,9 +47,8 @@ protected:
         mapping_ = std::move(*created);
         zelvane::use_machine(mapping_.get());
         old_dir_ = fs::current_path();
-        dir_ = fs::path(::testing::TempDir()) /
-               ("fli_play_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::path(::testing::TempDir()) / ("fli_play_" + std::to_string(getpid()) + "_" +
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         fs::current_path(dir_);
@@ -65,8 +64,8 @@ protected:
     zelvane::Machine& m() { return *mapping_.get(); }
 
     void write(const std::string& name, const Bytes& bytes) {
-        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                   static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     void push_key(std::uint16_t code) { ASSERT_TRUE(zelvane::push_key(m(), code)); }
@@ -76,7 +75,8 @@ protected:
     // Marks every pixel of video memory and every DAC register so that any write shows.
     void paint_sentinel() {
         m().hardware.video.memory.fill(0xA5);
-        for (auto& rgb : m().hardware.video.dac) rgb = {1, 2, 3};
+        for (auto& rgb : m().hardware.video.dac)
+            rgb = {1, 2, 3};
     }
 
     ::testing::AssertionResult untouched() {
@@ -102,8 +102,9 @@ Bytes small_animation() {
     const Bytes table = colour({full_table()});
     const Bytes to_second = line_delta(0, 1, {line(1, {fill_after(0, 10, 201)})});
     const Bytes back = line_delta(0, 1, {line(1, {fill_after(0, 10, 0)})});
-    return file(HeaderFields{2, 1}, {frame({table, striped_picture(0)}), frame({colour({{9, {{63, 0, 63}}}}), to_second}),
-                                     frame({colour({{9, {full_table().colours[9]}}}), back})});
+    return file(HeaderFields{2, 1},
+                {frame({table, striped_picture(0)}), frame({colour({{9, {{63, 0, 63}}}}), to_second}),
+                 frame({colour({{9, {full_table().colours[9]}}}), back})});
 }
 
 struct Refusal {
@@ -115,7 +116,9 @@ struct Refusal {
     int expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const Refusal& r) { return os << r.name; }
+std::ostream& operator<<(std::ostream& os, const Refusal& r) {
+    return os << r.name;
+}
 
 Bytes with_magic(Bytes b, std::uint16_t magic) {
     b[4] = magic & 0xFF;
@@ -165,8 +168,7 @@ TEST_P(FliPlayRefuses, CheckFindsTheSameFaultWithoutTouchingAnything) {
     EXPECT_EQ(dos_get_vmode(), r.mode);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, FliPlayRefuses, ::testing::ValuesIn(kRefusals),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Files, FliPlayRefuses, ::testing::ValuesIn(kRefusals), zelvane::test::case_name);
 
 // A header that passes the check, followed by nothing: what a file made larger by a hole
 // looks like to the reader.
@@ -191,7 +193,9 @@ struct OutsideFile {
     int expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const OutsideFile& f) { return os << f.name; }
+std::ostream& operator<<(std::ostream& os, const OutsideFile& f) {
+    return os << f.name;
+}
 
 const OutsideFile kOutsideFiles[] = {
     {"Fifo", [] { ASSERT_EQ(mkfifo("x.fli", 0644), 0); }, FLI_CANNOT_OPEN},
@@ -200,8 +204,7 @@ const OutsideFile kOutsideFiles[] = {
     // only the header and the first frame's header are read before the file is refused
     {"SparseFile200MbWithAHeader", [] { write_sparse("x.fli", true, 200u << 20); }, FLI_DAMAGED},
     {"SparseFile200MbWithoutAHeader", [] { write_sparse("x.fli", false, 200u << 20); }, FLI_NOT_FLI},
-    {"LargerThanTheMachinesMemory", [] { write_sparse("x.fli", true, memory_bytes() + (1ull << 30)); },
-     FLI_NO_MEMORY},
+    {"LargerThanTheMachinesMemory", [] { write_sparse("x.fli", true, memory_bytes() + (1ull << 30)); }, FLI_NO_MEMORY},
     {"NoReadPermission",
      [] {
          write_sparse("x.fli", true, 1000);
@@ -221,7 +224,8 @@ TEST_P(FliOpenRefuses, AtOnceWithTheirReason) {
     std::atomic<bool> done{false};
     std::thread watchdog([&] {
         // a FIFO that blocked the open is given a writer, so the test fails instead of hanging
-        for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 200 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!done) close(open("x.fli", O_WRONLY | O_NONBLOCK));
     });
     const int old_fsuid = setfsuid(65534);
@@ -294,9 +298,12 @@ std::set<std::vector<std::uint8_t>> screens_of(const Bytes& bytes) {
     const auto changes = m.hardware.video.generation.load() - start;
     if (timed_out) return ::testing::AssertionFailure() << "the animation did not go on playing";
     if (result != FLI_OK) return ::testing::AssertionFailure() << "fli_play returned " << result;
-    if (m.hardware.keyboard.head != m.hardware.keyboard.tail) return ::testing::AssertionFailure() << "the key is not read";
-    std::vector<std::uint8_t> shown(m.hardware.video.memory.begin(), m.hardware.video.memory.begin() + zelvane::fli::kPixels);
-    for (const auto& rgb : m.hardware.video.dac) shown.insert(shown.end(), rgb.begin(), rgb.end());
+    if (m.hardware.keyboard.head != m.hardware.keyboard.tail)
+        return ::testing::AssertionFailure() << "the key is not read";
+    std::vector<std::uint8_t> shown(m.hardware.video.memory.begin(),
+                                    m.hardware.video.memory.begin() + zelvane::fli::kPixels);
+    for (const auto& rgb : m.hardware.video.dac)
+        shown.insert(shown.end(), rgb.begin(), rgb.end());
     if (!screens.count(shown))
         return ::testing::AssertionFailure() << "the screen and its colours show no picture of the animation";
     if (m.hardware.video.memory[zelvane::fli::kPixels] != 0xA5)

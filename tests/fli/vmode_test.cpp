@@ -8,7 +8,7 @@
 namespace {
 
 class VideoMode : public ::testing::TestWithParam<int> {
-protected:
+  protected:
     void SetUp() override {
         zelvane::MachineOptions options;
         options.start_display = false;

@@ -53,7 +53,9 @@ void start_screen() {
     s.dir = pattern;
 }
 
-zelvane::Machine& screen() { return *state().machine->get(); }
+zelvane::Machine& screen() {
+    return *state().machine->get();
+}
 
 std::string write_input(const char* name, std::span<const std::uint8_t> bytes) {
     std::string path = (state().dir / name).string();
@@ -105,8 +107,7 @@ void expect_one_colour_within(const char* what, Box box, int colour) {
     for (int y = std::max(box.top, 0); y <= std::min(box.bottom, zelvane::kScreenHeight - 1); ++y)
         for (int x = std::max(box.left, 0); x <= std::min(box.right, zelvane::kScreenWidth - 1); ++x) {
             const std::uint8_t p = memory[static_cast<std::size_t>(y) * zelvane::kScreenWidth + x];
-            if (p != kUntouched && p != colour)
-                fault(what, "pixel (%d, %d) in colour %u, not %d", x, y, p, colour);
+            if (p != kUntouched && p != colour) fault(what, "pixel (%d, %d) in colour %u, not %d", x, y, p, colour);
         }
 }
 

@@ -15,7 +15,9 @@ struct Origin {
 };
 constexpr Origin origins[] = {{10, 230}, {30, 200}, {400, 140}, {0, 0}, {630, 470}};
 
-int word_at(std::span<const std::uint8_t> b, std::size_t at) { return b[at] | b[at + 1] << 8; }
+int word_at(std::span<const std::uint8_t> b, std::size_t at) {
+    return b[at] | b[at + 1] << 8;
+}
 
 // Where a picture may draw: its header's size, no wider than its plane rows hold.
 fuzz::Box promised(std::span<const std::uint8_t> file, Origin at) {

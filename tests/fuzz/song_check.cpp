@@ -64,7 +64,8 @@ void check_and_play(const Song& song, SongFormat read_as, const char* what) {
     CheckingChip chip(what);
     FmSynth synth(chip);
     synth.reset(song.format, song.instruments);
-    for (const SongEvent& e : song.events) synth.message(e.status, e.data1, e.data2);
+    for (const SongEvent& e : song.events)
+        synth.message(e.status, e.data1, e.data2);
     synth.all_notes_off();
     synth.restart();
 
@@ -73,7 +74,8 @@ void check_and_play(const Song& song, SongFormat read_as, const char* what) {
     Sequencer sequencer(rendering, kRate);
     sequencer.start(copy, -1);
     std::array<std::int16_t, 2 * kBlockFrames> block{};
-    for (int i = 0; i < kBlocks; ++i) sequencer.render(block);
+    for (int i = 0; i < kBlocks; ++i)
+        sequencer.render(block);
     // every block is filled whole by the chip, whether the song plays on, starts again or has ended
     if (rendering.frames() != std::int64_t(kBlocks) * kBlockFrames)
         fault(what, "the chip rendered a different number of frames", rendering.frames());

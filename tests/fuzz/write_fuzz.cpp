@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // a text of single bytes is as wide as the two agree it is
     bool single_bytes = true;
-    for (const char* p = text; *p; ++p) single_bytes = single_bytes && static_cast<unsigned char>(*p) < 0x80;
+    for (const char* p = text; *p; ++p)
+        single_bytes = single_bytes && static_cast<unsigned char>(*p) < 0x80;
     const int width = Length(text);
     if (single_bytes && end - input->x != width)
         fuzz::fault("Write", "a text of single bytes ended %d pixels on, Length says %d", end - input->x, width);

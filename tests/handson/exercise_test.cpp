@@ -56,9 +56,13 @@ constexpr Rect kArea{kLeft, kTop, kRight, kBottom};
 // The caption lines' rows in the hint window, with a margin round the longest line.
 constexpr Rect kCaptionRows{310, 82, 597, 127};
 
-std::string str(Point p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+std::string str(Point p) {
+    return std::to_string(p.x) + " " + std::to_string(p.y);
+}
 
-Point clamped(Point p) { return {std::clamp(p.x, kLeft, kRight), std::clamp(p.y, kTop, kBottom)}; }
+Point clamped(Point p) {
+    return {std::clamp(p.x, kLeft, kRight), std::clamp(p.y, kTop, kBottom)};
+}
 
 // The outline of the rectangle with corners a and b, in either order.
 bool on_outline(Point a, Point b, int x, int y) {
@@ -68,7 +72,9 @@ bool on_outline(Point a, Point b, int x, int y) {
 }
 
 // The crosshair's two lines through c; c itself is drawn twice in XOR and keeps its colour.
-bool on_crosshair(Point c, int x, int y) { return (x == c.x) != (y == c.y); }
+bool on_crosshair(Point c, int x, int y) {
+    return (x == c.x) != (y == c.y);
+}
 
 // GB2312 bytes of a UTF-8 text: the test's own reading of what the screen must say.
 std::string gb2312(const std::string& utf8) {
@@ -107,7 +113,7 @@ constexpr CaptionText kCaptions[] = {
 
 // A screen of expected colours built from the font file: what the text routine paints.
 class Expected {
-public:
+  public:
     Expected(const fs::path& font, int background) : pixels_(kWidth * 480, background) {
         std::ifstream in(font, std::ios::binary);
         font_.assign(std::istreambuf_iterator<char>(in), {});
@@ -126,7 +132,7 @@ public:
     int operator()(int x, int y) const { return pixels_[y * kWidth + x]; }
     bool font_read() const { return font_.size() > 32 * 94 * 10; }
 
-private:
+  private:
     std::vector<int> pixels_;
     std::string font_;
 };
@@ -169,8 +175,7 @@ testing::AssertionResult unchanged_outside(const std::vector<std::uint8_t>& befo
             if (std::any_of(allowed.begin(), allowed.end(), inside)) continue;
             const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
             if (before[i] == after[i]) continue;
-            if (bad++ < 6)
-                seen << " (" << x << ", " << y << ") " << int(before[i]) << " -> " << int(after[i]) << ";";
+            if (bad++ < 6) seen << " (" << x << ", " << y << ") " << int(before[i]) << " -> " << int(after[i]) << ";";
         }
     if (bad == 0) return testing::AssertionSuccess();
     return testing::AssertionFailure() << bad << " pixels changed:" << seen.str();
@@ -185,7 +190,8 @@ const std::vector<std::string> kAdvance{"click 400 300", "idle"};
 
 std::vector<std::string> repeat(const std::vector<std::string>& what, int times) {
     std::vector<std::string> out;
-    for (int i = 0; i < times; ++i) out.insert(out.end(), what.begin(), what.end());
+    for (int i = 0; i < times; ++i)
+        out.insert(out.end(), what.begin(), what.end());
     return out;
 }
 
@@ -204,7 +210,7 @@ std::vector<std::string> drag(Point from, std::initializer_list<Point> path) {
 
 // A run directory with the real program and data, the stand-ins, and an empty event log.
 class Handson : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "." + info->name();
@@ -254,7 +260,8 @@ protected:
     std::vector<std::string> events() const {
         std::vector<std::string> lines;
         std::ifstream in(events_);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         return lines;
     }
 
@@ -279,7 +286,8 @@ const std::vector<std::string> kMusicStarts{"initsound", "readsong at.dat 0", "p
 
 std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> out;
-    for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+    for (const auto& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
     return out;
 }
 
@@ -311,14 +319,17 @@ TEST_P(HandsonRefuses, WithItsMessageAndStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HandsonRefuses,
-    testing::Values(
-        Refusal{"NoArguments", {}, true, true, "This program should run under TUTORIX.", 1},
-        Refusal{"TokenInMixedCase", {"-Wmz"}, true, true, "This program should run under TUTORIX.", 1},
-        Refusal{"TokenWithoutDash", {"wmz"}, true, true, "This program should run under TUTORIX.", 1},
-        Refusal{"SoundFlagAlone", {"-ns"}, true, true, "This program should run under TUTORIX.", 1},
-        Refusal{"NoVgaCard", {"-wmz"}, false, true,
-                "Graphics error:Graphics hardware not detected\nCheck your VGA card.\n", 1},
-        Refusal{"NoFontFile", {"-wmz"}, true, false, "Error:can't open chinese font!", 0}),
+    testing::Values(Refusal{"NoArguments", {}, true, true, "This program should run under TUTORIX.", 1},
+                    Refusal{"TokenInMixedCase", {"-Wmz"}, true, true, "This program should run under TUTORIX.", 1},
+                    Refusal{"TokenWithoutDash", {"wmz"}, true, true, "This program should run under TUTORIX.", 1},
+                    Refusal{"SoundFlagAlone", {"-ns"}, true, true, "This program should run under TUTORIX.", 1},
+                    Refusal{"NoVgaCard",
+                            {"-wmz"},
+                            false,
+                            true,
+                            "Graphics error:Graphics hardware not detected\nCheck your VGA card.\n",
+                            1},
+                    Refusal{"NoFontFile", {"-wmz"}, true, false, "Error:can't open chinese font!", 0}),
     zelvane::test::case_name);
 
 // ---------------------------------------------------------------------------------------------
@@ -330,7 +341,7 @@ TEST_F(Handson, FirstScreenShowsWindowsPicturesExitButtonAndFirstCaption) {
     ASSERT_TRUE(s);
     ASSERT_TRUE(steps(*s, {"idle", "mode 12"}));
 
-    EXPECT_EQ(pixel(*s, 0, 0), 5);     // the background shows round the title window
+    EXPECT_EQ(pixel(*s, 0, 0), 5); // the background shows round the title window
     EXPECT_EQ(pixel(*s, 639, 479), 5);
     EXPECT_EQ(pixel(*s, 200, 10), 1);  // title window's title bar
     EXPECT_EQ(pixel(*s, 250, 190), 1); // work window's title bar
@@ -350,7 +361,8 @@ TEST_F(Handson, FirstScreenShowsWindowsPicturesExitButtonAndFirstCaption) {
     EXPECT_TRUE(shows(*s, Rect{544, 426, 596, 443}, std::cref(label)));
     int icon_pixels = 0;
     for (int y = 386; y <= 422; ++y)
-        for (int x = 553; x <= 588; ++x) icon_pixels += pixel(*s, x, y) != 7;
+        for (int x = 553; x <= 588; ++x)
+            icon_pixels += pixel(*s, x, y) != 7;
     EXPECT_GT(icon_pixels, 100);
 
     // The pointer shows at the wait and may go anywhere.
@@ -436,14 +448,14 @@ TEST_P(HandsonBox, LeavesExactlyTheBoxInDarkGrey) {
 
     // dragging: the crosshair is gone and only the band to the pointer shows (white XOR grey)
     ASSERT_TRUE(steps(*s, {"press", "idle"}));
-    for (Point p : c.path) ASSERT_TRUE(steps(*s, {"move " + str(p), "idle"}));
+    for (Point p : c.path)
+        ASSERT_TRUE(steps(*s, {"move " + str(p), "idle"}));
     const Point end = clamped(c.path.empty() ? c.press : c.path.back());
     EXPECT_EQ(s->machine().hardware.mouse.x, end.x);
     EXPECT_EQ(s->machine().hardware.mouse.y, end.y);
     // (when the pointer never moved no band was drawn)
-    EXPECT_TRUE(shows(*s, kArea, [&](int x, int y) {
-        return !c.path.empty() && on_outline(c.press, end, x, y) ? 8 : 7;
-    }));
+    EXPECT_TRUE(
+        shows(*s, kArea, [&](int x, int y) { return !c.path.empty() && on_outline(c.press, end, x, y) ? 8 : 7; }));
 
     // released: the box in colour 8, under the thickness step's first crosshair
     ASSERT_TRUE(steps(*s, {"release", "idle"}));
@@ -461,8 +473,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BoxDrag{"DownAndRight", {100, 250}, {{150, 300}, {180, 310}, {220, 380}}},
                     BoxDrag{"UpAndLeft", {220, 380}, {{150, 300}, {130, 330}, {100, 250}}},
                     BoxDrag{"ClickWithoutMovingGivesAPoint", {150, 300}, {}},
-                    BoxDrag{"BackOverTheAnchorKeepsNoTrace", {150, 300},
-                            {{200, 350}, {150, 300}, {120, 260}}},
+                    BoxDrag{"BackOverTheAnchorKeepsNoTrace", {150, 300}, {{200, 350}, {150, 300}, {120, 260}}},
                     BoxDrag{"PointerHeldInsideTheArea", {250, 400}, {{600, 470}, {-20, 5}}}),
     zelvane::test::case_name);
 
@@ -479,9 +490,12 @@ struct DrawCase {
 
 std::vector<std::string> gesture(Gesture g, Point from, Point to) {
     switch (g) {
-    case Gesture::Tap: return {"tap " + str(from), "idle"};
-    case Gesture::Click: return {"click " + str(from), "idle"};
-    case Gesture::Held: return drag(from, {to});
+    case Gesture::Tap:
+        return {"tap " + str(from), "idle"};
+    case Gesture::Click:
+        return {"click " + str(from), "idle"};
+    case Gesture::Held:
+        return drag(from, {to});
     }
     return {};
 }
@@ -558,9 +572,7 @@ TEST_F(Handson, RightButtonMovesNothingAndDoesNotEndTheBox) {
     auto s = start({"-wmz", "-ns"});
     ASSERT_TRUE(s);
     ASSERT_TRUE(steps(*s, joined({{"idle"}, repeat(kAdvance, 7), {"move 100 250", "idle"}})));
-    const auto crosshair_at = [](Point c) {
-        return [c](int x, int y) { return on_crosshair(c, x, y) ? 0 : 7; };
-    };
+    const auto crosshair_at = [](Point c) { return [c](int x, int y) { return on_crosshair(c, x, y) ? 0 : 7; }; };
 
     ASSERT_TRUE(steps(*s, {"press right", "idle", "move 200 350", "idle"}));
     EXPECT_TRUE(shows(*s, kArea, crosshair_at({100, 250})));
@@ -598,13 +610,13 @@ TEST_F(Handson, ResultWindowAndPictureFollowTheDrawing) {
     plain_pictures();
     auto s = start({"-wmz", "-ns"});
     ASSERT_TRUE(s);
-    ASSERT_TRUE(steps(*s, joined({{"idle"}, repeat(kAdvance, 7), drag({100, 250}, {{200, 350}}),
-                                  drag({250, 260}, {{250, 330}})})));
+    ASSERT_TRUE(steps(
+        *s, joined({{"idle"}, repeat(kAdvance, 7), drag({100, 250}, {{200, 350}}), drag({250, 260}, {{250, 330}})})));
     EXPECT_TRUE(shows_caption(*s, 10));
-    EXPECT_EQ(pixel(*s, 200, 225), 1);                                       // its title bar
+    EXPECT_EQ(pixel(*s, 200, 225), 1);                                            // its title bar
     EXPECT_TRUE(shows(*s, Rect{68, 239, 323, 457}, [](int, int) { return 14; })); // the picture
-    EXPECT_EQ(pixel(*s, 324, 300), 7);                                       // the window's face beside it
-    EXPECT_EQ(pixel(*s, 332, 300), 0);                                       // the window's right edge
+    EXPECT_EQ(pixel(*s, 324, 300), 7);                                            // the window's face beside it
+    EXPECT_EQ(pixel(*s, 332, 300), 0);                                            // the window's right edge
 }
 
 struct Leaving {
@@ -642,14 +654,13 @@ TEST_P(HandsonLeaves, ClosesGraphicsWithTheFarewellSound) {
     EXPECT_EQ(events(), joined({kMusicStarts, repeat({"s kyrl.dat"}, clicks), farewell}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HandsonLeaves,
-    testing::Values(Leaving{"ExitButtonAtTheFirstCaption", 1, {"press"}},
-                    Leaving{"EscAtTheFirstCaption", 1, {"move 400 300", "key Esc"}},
-                    Leaving{"EscAfterAStrayKey", 4, {"move 400 300", "key a", "key Esc"}},
-                    Leaving{"ExitButtonAfterTheDrawing", 10, {"press"}},
-                    Leaving{"EscAfterTheDrawing", 11, {"move 400 300", "key Esc"}}),
-    zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Cases, HandsonLeaves,
+                         testing::Values(Leaving{"ExitButtonAtTheFirstCaption", 1, {"press"}},
+                                         Leaving{"EscAtTheFirstCaption", 1, {"move 400 300", "key Esc"}},
+                                         Leaving{"EscAfterAStrayKey", 4, {"move 400 300", "key a", "key Esc"}},
+                                         Leaving{"ExitButtonAfterTheDrawing", 10, {"press"}},
+                                         Leaving{"EscAfterTheDrawing", 11, {"move 400 300", "key Esc"}}),
+                         zelvane::test::case_name);
 
 // ---------------------------------------------------------------------------------------------
 // One press, one step; keys during the drawing.
@@ -669,8 +680,11 @@ TEST_F(Handson, HeldButtonAdvancesOneCaptionOnly) {
 TEST_F(Handson, PlayerStartsOnlyOnceTheLastClickIsReleased) {
     auto s = start({"-wmz"});
     ASSERT_TRUE(s);
-    ASSERT_TRUE(steps(*s, joined({{"idle"}, repeat(kAdvance, 7), drag({100, 250}, {{200, 350}}),
-                                  drag({250, 260}, {{250, 330}}), repeat(kAdvance, 2)})));
+    ASSERT_TRUE(steps(*s, joined({{"idle"},
+                                  repeat(kAdvance, 7),
+                                  drag({100, 250}, {{200, 350}}),
+                                  drag({250, 260}, {{250, 330}}),
+                                  repeat(kAdvance, 2)})));
     ASSERT_TRUE(steps(*s, {"move 400 300", "press", "idle"}));
     EXPECT_FALSE(s->run("running animview")); // the music has stopped; the button is still down
     EXPECT_EQ(events(), joined({kMusicStarts, repeat({"s kyrl.dat"}, 10), {"stopsong", "quitsound"}}));
@@ -723,9 +737,8 @@ class HandsonSession : public Handson, public testing::WithParamInterface<const 
 
 TEST_P(HandsonSession, ScriptHolds) {
     const std::string script = std::string(SESSIONS_DIR) + "/" + GetParam() + ".steps";
-    const zelvane::test::DriveRun run =
-        zelvane::test::run_drive({DRIVE_TOOL, "-C", dir_.string(), "-s", script, "--", "handson", "-wmz"},
-                                 dir_ / "drive.out");
+    const zelvane::test::DriveRun run = zelvane::test::run_drive(
+        {DRIVE_TOOL, "-C", dir_.string(), "-s", script, "--", "handson", "-wmz"}, dir_ / "drive.out");
     EXPECT_EQ(run.status, 0) << run.output;
 }
 

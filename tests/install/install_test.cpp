@@ -25,9 +25,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The programs of the package as they are built into the run directory.
-constexpr const char* kPrograms[] = {"tutorix", "modtour",         "handson",       "animview",   "open",
-                                     "ending",  "play",            "s",             "zelvane-display",
-                                     "zelvane-drive", "zelvane-web"};
+constexpr const char* kPrograms[] = {"tutorix", "modtour", "handson",         "animview",      "open",       "ending",
+                                     "play",    "s",       "zelvane-display", "zelvane-drive", "zelvane-web"};
 constexpr const char* kCleanPath = "/usr/bin:/bin";
 
 struct Ran {
@@ -42,23 +41,28 @@ Ran run(const std::string& command) {
     if (pipe == nullptr) return ran;
     std::array<char, 4096> chunk{};
     std::size_t n;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) ran.output.append(chunk.data(), n);
+    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
+        ran.output.append(chunk.data(), n);
     const int status = pclose(pipe);
     ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return ran;
 }
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
 
 std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool is_executable_file(const fs::path& p) { return fs::is_regular_file(p) && access(p.c_str(), X_OK) == 0; }
+bool is_executable_file(const fs::path& p) {
+    return fs::is_regular_file(p) && access(p.c_str(), X_OK) == 0;
+}
 
 class Installed : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         root_dir_ = std::make_unique<zelvane::test::TempDir>("zelvane-install");
         root_ = root_dir_->path();
@@ -138,7 +142,7 @@ TEST_F(Installed, DesktopEntryStartsTheCommandByItsFullPathWithTheIcon) {
 enum class Reached { ByPath, ThroughALink };
 
 class Command : public Installed, public ::testing::WithParamInterface<Reached> {
-protected:
+  protected:
     fs::path command() {
         if (GetParam() == Reached::ByPath) return bin() / "zelvane";
         const fs::path link = root_ / "home-bin" / "zelvane";
@@ -182,7 +186,8 @@ Screen screen_of(const zelvane::Machine& m) {
     Screen s;
     s.memory.assign(m.hardware.video.memory.begin(), m.hardware.video.memory.end());
     s.palette = m.hardware.video.palette;
-    for (int i = 0; i < 16; ++i) s.dac[i] = m.hardware.video.dac[m.hardware.video.palette[i]];
+    for (int i = 0; i < 16; ++i)
+        s.dac[i] = m.hardware.video.dac[m.hardware.video.palette[i]];
     return s;
 }
 
@@ -196,7 +201,9 @@ std::unique_ptr<zelvane::drive::Session> start(const std::string& dir, const std
     return session;
 }
 
-void expect_held(const zelvane::drive::StepResult& r, const char* step) { EXPECT_TRUE(r) << step << ": " << r.message; }
+void expect_held(const zelvane::drive::StepResult& r, const char* step) {
+    EXPECT_TRUE(r) << step << ": " << r.message;
+}
 
 TEST_F(Installed, LauncherReachesItsMenuAndStartsALessonFoundBesideIt) {
     setenv("PATH", kCleanPath, 1);
@@ -228,7 +235,8 @@ TEST_F(Installed, LauncherReachesItsMenuAndStartsALessonFoundBesideIt) {
 
 TEST_F(Installed, TheWebServerFindsTheInstalledData) {
     // started from the root directory with a clean PATH, it names where the courseware is and ends on SIGTERM
-    const Ran served = zelvane(programs() / "zelvane-web", "--listen 127.0.0.1:0 & pid=$!; sleep 0.5; kill $pid; wait $pid");
+    const Ran served =
+        zelvane(programs() / "zelvane-web", "--listen 127.0.0.1:0 & pid=$!; sleep 0.5; kill $pid; wait $pid");
     EXPECT_NE(served.output.find("open http://127.0.0.1:"), std::string::npos) << served.output;
     EXPECT_NE(served.output.find("courseware from " + fs::weakly_canonical(data()).string()), std::string::npos)
         << served.output;

@@ -57,14 +57,12 @@ struct Button {
 };
 constexpr int kLeft = 200, kRight = 450;
 const Button kButtons[4] = {
-    {150, 200, "\xBD\xCC\xD1\xA7\xC6\xAA\xA3\xBA\xC8\xCF\xCA\xB6\xA3\xB3\xA3\xC4\xA3\xD3", 253, 167,
-     "open -wmz", "open"},
-    {230, 280, "\xBD\xCC\xD1\xA7\xC6\xAA\xA3\xBA\xD1\xA7\xBB\xE1\xBD\xA8\xC4\xA3\xD0\xCD", 253, 247,
-     "modtour -wmz", "modtour"},
-    {310, 360, "\xCA\xB5\xD3\xC3\xC6\xAA\xA3\xBA\xCA\xB5\xCA\xB1\xD6\xC6\xD7\xF7", 261, 327, "handson -wmz",
-     "handson"},
-    {390, 440, "\xCA\xB5\xD3\xC3\xC6\xAA\xA3\xBA\xCC\xE2\xC4\xBF\xB2\xE2\xCA\xD4", 261, 407, "ending -wmz",
-     "ending"},
+    {150, 200, "\xBD\xCC\xD1\xA7\xC6\xAA\xA3\xBA\xC8\xCF\xCA\xB6\xA3\xB3\xA3\xC4\xA3\xD3", 253, 167, "open -wmz",
+     "open"},
+    {230, 280, "\xBD\xCC\xD1\xA7\xC6\xAA\xA3\xBA\xD1\xA7\xBB\xE1\xBD\xA8\xC4\xA3\xD0\xCD", 253, 247, "modtour -wmz",
+     "modtour"},
+    {310, 360, "\xCA\xB5\xD3\xC3\xC6\xAA\xA3\xBA\xCA\xB5\xCA\xB1\xD6\xC6\xD7\xF7", 261, 327, "handson -wmz", "handson"},
+    {390, 440, "\xCA\xB5\xD3\xC3\xC6\xAA\xA3\xBA\xCC\xE2\xC4\xBF\xB2\xE2\xCA\xD4", 261, 407, "ending -wmz", "ending"},
 };
 
 // Where the fake lessons put their green square.
@@ -74,7 +72,7 @@ constexpr int kMarkX = 610, kMarkY = 20;
 // else), links to the real data files and the fake programs, minus what a test leaves out.
 // (under the build tree, where the programs can be hard links of the build's own)
 class RunDir : public zelvane::test::RunDir {
-public:
+  public:
     explicit RunDir(const std::set<std::string>& leave_out = {})
         : zelvane::test::RunDir("run", fs::path(ZELVANE_BIN_DIR) / "tests" / "launcher") {
         using zelvane::test::Placed;
@@ -98,8 +96,7 @@ public:
     }
 };
 
-std::unique_ptr<Session> start(const RunDir& dir, const std::vector<std::string>& args,
-                               Options options = {}) {
+std::unique_ptr<Session> start(const RunDir& dir, const std::vector<std::string>& args, Options options = {}) {
     setenv("ZELVANE_MUSIC_LOG", dir.journal_path().c_str(), 1);
     std::vector<std::string> command = {"tutorix"};
     command.insert(command.end(), args.begin(), args.end());
@@ -146,8 +143,7 @@ std::string button_problem(const Video& v, const Button& b, int caption_colour) 
             return why.str();
         }
 
-    const int face_left = kLeft + 2, face_top = b.top + 2, face_right = kRight - 2,
-              face_bottom = b.bottom - 2;
+    const int face_left = kLeft + 2, face_top = b.top + 2, face_right = kRight - 2, face_bottom = b.bottom - 2;
     const int width = face_right - face_left + 1;
     std::vector<int> face(static_cast<std::size_t>(width) * (face_bottom - face_top + 1), 7);
     std::ifstream font(fs::path(ZELVANE_RUN_DIR) / "hzk16", std::ios::binary);
@@ -157,8 +153,8 @@ std::string button_problem(const Video& v, const Button& b, int caption_colour) 
         for (int r = 0; r < 16; ++r)
             for (int c = 0; c < 16; ++c)
                 if (bits[2 * r + c / 8] & (0x80 >> (c % 8)))
-                    face[static_cast<std::size_t>(b.caption_y + r - face_top) * width + b.caption_x + 17 * k +
-                         c - face_left] = caption_colour;
+                    face[static_cast<std::size_t>(b.caption_y + r - face_top) * width + b.caption_x + 17 * k + c -
+                         face_left] = caption_colour;
     }
     for (int y = face_top; y <= face_bottom; ++y)
         for (int x = face_left; x <= face_right; ++x) {
@@ -217,8 +213,7 @@ TEST_P(LauncherOption, ActsOnTheFirstArgumentComparedExactly) {
     case Outcome::About:
     case Outcome::Help:
         STEP(*s, "exit 0");
-        EXPECT_EQ(s->output(),
-                  c.outcome == Outcome::About ? kAbout : help_for((dir.path() / "tutorix").string()));
+        EXPECT_EQ(s->output(), c.outcome == Outcome::About ? kAbout : help_for((dir.path() / "tutorix").string()));
         EXPECT_EQ(dir.journal(), Lines{}) << "nothing may run before the text";
         STEP(*s, "mode 03");
         break;
@@ -241,10 +236,8 @@ TEST_P(LauncherOption, ActsOnTheFirstArgumentComparedExactly) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, LauncherOption,
     ::testing::Values(
-        OptionCase{"DashAbout", {"-about"}, Outcome::About},
-        OptionCase{"SlashAbout", {"/about"}, Outcome::About},
-        OptionCase{"SlashABOUT", {"/ABOUT"}, Outcome::About},
-        OptionCase{"DashABOUT", {"-ABOUT"}, Outcome::About},
+        OptionCase{"DashAbout", {"-about"}, Outcome::About}, OptionCase{"SlashAbout", {"/about"}, Outcome::About},
+        OptionCase{"SlashABOUT", {"/ABOUT"}, Outcome::About}, OptionCase{"DashABOUT", {"-ABOUT"}, Outcome::About},
         OptionCase{"AboutBeforeNosound", {"-about", "-nosound"}, Outcome::About},
         OptionCase{"DashQuestion", {"-?"}, Outcome::Help}, OptionCase{"SlashQuestion", {"/?"}, Outcome::Help},
         OptionCase{"SlashH", {"/H"}, Outcome::Help}, OptionCase{"SlashSmallH", {"/h"}, Outcome::Help},
@@ -256,8 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"SlashNosound", {"/nosound"}, Outcome::Quiet},
         OptionCase{"NosoundBeforeHelp", {"-nosound", "/?"}, Outcome::Quiet},
         OptionCase{"NoArgument", {}, Outcome::Music}, OptionCase{"EmptyArgument", {""}, Outcome::Music},
-        OptionCase{"UnknownWord", {"lesson"}, Outcome::Music},
-        OptionCase{"CapitalisedHelp", {"/Help"}, Outcome::Music},
+        OptionCase{"UnknownWord", {"lesson"}, Outcome::Music}, OptionCase{"CapitalisedHelp", {"/Help"}, Outcome::Music},
         OptionCase{"CapitalisedAbout", {"-About"}, Outcome::Music},
         OptionCase{"MixedCaseNosound", {"-NoSound"}, Outcome::Music},
         OptionCase{"DashHelpIsNoForm", {"-help"}, Outcome::Music},
@@ -468,10 +460,8 @@ INSTANTIATE_TEST_SUITE_P(
         MissCase{"BetweenTwoButtons", {"click 325 215"}}, MissCase{"BesideTheMenu", {"click 100 100"}},
         MissCase{"WithTheRightButton", {"click 325 175 right"}},
         MissCase{"WithTheMiddleButton", {"click 325 175 middle"}},
-        MissCase{"WithBothButtons",
-                 {"move 325 175", "press right", "press left", "release left", "release right"}},
-        MissCase{"HeldFromOutsideOntoAButton",
-                 {"move 100 100", "press left", "move 325 175", "idle", "release left"}}),
+        MissCase{"WithBothButtons", {"move 325 175", "press right", "press left", "release left", "release right"}},
+        MissCase{"HeldFromOutsideOntoAButton", {"move 100 100", "press left", "move 325 175", "idle", "release left"}}),
     zelvane::test::case_name);
 
 // How a press reaches the menu: tapped (press and release both before the menu looks), clicked
@@ -504,21 +494,18 @@ TEST_P(LauncherPress, ChoosesTheButtonWhereThePressWasMade) {
 
 INSTANTIATE_TEST_SUITE_P(
     TapsClicksAndHeldButtons, LauncherPress,
-    ::testing::Values(PressCase{"TapOnOpen", {"tap 325 175"}, "open -wmz -ns"},
-                      PressCase{"TapOnModtour", {"tap 201 231"}, "modtour -wmz -ns"},
-                      PressCase{"TapOnHandson", {"tap 449 359"}, "handson -wmz -ns"},
-                      PressCase{"TapOnEnding", {"tap 325 415"}, "ending -wmz -ns"},
-                      PressCase{"ClickOnEnding", {"click 325 415"}, "ending -wmz -ns"},
-                      PressCase{"HeldOnHandson", {"move 325 335", "press", "idle", "release"}, "handson -wmz -ns"},
-                      PressCase{"PressedOnOpenReleasedBeside",
-                                {"move 325 175", "press", "move 100 100", "release"},
-                                "open -wmz -ns"},
-                      PressCase{"TapOnABorder", {"tap 200 175"}, nullptr},
-                      PressCase{"TapBesideTheMenu", {"tap 100 100"}, nullptr},
-                      PressCase{"TapWithTheRightButton", {"tap 325 175 right"}, nullptr},
-                      PressCase{"TapWhileTheRightButtonIsHeld",
-                                {"move 325 175", "press right", "tap 325 175", "release right"},
-                                nullptr}),
+    ::testing::Values(
+        PressCase{"TapOnOpen", {"tap 325 175"}, "open -wmz -ns"},
+        PressCase{"TapOnModtour", {"tap 201 231"}, "modtour -wmz -ns"},
+        PressCase{"TapOnHandson", {"tap 449 359"}, "handson -wmz -ns"},
+        PressCase{"TapOnEnding", {"tap 325 415"}, "ending -wmz -ns"},
+        PressCase{"ClickOnEnding", {"click 325 415"}, "ending -wmz -ns"},
+        PressCase{"HeldOnHandson", {"move 325 335", "press", "idle", "release"}, "handson -wmz -ns"},
+        PressCase{"PressedOnOpenReleasedBeside", {"move 325 175", "press", "move 100 100", "release"}, "open -wmz -ns"},
+        PressCase{"TapOnABorder", {"tap 200 175"}, nullptr}, PressCase{"TapBesideTheMenu", {"tap 100 100"}, nullptr},
+        PressCase{"TapWithTheRightButton", {"tap 325 175 right"}, nullptr},
+        PressCase{
+            "TapWhileTheRightButtonIsHeld", {"move 325 175", "press right", "tap 325 175", "release right"}, nullptr}),
     [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
 // The tap that ends a lesson is over before the menu comes back: the menu starts nothing, and
@@ -642,18 +629,16 @@ TEST_P(LauncherFailure, SaysWhyStopsTheMusicAndEnds) {
     STEP(*s, "mode 03");
 }
 
-const std::string kNoVga =
-    std::string("Graphics error:") + grapherrormsg(grNotDetected) + "\nCheck your VGA card.\n";
+const std::string kNoVga = std::string("Graphics error:") + grapherrormsg(grNotDetected) + "\nCheck your VGA card.\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Missing, LauncherFailure,
-    ::testing::Values(
-        FailureCase{"Mouse", true, false, true, true, "Mouse Driver not found,exiting...\n", 1},
-        FailureCase{"MouseQuiet", false, false, true, true, "Mouse Driver not found,exiting...\n", 1},
-        FailureCase{"Vga", true, true, false, true, kNoVga, 1},
-        FailureCase{"VgaQuiet", false, true, false, true, kNoVga, 1},
-        FailureCase{"Font", true, true, true, false, "Error:can't open chinese font!", 0},
-        FailureCase{"FontQuiet", false, true, true, false, "Error:can't open chinese font!", 0}),
+    ::testing::Values(FailureCase{"Mouse", true, false, true, true, "Mouse Driver not found,exiting...\n", 1},
+                      FailureCase{"MouseQuiet", false, false, true, true, "Mouse Driver not found,exiting...\n", 1},
+                      FailureCase{"Vga", true, true, false, true, kNoVga, 1},
+                      FailureCase{"VgaQuiet", false, true, false, true, kNoVga, 1},
+                      FailureCase{"Font", true, true, true, false, "Error:can't open chinese font!", 0},
+                      FailureCase{"FontQuiet", false, true, true, false, "Error:can't open chinese font!", 0}),
     zelvane::test::case_name);
 
 TEST(LauncherStart, MissingPlayOrLessonIsReportedByTheInterpreterAndTheMenuGoesOn) {
@@ -692,8 +677,7 @@ TEST_P(LauncherJourney, PlaysThroughWithTheRealPrograms) {
     const Journey& j = GetParam();
     std::vector<std::string> words = {DRIVE_TOOL, "-C", ZELVANE_RUN_DIR};
     words.insert(words.end(), j.driver_options.begin(), j.driver_options.end());
-    words.insert(words.end(),
-                 {"-s", std::string(SESSIONS_DIR) + "/" + j.script + ".steps", "--", "./tutorix"});
+    words.insert(words.end(), {"-s", std::string(SESSIONS_DIR) + "/" + j.script + ".steps", "--", "./tutorix"});
     words.insert(words.end(), j.args.begin(), j.args.end());
     unsetenv("ZELVANE_MUSIC_LOG");
     // what the driver says goes to a file of this case's own: the cases may run side by side

@@ -32,7 +32,8 @@ using lesson::use_fixtures;
 
 std::vector<Text> captions(const std::vector<std::string>& lines) {
     std::vector<Text> texts;
-    for (std::size_t i = 0; i < lines.size(); ++i) texts.push_back({70, 70 + 30 * static_cast<int>(i), lines[i]});
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        texts.push_back({70, 70 + 30 * static_cast<int>(i), lines[i]});
     return texts;
 }
 
@@ -74,17 +75,16 @@ const char kRefused[] = "This program should run under TUTORIX.";
 const char kNoFont[] = "Error:can't open chinese font!";
 const char kNoVga[] = "Graphics error:Graphics hardware not detected\nCheck your VGA card.\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ModtourLaunch,
-    testing::Values(LaunchCase{"NoArgument", {}, true, true, 1, kRefused},
-                    LaunchCase{"TokenInMixedCase", {"-WmZ"}, true, true, 1, kRefused},
-                    LaunchCase{"TokenWithoutDash", {"wmz"}, true, true, 1, kRefused},
-                    LaunchCase{"TokenSecond", {"-ns", "-wmz"}, true, true, 1, kRefused},
-                    LaunchCase{"RefusedBeforeTheFontIsLookedFor", {}, false, false, 1, kRefused},
-                    LaunchCase{"FontMissing", {"-wmz"}, false, true, 0, kNoFont},
-                    LaunchCase{"FontLookedForBeforeGraphics", {"-WMZ"}, false, false, 0, kNoFont},
-                    LaunchCase{"NoVgaCard", {"-wmz"}, true, false, 1, kNoVga}),
-    zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Cases, ModtourLaunch,
+                         testing::Values(LaunchCase{"NoArgument", {}, true, true, 1, kRefused},
+                                         LaunchCase{"TokenInMixedCase", {"-WmZ"}, true, true, 1, kRefused},
+                                         LaunchCase{"TokenWithoutDash", {"wmz"}, true, true, 1, kRefused},
+                                         LaunchCase{"TokenSecond", {"-ns", "-wmz"}, true, true, 1, kRefused},
+                                         LaunchCase{"RefusedBeforeTheFontIsLookedFor", {}, false, false, 1, kRefused},
+                                         LaunchCase{"FontMissing", {"-wmz"}, false, true, 0, kNoFont},
+                                         LaunchCase{"FontLookedForBeforeGraphics", {"-WMZ"}, false, false, 0, kNoFont},
+                                         LaunchCase{"NoVgaCard", {"-wmz"}, true, false, 1, kNoVga}),
+                         zelvane::test::case_name);
 
 // ---------------------------------------------------------------------------------------------
 
@@ -108,8 +108,9 @@ TEST_P(ModtourSound, PlaysOnlyWithoutTheNoSoundFlag) {
     HOLD(*s, "move 570 410");
     HOLD(*s, "press");
     HOLD(*s, "exit 0");
-    const std::vector<std::string> played{"initsound",  "readsong xm.dat 0",      "playsong -1", "s kyrl.dat face=raised",
-                                          "stopsong",   "quitsound",              "s water.dat face=pressed"};
+    const std::vector<std::string> played{
+        "initsound", "readsong xm.dat 0",       "playsong -1", "s kyrl.dat face=raised", "stopsong",
+        "quitsound", "s water.dat face=pressed"};
     EXPECT_EQ(run.log(), GetParam().music ? played : std::vector<std::string>{});
 }
 
@@ -134,21 +135,35 @@ TEST(ModtourScreen, StartUpDrawsTheWindowsPanelDecorationAndExitButton) {
     EXPECT_TRUE(lesson::shows_dots(*s, {{5, 5, 1}, {634, 21, 1}, {304, 154, 1}, {555, 170, 1}, {430, 280, kFace}}));
     const Font font(run.read("hzk16"));
     EXPECT_TRUE(lesson::shows_texts(*s, font, {7, 5, 619, 20},
-                                    {{7, 5, "\xA3\xDA\xA3\xE5\xA3\xEC\xA3\xF6\xA3\xE1\xA3\xEE\xA3\xE5\xA3\xAD\xA3\xAD"
-                                            "\xC8\xFD\xCE\xAC\xB6\xAF\xBB\xAD\xD6\xC6\xD7\xF7\xBD\xCC\xD1\xA7\xC8\xED"
-                                            "\xBC\xFE\xB3\xF5\xBC\xB6\xC6\xAA"}},
+                                    {{7, 5,
+                                      "\xA3\xDA\xA3\xE5\xA3\xEC\xA3\xF6\xA3\xE1\xA3\xEE\xA3\xE5\xA3\xAD\xA3\xAD"
+                                      "\xC8\xFD\xCE\xAC\xB6\xAF\xBB\xAD\xD6\xC6\xD7\xF7\xBD\xCC\xD1\xA7\xC8\xED"
+                                      "\xBC\xFE\xB3\xF5\xBC\xB6\xC6\xAA"}},
                                     15, 1));
-    EXPECT_TRUE(lesson::shows_texts(*s, font, {306, 154, 540, 170}, {{306, 154, "\xC8\xFD\xCE\xAC\xD6\xC6\xD7\xF7\xCA\xBE\xC0\xFD"}}, 15, 1));
+    EXPECT_TRUE(lesson::shows_texts(*s, font, {306, 154, 540, 170},
+                                    {{306, 154, "\xC8\xFD\xCE\xAC\xD6\xC6\xD7\xF7\xCA\xBE\xC0\xFD"}}, 15, 1));
     // the caption panel: dark left and top edges, white right edge and slanted bottom edge
-    EXPECT_TRUE(lesson::shows_dots(*s, {{50, 135, 8}, {145, 50, 8}, {50, 50, 8}, {240, 50, 15}, {240, 110, 15},
-                                {145, 195, 15}, {50, 220, 15}, {240, 171, kFace}}));
+    EXPECT_TRUE(lesson::shows_dots(*s, {{50, 135, 8},
+                                        {145, 50, 8},
+                                        {50, 50, 8},
+                                        {240, 50, 15},
+                                        {240, 110, 15},
+                                        {145, 195, 15},
+                                        {50, 220, 15},
+                                        {240, 171, kFace}}));
     // the decoration's block at (10, 230)
-    EXPECT_TRUE(lesson::shows_dots(*s, {{10, 230, kDecorationColour}, {41, 249, kDecorationColour},
-                                {42, 240, kFace}, {20, 250, kFace}}));
+    EXPECT_TRUE(lesson::shows_dots(
+        *s, {{10, 230, kDecorationColour}, {41, 249, kDecorationColour}, {42, 240, kFace}, {20, 250, kFace}}));
     // the raised exit button over the picture window's corner, its icon and its label
-    EXPECT_TRUE(lesson::shows_dots(*s, {{541, 381, 15}, {552, 392, kFace}, {600, 445, 0}, {599, 444, 8},
-                                {553, 387, kIconColour}, {588, 423, kIconColour}, {589, 400, kFace}}));
-    EXPECT_TRUE(lesson::shows_texts(*s, font, {546, 425, 597, 443}, {{546, 427, "\xCD\xCB\xA1\xA1\xB3\xF6"}}, 0, kFace));
+    EXPECT_TRUE(lesson::shows_dots(*s, {{541, 381, 15},
+                                        {552, 392, kFace},
+                                        {600, 445, 0},
+                                        {599, 444, 8},
+                                        {553, 387, kIconColour},
+                                        {588, 423, kIconColour},
+                                        {589, 400, kFace}}));
+    EXPECT_TRUE(
+        lesson::shows_texts(*s, font, {546, 425, 597, 443}, {{546, 427, "\xCD\xCB\xA1\xA1\xB3\xF6"}}, 0, kFace));
     // the first step's caption, the last line ending in the extra code
     EXPECT_TRUE(lesson::shows_texts(*s, font, kCaptionPanel,
                                     captions({"\xCE\xD2\xC3\xC7\xCF\xC8\xC0\xB4\xD1\xA7\xCF\xB0\xD6\xC6\xD7\xF7",
@@ -175,9 +190,11 @@ TEST(ModtourScreen, HourglassShowsThroughThePauseBeforeTheButtonAndPanel) {
         return mouse.visible >= 0 && zelvane::test::pointer_picture(mouse.shape, 6) == looks;
     };
     ASSERT_TRUE(lesson::wait_until([&] { return shows(zelvane::test::kHourglass); }));
-    EXPECT_TRUE(lesson::shows_dots(*s, {{304, 154, 1}, {10, 230, kDecorationColour}, // windows and decoration
-                                        {541, 381, kFace}, {570, 381, kFace},         // no button yet
-                                        {145, 50, kFace}}));                          // nor panel
+    EXPECT_TRUE(lesson::shows_dots(*s, {{304, 154, 1},
+                                        {10, 230, kDecorationColour}, // windows and decoration
+                                        {541, 381, kFace},
+                                        {570, 381, kFace},   // no button yet
+                                        {145, 50, kFace}})); // nor panel
     HOLD(*s, "idle");
     EXPECT_TRUE(shows(zelvane::test::kHand));
     EXPECT_TRUE(lesson::shows_dots(*s, {{541, 381, 15}, {570, 381, 15}, {145, 50, 8}}));
@@ -201,7 +218,8 @@ TEST_P(ModtourStep, ShowsItsCaptionAloneAndThePictureItsOrderLeaves) {
     use_fixtures(run);
     auto s = run.start({"-wmz", "-ns"});
     ASSERT_TRUE(s);
-    for (int i = 1; i < c.step; ++i) advance(*s);
+    for (int i = 1; i < c.step; ++i)
+        advance(*s);
     HOLD(*s, "idle");
     const Font font(run.read("hzk16"));
     EXPECT_TRUE(lesson::shows_texts(*s, font, kCaptionPanel, captions(c.lines), kInk, kFace));
@@ -209,7 +227,7 @@ TEST_P(ModtourStep, ShowsItsCaptionAloneAndThePictureItsOrderLeaves) {
     EXPECT_EQ(pixel(*s, kInLargeOnly[0], kInLargeOnly[1]), c.in_large_only);
     EXPECT_EQ(pixel(*s, 541, 381), c.corner);
     EXPECT_EQ(pixel(*s, 552, 392), c.corner == 15 ? kFace : 0); // the window's black bottom edge once redrawn
-    EXPECT_EQ(pixel(*s, 570, 381), 15);                          // the rest of the button stays
+    EXPECT_EQ(pixel(*s, 570, 381), 15);                         // the rest of the button stays
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,35 +236,49 @@ INSTANTIATE_TEST_SUITE_P(
         // 我们先来学习制作 / 立方体。请看我 / 的示例。 and the extra code: the window stays empty
         StepCase{1,
                  {"\xCE\xD2\xC3\xC7\xCF\xC8\xC0\xB4\xD1\xA7\xCF\xB0\xD6\xC6\xD7\xF7",
-                  "\xC1\xA2\xB7\xBD\xCC\xE5\xA1\xA3\xC7\xEB\xBF\xB4\xCE\xD2", "\xB5\xC4\xCA\xBE\xC0\xFD\xA1\xA3\xAC\xF2"},
-                 kFace, kFace, 15},
+                  "\xC1\xA2\xB7\xBD\xCC\xE5\xA1\xA3\xC7\xEB\xBF\xB4\xCE\xD2",
+                  "\xB5\xC4\xCA\xBE\xC0\xFD\xA1\xA3\xAC\xF2"},
+                 kFace,
+                 kFace,
+                 15},
         // 首先，在３Ｄ编辑器 / 中选择ＣＲＥＡＴＥ。: three lines become two, the first picture
         StepCase{2,
                  {"\xCA\xD7\xCF\xC8\xA3\xAC\xD4\xDA\xA3\xB3\xA3\xC4\xB1\xE0\xBC\xAD\xC6\xF7",
                   "\xD6\xD0\xD1\xA1\xD4\xF1\xA3\xC3\xA3\xD2\xA3\xC5\xA3\xC1\xA3\xD4\xA3\xC5\xA1\xA3"},
-                 9, kFace, kFace},
+                 9,
+                 kFace,
+                 kFace},
         // 你的第一个三维造型 / 就摆在眼前了。: "9.dat" over "8.dat", the window not redrawn
         StepCase{8,
                  {"\xC4\xE3\xB5\xC4\xB5\xDA\xD2\xBB\xB8\xF6\xC8\xFD\xCE\xAC\xD4\xEC\xD0\xCD",
                   "\xBE\xCD\xB0\xDA\xD4\xDA\xD1\xDB\xC7\xB0\xC1\xCB\xA1\xA3"},
-                 5, 2, kFace},
+                 5,
+                 2,
+                 kFace},
         // 现在，咱们来个稍微 / 复杂一点的。: the window cleared before "a1.dat"
         StepCase{9,
                  {"\xCF\xD6\xD4\xDA\xA3\xAC\xD4\xDB\xC3\xC7\xC0\xB4\xB8\xF6\xC9\xD4\xCE\xA2",
                   "\xB8\xB4\xD4\xD3\xD2\xBB\xB5\xE3\xB5\xC4\xA1\xA3"},
-                 6, kFace, kFace},
-        // 在ＴＯＰ区画一个圆。: the picture first, then the caption; two lines become one
-        StepCase{13, {"\xD4\xDA\xA3\xD4\xA3\xCF\xA3\xD0\xC7\xF8\xBB\xAD\xD2\xBB\xB8\xF6\xD4\xB2\xA1\xA3"}, 10, kFace,
+                 6,
+                 kFace,
                  kFace},
+        // 在ＴＯＰ区画一个圆。: the picture first, then the caption; two lines become one
+        StepCase{
+            13, {"\xD4\xDA\xA3\xD4\xA3\xCF\xA3\xD0\xC7\xF8\xBB\xAD\xD2\xBB\xB8\xF6\xD4\xB2\xA1\xA3"}, 10, kFace, kFace},
         // 按ＲＥＮＤＥＲ / ＶＩＥＷ，
-        StepCase{34,
-                 {"\xB0\xB4\xA3\xD2\xA3\xC5\xA3\xCE\xA3\xC4\xA3\xC5\xA3\xD2", "\xA3\xD6\xA3\xC9\xA3\xC5\xA3\xD7\xA3\xAC"},
-                 12, kFace, kFace},
+        StepCase{
+            34,
+            {"\xB0\xB4\xA3\xD2\xA3\xC5\xA3\xCE\xA3\xC4\xA3\xC5\xA3\xD2", "\xA3\xD6\xA3\xC9\xA3\xC5\xA3\xD7\xA3\xAC"},
+            12,
+            kFace,
+            kFace},
         // 就会看到经过渲染 / 的三维造型了。: "a28.dat" stays
         StepCase{35,
                  {"\xBE\xCD\xBB\xE1\xBF\xB4\xB5\xBD\xBE\xAD\xB9\xFD\xE4\xD6\xC8\xBE",
                   "\xB5\xC4\xC8\xFD\xCE\xAC\xD4\xEC\xD0\xCD\xC1\xCB\xA1\xA3"},
-                 12, kFace, kFace}),
+                 12,
+                 kFace,
+                 kFace}),
     zelvane::test::case_name);
 
 TEST(ModtourScript, MissingPictureIsReportedAndTheScriptGoesOn) {
@@ -273,7 +305,8 @@ TEST(ModtourScript, WholeDemonstrationRunsThroughAndEndsInGraphics) {
     RunDir run;
     auto s = run.start({"-wmz"});
     ASSERT_TRUE(s);
-    for (int step = 1; step < 35; ++step) advance(*s);
+    for (int step = 1; step < 35; ++step)
+        advance(*s);
     HOLD(*s, "idle");
     const std::vector<std::uint8_t> window = lesson::region(*s, kPictureWindow);
     HOLD(*s, "move 100 300");

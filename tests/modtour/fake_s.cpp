@@ -9,7 +9,9 @@
 
 namespace {
 
-int at(const zelvane::Machine& m, int x, int y) { return m.hardware.video.memory[y * zelvane::kScreenWidth + x]; }
+int at(const zelvane::Machine& m, int x, int y) {
+    return m.hardware.video.memory[y * zelvane::kScreenWidth + x];
+}
 
 // Row 381 is the pressed look's black outline and the raised look's white highlight; row 382 is
 // the pressed look's dark inner outline and the raised look's face.  Column 570 lies right of the
@@ -28,7 +30,8 @@ int main(int argc, char** argv) {
     const char* path = std::getenv("FAKE_S_LOG");
     if (!path || !*path) return 0;
     std::string line = "s";
-    for (int i = 1; i < argc; ++i) line += std::string(" ") + argv[i];
+    for (int i = 1; i < argc; ++i)
+        line += std::string(" ") + argv[i];
     line += " face=" + face(zelvane::machine());
     if (std::FILE* log = std::fopen(path, "a")) {
         std::fprintf(log, "%s\n", line.c_str());

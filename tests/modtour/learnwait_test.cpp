@@ -65,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LearnerWaitClick,
                          testing::Values(ClickCase{"TopLeftInside", 541, 381, true},
                                          ClickCase{"BottomRightInside", 599, 444, true},
                                          ClickCase{"LeftEdge", 540, 381, false},
-                                         ClickCase{"RightEdge", 600, 400, false},
-                                         ClickCase{"TopEdge", 570, 380, false},
+                                         ClickCase{"RightEdge", 600, 400, false}, ClickCase{"TopEdge", 570, 380, false},
                                          ClickCase{"BottomEdge", 570, 445, false}),
                          zelvane::test::case_name);
 
@@ -88,7 +87,8 @@ TEST_P(LearnerWaitPress, GoesOnOrLeavesOnceForEachPress) {
     auto s = run.start({"-wmz"});
     ASSERT_TRUE(s);
     HOLD(*s, "idle");
-    for (const std::string& step : c.steps) HOLD(*s, step);
+    for (const std::string& step : c.steps)
+        HOLD(*s, step);
     if (c.leaves) {
         HOLD(*s, "exit 0");
         HOLD(*s, "mode 03");
@@ -100,19 +100,19 @@ TEST_P(LearnerWaitPress, GoesOnOrLeavesOnceForEachPress) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LearnerWaitPress,
-                         testing::Values(PressCase{"TapGoesOn", {"tap 100 300"}, false},
-                                         PressCase{"ClickGoesOn", {"click 100 300"}, false},
-                                         PressCase{"HeldGoesOn", {"move 100 300", "press", "idle", "release"}, false},
-                                         PressCase{"TapOnTheExitButtonLeaves", {"tap 570 410"}, true},
-                                         PressCase{"ClickOnTheExitButtonLeaves", {"click 570 410"}, true},
-                                         PressCase{"PressedBesideReleasedOnTheExitButtonGoesOn",
-                                                   {"move 100 300", "press", "move 570 410", "release"}, false},
-                                         PressCase{"TapWhileTheRightButtonIsHeldDoesNothing",
-                                                   {"press right", "tap 570 410", "release right", "idle",
-                                                    "tap 100 300"},
-                                                   false}),
-                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LearnerWaitPress,
+    testing::Values(PressCase{"TapGoesOn", {"tap 100 300"}, false}, PressCase{"ClickGoesOn", {"click 100 300"}, false},
+                    PressCase{"HeldGoesOn", {"move 100 300", "press", "idle", "release"}, false},
+                    PressCase{"TapOnTheExitButtonLeaves", {"tap 570 410"}, true},
+                    PressCase{"ClickOnTheExitButtonLeaves", {"click 570 410"}, true},
+                    PressCase{"PressedBesideReleasedOnTheExitButtonGoesOn",
+                              {"move 100 300", "press", "move 570 410", "release"},
+                              false},
+                    PressCase{"TapWhileTheRightButtonIsHeldDoesNothing",
+                              {"press right", "tap 570 410", "release right", "idle", "tap 100 300"},
+                              false}),
+    testing::PrintToStringParamName());
 
 // ---------------------------------------------------------------------------------------------
 
@@ -144,8 +144,10 @@ TEST_P(LearnerWaitEsc, LeavesWithTheSequenceThePointerChooses) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LearnerWaitEsc,
     testing::Values(
-        EscCase{"OnTheButton", 570, 410, {"-wmz"}, after_song_start({"stopsong", "quitsound", "s water.dat face=pressed"})},
-        EscCase{"Elsewhere", 100, 300, {"-wmz"}, after_song_start({"stopsong", "quitsound", "s water.dat face=raised"})},
+        EscCase{
+            "OnTheButton", 570, 410, {"-wmz"}, after_song_start({"stopsong", "quitsound", "s water.dat face=pressed"})},
+        EscCase{
+            "Elsewhere", 100, 300, {"-wmz"}, after_song_start({"stopsong", "quitsound", "s water.dat face=raised"})},
         EscCase{"OnTheButtonSilent", 570, 410, {"-wmz", "-ns"}, {}},
         EscCase{"ElsewhereSilent", 100, 300, {"-wmz", "-ns"}, {}}),
     zelvane::test::case_name);
@@ -167,10 +169,16 @@ TEST(LearnerWait, ExitButtonShowsPressedThenRaisedWithItsIconAndLabel) {
     const lesson::Text label{546, 427, "\xCD\xCB\xA1\xA1\xB3\xF6"}; // 退　出
     // Each look is drawn piece by piece (face, icon, label): wait for the whole of it before
     // looking, so a glance in the middle of the drawing is not taken for a wrong look.
-    const std::vector<lesson::Dot> pressed{{541, 381, 0}, {601, 446, 0}, {542, 382, 8}, {600, 445, 8}, {540, 380, 7},
-                                           {553, 386, 7}, {588, 422, lesson::kIconColour}, {570, 404, lesson::kIconColour}};
-    const std::vector<lesson::Dot> raised{{541, 381, 15}, {600, 445, 0}, {599, 444, 8}, {601, 420, 0}, {570, 446, 0},
-                                          {570, 404, lesson::kIconColour}};
+    const std::vector<lesson::Dot> pressed{{541, 381, 0},
+                                           {601, 446, 0},
+                                           {542, 382, 8},
+                                           {600, 445, 8},
+                                           {540, 380, 7},
+                                           {553, 386, 7},
+                                           {588, 422, lesson::kIconColour},
+                                           {570, 404, lesson::kIconColour}};
+    const std::vector<lesson::Dot> raised{{541, 381, 15}, {600, 445, 0}, {599, 444, 8},
+                                          {601, 420, 0},  {570, 446, 0}, {570, 404, lesson::kIconColour}};
     auto complete = [&](const std::vector<lesson::Dot>& dots) {
         return lesson::wait_until([&] {
             return lesson::shows_dots(*s, dots) && lesson::shows_texts(*s, font, {546, 425, 597, 443}, {label}, 0, 7);
@@ -203,7 +211,8 @@ TEST_P(LearnerWaitIgnores, NeitherAdvancesNorLeaves) {
     HOLD(*s, "idle");
     const std::vector<std::uint8_t> before = lesson::region(*s, kCaptionPanel);
     HOLD(*s, "move 570 410"); // on the exit button, where a left press would leave
-    for (const std::string& step : GetParam().steps) HOLD(*s, step);
+    for (const std::string& step : GetParam().steps)
+        HOLD(*s, step);
     HOLD(*s, "idle");
     EXPECT_EQ(run.log(), kSongStarted);
     EXPECT_TRUE(lesson::region(*s, kCaptionPanel) == before);
@@ -218,8 +227,8 @@ TEST_P(LearnerWaitIgnores, NeitherAdvancesNorLeaves) {
 INSTANTIATE_TEST_SUITE_P(Cases, LearnerWaitIgnores,
                          testing::Values(IgnoredCase{"RightButton", {"press right", "release right"}},
                                          IgnoredCase{"MiddleButton", {"press middle", "release middle"}},
-                                         IgnoredCase{"BothButtons", {"press right", "press left", "release left",
-                                                                     "release right"}},
+                                         IgnoredCase{"BothButtons",
+                                                     {"press right", "press left", "release left", "release right"}},
                                          IgnoredCase{"Keys", {"key a", "key Enter", "key Space", "key F1"}}),
                          zelvane::test::case_name);
 

@@ -22,14 +22,13 @@ struct Picture {
     bool small;
 };
 constexpr Picture kPictures[] = {
-    {"1.dat", 9, true},    {"2.dat", 3, false},   {"3.dat", 3, false},   {"5.dat", 3, false},
-    {"7.dat", 3, false},   {"8.dat", 2, false},   {"9.dat", 5, true},    {"a1.dat", 6, true},
-    {"a2.dat", 3, false},  {"a3.dat", 3, false},  {"a4.dat", 10, true},  {"a5.dat", 3, false},
-    {"a6.dat", 3, false},  {"a7.dat", 3, false},  {"a8.dat", 3, false},  {"a9.dat", 3, false},
-    {"a11.dat", 3, false}, {"a12.dat", 3, false}, {"a13.dat", 3, false}, {"a14.dat", 3, false},
-    {"a15.dat", 3, false}, {"a17.dat", 3, false}, {"a18.dat", 3, false}, {"a20.dat", 3, false},
-    {"a21.dat", 3, false}, {"a22.dat", 3, false}, {"a23.dat", 3, false}, {"a24.dat", 3, false},
-    {"a25.dat", 3, false}, {"a26.dat", 3, false}, {"a27.dat", 3, false}, {"a28.dat", 12, true},
+    {"1.dat", 9, true},    {"2.dat", 3, false},   {"3.dat", 3, false},   {"5.dat", 3, false},   {"7.dat", 3, false},
+    {"8.dat", 2, false},   {"9.dat", 5, true},    {"a1.dat", 6, true},   {"a2.dat", 3, false},  {"a3.dat", 3, false},
+    {"a4.dat", 10, true},  {"a5.dat", 3, false},  {"a6.dat", 3, false},  {"a7.dat", 3, false},  {"a8.dat", 3, false},
+    {"a9.dat", 3, false},  {"a11.dat", 3, false}, {"a12.dat", 3, false}, {"a13.dat", 3, false}, {"a14.dat", 3, false},
+    {"a15.dat", 3, false}, {"a17.dat", 3, false}, {"a18.dat", 3, false}, {"a20.dat", 3, false}, {"a21.dat", 3, false},
+    {"a22.dat", 3, false}, {"a23.dat", 3, false}, {"a24.dat", 3, false}, {"a25.dat", 3, false}, {"a26.dat", 3, false},
+    {"a27.dat", 3, false}, {"a28.dat", 12, true},
 };
 
 } // namespace
@@ -66,7 +65,8 @@ RunDir::RunDir() : zelvane::test::RunDir("modtour-run"), log_(path() / "calls.lo
 std::vector<std::string> RunDir::log() const {
     std::vector<std::string> lines;
     std::ifstream in(log_);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -130,7 +130,8 @@ testing::AssertionResult shows_dots(const zelvane::drive::Session& s, std::span<
 std::vector<std::uint8_t> region(const zelvane::drive::Session& s, Rect area) {
     std::vector<std::uint8_t> out;
     for (int y = area.y; y <= area.my; ++y)
-        for (int x = area.x; x <= area.mx; ++x) out.push_back(static_cast<std::uint8_t>(pixel(s, x, y)));
+        for (int x = area.x; x <= area.mx; ++x)
+            out.push_back(static_cast<std::uint8_t>(pixel(s, x, y)));
     return out;
 }
 

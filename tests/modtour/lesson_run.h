@@ -42,7 +42,7 @@ void use_fixtures(RunDir& run);
 bool wait_until(const std::function<bool()>& condition, int timeout_ms = 10000);
 
 class RunDir : public zelvane::test::RunDir {
-public:
+  public:
     RunDir(); // a fresh directory holding links to the run directory's files, and the stand-in s
 
     void put(const std::string& name, const Bytes& bytes) { write(name, bytes); } // replaces that data file
@@ -53,7 +53,7 @@ public:
     std::unique_ptr<zelvane::drive::Session> start(const std::vector<std::string>& args,
                                                    zelvane::drive::Options options = {});
 
-private:
+  private:
     std::filesystem::path log_;
 };
 
@@ -73,11 +73,11 @@ struct Text {
 
 // The 16x16 font file, read as the programs read it: 32 bytes a code, rows of two bytes.
 class Font {
-public:
+  public:
     explicit Font(Bytes bytes) : bytes_(std::move(bytes)) {}
     bool dot(unsigned char lead, unsigned char trail, int row, int col) const;
 
-private:
+  private:
     Bytes bytes_;
 };
 

@@ -22,7 +22,7 @@ constexpr int kFace = 7, kGreen = 10, kRed = 4;
 const char kRight[] = "\xB4\xF0\xB6\xD4\xC1\xCB\xA3\xA1"; // 答对了！
 const char kWrong[] = "\xB4\xF0\xB4\xED\xC1\xCB\xA3\xAC\xBF\xB4\xBF\xB4\xD3\xD2\xB1\xDF\xB5\xC4\xCD\xBC\xA1\xA3";
 const char kScored[] = "\xB9\xB2\xA3\xB1\xA3\xB0\xCC\xE2\xA3\xAC\xC4\xE3\xB4\xF0\xB6\xD4\xC1\xCB"; // 共１０题，你答对了
-const char kQuestionsEnd[] = "\xCC\xE2\xA1\xA3";                                                     // 题。
+const char kQuestionsEnd[] = "\xCC\xE2\xA1\xA3";                                                   // 题。
 
 // The slot of a question's answer in a round (the answer's index in its row).
 int slot_of(int round, int q, int answer) {
@@ -37,7 +37,9 @@ std::string click_slot(int slot) {
     return "click " + std::to_string((kAnswerX + kAnswerMX) / 2) + " " + std::to_string(answertop(slot) + 16);
 }
 
-int face_of(const Session& s, int slot) { return lesson::pixel(s, kAnswerX + 6, answertop(slot) + 4); }
+int face_of(const Session& s, int slot) {
+    return lesson::pixel(s, kAnswerX + 6, answertop(slot) + 4);
+}
 
 testing::AssertionResult shows_text(const Session& s, const Font& font, int y, const std::string& text, int ink) {
     return lesson::shows_texts(s, font, {40, y, 40 + 17 * 14 - 1, y + 15}, {{40, y, text}}, ink, kFace);
@@ -51,7 +53,8 @@ const zelvane::pictures::Picture& picture(const std::string& name) {
         auto kit = zelvane::pictures::Kit::load(ZELVANE_RUN_DIR "/hzk16", ZELVANE_LABEL_FONT, error);
         EXPECT_TRUE(kit) << error;
         if (kit)
-            for (auto& p : zelvane::pictures::make_pictures(*kit)) out.emplace(p.file, std::move(p));
+            for (auto& p : zelvane::pictures::make_pictures(*kit))
+                out.emplace(p.file, std::move(p));
         return out;
     }();
     return all.at(name);
@@ -83,7 +86,8 @@ void answer_round(Session& s, const Font& font, int round, const std::vector<boo
         EXPECT_TRUE(shows_text(s, font, 85, questions[q].lines[0], 4));
         EXPECT_TRUE(window_empty(s));
         const int good = slot_of(round, q, 0), bad = slot_of(round, q, 1 + q % 3);
-        for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(face_of(s, slot), kFace);
+        for (int slot = 0; slot < 4; ++slot)
+            EXPECT_EQ(face_of(s, slot), kFace);
         HOLD(s, "click 150 160"); // beside the answers: nothing
         HOLD(s, "idle");
         EXPECT_EQ(face_of(s, good), kFace);
@@ -134,13 +138,14 @@ TEST_P(EndingRound, ScoresTheAnswersAndSaysAWordForTheScore) {
     const std::vector<std::string> log = run.log();
     EXPECT_EQ(std::count(log.begin(), log.end(), "s kyrl.dat face=raised"), c.score);
     HOLD(*s, "move 570 410");
-        HOLD(*s, "press"); // the press ends the lesson: no release reaches it
+    HOLD(*s, "press"); // the press ends the lesson: no release reaches it
     HOLD(*s, "exit 0");
 }
 
 std::vector<bool> alternate() {
     std::vector<bool> v;
-    for (int q = 0; q < kQuestions; ++q) v.push_back(q % 2 == 0);
+    for (int q = 0; q < kQuestions; ++q)
+        v.push_back(q % 2 == 0);
     return v;
 }
 
@@ -153,8 +158,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xB1\xF0\xBB\xD2\xD0\xC4\xA3\xAC\xD4\xD9\xD1\xA7\xD2\xBB\xB1\xE9\xCA\xBE\xB7\xB6\xB0\xC9\xA1\xA3"},
         RoundCase{"EveryOtherRight", alternate(), 5,
                   "\xB2\xBB\xB4\xED\xA3\xAC\xD4\xD9\xBF\xB4\xBF\xB4\xCA\xBE\xB7\xB6\xBB\xE1\xB8\xFC\xBA\xC3\xA1\xA3"},
-        RoundCase{"OneWrong", [] { std::vector<bool> v(kQuestions, true); v[6] = false; return v; }(), 9,
-                  "\xBA\xDC\xBA\xC3\xA3\xAC\xC4\xE3\xD1\xA7\xB5\xC3\xBA\xDC\xC8\xCF\xD5\xE6\xA1\xA3"}),
+        RoundCase{"OneWrong",
+                  [] {
+                      std::vector<bool> v(kQuestions, true);
+                      v[6] = false;
+                      return v;
+                  }(),
+                  9, "\xBA\xDC\xBA\xC3\xA3\xAC\xC4\xE3\xD1\xA7\xB5\xC3\xBA\xDC\xC8\xCF\xD5\xE6\xA1\xA3"}),
     testing::PrintToStringParamName());
 
 // What the run directory holds: each entry's name, size and time of last change.
@@ -190,9 +200,9 @@ TEST(EndingTryAgain, AsksAgainWithTheAnswersInANewOrder) {
         answerorder(1, 0, order);
         const std::string text = questions[0].answers[order[slot]];
         const int tx = kAnswerX + ((kAnswerMX - kAnswerX - 8 * static_cast<int>(text.size())) >> 1);
-        EXPECT_TRUE(lesson::shows_texts(*s, font, {kAnswerX + 3, answertop(slot) + 3, kAnswerMX - 3,
-                                                   answertop(slot) + kAnswerHeight - 3},
-                                        {{tx, answertop(slot) + 8, text}}, 0, kFace))
+        EXPECT_TRUE(lesson::shows_texts(
+            *s, font, {kAnswerX + 3, answertop(slot) + 3, kAnswerMX - 3, answertop(slot) + kAnswerHeight - 3},
+            {{tx, answertop(slot) + 8, text}}, 0, kFace))
             << "slot " << slot;
     }
     answer_round(*s, font, 1, std::vector<bool>(kQuestions, true));

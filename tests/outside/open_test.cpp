@@ -21,7 +21,9 @@ constexpr lesson::Rect kPanel{32, 52, 283, 205};
 const char kRightButtonHint[] = "\xD3\xD2\xBC\xFC\xCA\xC7\xC8\xA1\xCF\xFB\xA3\xAC\xC7\xEB\xD3\xC3\xD7\xF3"
                                 "\xBC\xFC\xA1\xA3"; // 右键是取消，请用左键。
 
-std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+std::string at(int x, int y) {
+    return std::to_string(x) + " " + std::to_string(y);
+}
 
 // Where to click for the screen's task, and where a click is wrong on every screen but the last.
 std::string right_click(const Screen& s) {
@@ -49,7 +51,9 @@ testing::AssertionResult shows_screen(const Session& s, const Font& font, const 
 }
 
 // The outline's colour where it runs along the part's top edge, one pixel outside it.
-int outline_colour(const Session& s, const Part& p) { return lesson::pixel(s, (p.x + p.mx) / 2, p.y - 1); }
+int outline_colour(const Session& s, const Part& p) {
+    return lesson::pixel(s, (p.x + p.mx) / 2, p.y - 1);
+}
 
 // Clicks through the screens before `screen` (counted from 0).
 void reach(Session& s, int screen) {
@@ -108,11 +112,16 @@ TEST_P(OpenSound, PlaysOnlyWithoutTheNoSoundFlag) {
     HOLD(*s, right_click(screens[1]));
     HOLD(*s, "idle");
     HOLD(*s, "move 570 410");
-        HOLD(*s, "press"); // the press ends the lesson: no release reaches it
+    HOLD(*s, "press"); // the press ends the lesson: no release reaches it
     HOLD(*s, "exit 0");
-    const std::vector<std::string> played{"initsound",        "readsong xm.dat 0", "playsong -1",
-                                          "s kyrl.dat face=raised", "s kyrl.dat face=raised", "stopsong",
-                                          "quitsound",        "s water.dat face=pressed"};
+    const std::vector<std::string> played{"initsound",
+                                          "readsong xm.dat 0",
+                                          "playsong -1",
+                                          "s kyrl.dat face=raised",
+                                          "s kyrl.dat face=raised",
+                                          "stopsong",
+                                          "quitsound",
+                                          "s water.dat face=pressed"};
     EXPECT_EQ(run.log(), GetParam().music ? played : std::vector<std::string>{});
 }
 
@@ -149,8 +158,8 @@ TEST(OpenRoad, EveryScreenAsksForItsPartAndHintsAtAWrongClick) {
             HOLD(*s, kWrongClick);
             HOLD(*s, "idle");
             EXPECT_TRUE(shows_screen(*s, font, screen, screen.hint));
-            HOLD(*s, "click " + at((screen.part.x + screen.part.mx) / 2, (screen.part.y + screen.part.my) / 2) +
-                         " right");
+            HOLD(*s,
+                 "click " + at((screen.part.x + screen.part.mx) / 2, (screen.part.y + screen.part.my) / 2) + " right");
             HOLD(*s, "idle");
             EXPECT_TRUE(shows_screen(*s, font, screen, kRightButtonHint));
         }
@@ -254,7 +263,8 @@ TEST_P(OpenLeave, EndsWithGraphicsClosedAndTheFarewell) {
 std::vector<LeaveCase> leave_cases() {
     std::vector<LeaveCase> cases;
     for (int i = 0; i < kScreens; ++i)
-        for (bool esc : {false, true}) cases.push_back({i, esc});
+        for (bool esc : {false, true})
+            cases.push_back({i, esc});
     return cases;
 }
 

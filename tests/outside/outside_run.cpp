@@ -7,8 +7,7 @@
 namespace outside {
 
 std::unique_ptr<zelvane::drive::Session> start(lesson::RunDir& run, const std::string& program,
-                                               const std::vector<std::string>& args,
-                                               zelvane::drive::Options options) {
+                                               const std::vector<std::string>& args, zelvane::drive::Options options) {
     const std::string log = (run.path() / "calls.log").string();
     setenv("ZELVANE_MUSIC_LOG", log.c_str(), 1);
     setenv("FAKE_S_LOG", log.c_str(), 1);
@@ -73,7 +72,8 @@ std::vector<std::string> string_literals(const std::string& s) {
                 const char e = s[++i];
                 if (e == 'x') {
                     int v = 0;
-                    while (i + 1 < s.size() && hex(s[i + 1]) >= 0) v = v * 16 + hex(s[++i]);
+                    while (i + 1 < s.size() && hex(s[i + 1]) >= 0)
+                        v = v * 16 + hex(s[++i]);
                     text += static_cast<char>(v);
                 } else {
                     text += e == 'n' ? '\n' : e == 't' ? '\t' : e == '0' ? '\0' : e;

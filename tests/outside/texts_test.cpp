@@ -89,11 +89,11 @@ INSTANTIATE_TEST_SUITE_P(Sources, LessonTexts,
 
 TEST(LessonTexts, TheCheckFindsWhatItLooksFor) {
     const Bytes hzk16 = font();
-    EXPECT_EQ(fault(hzk16, "\xC7\xEB\xB5\xE3\xBB\xF7"), "");                    // 请点击
-    EXPECT_NE(fault(hzk16, "\xC7\xEB TOP"), "");                                // plain letters
-    EXPECT_NE(fault(hzk16, "\xC7\xEB\xAA\xA1"), "");                            // row 10: nothing there
-    EXPECT_NE(fault(hzk16, "\xC7\xEB\xB5"), "");                                // cut in half
-    EXPECT_EQ(fault(hzk16, "Zelvane\xA3\xAD\xA1\xA1\xB3\xF5"), "");             // the title, a gap
+    EXPECT_EQ(fault(hzk16, "\xC7\xEB\xB5\xE3\xBB\xF7"), "");        // 请点击
+    EXPECT_NE(fault(hzk16, "\xC7\xEB TOP"), "");                    // plain letters
+    EXPECT_NE(fault(hzk16, "\xC7\xEB\xAA\xA1"), "");                // row 10: nothing there
+    EXPECT_NE(fault(hzk16, "\xC7\xEB\xB5"), "");                    // cut in half
+    EXPECT_EQ(fault(hzk16, "Zelvane\xA3\xAD\xA1\xA1\xB3\xF5"), ""); // the title, a gap
     EXPECT_EQ(outside::string_literals("a = \"\\xC7\\xEB\" // \"no\"\n  \"\\xB5\\xE3\"; c = '\"';"),
               std::vector<std::string>{"\xC7\xEB\xB5\xE3"});
 }
@@ -104,7 +104,9 @@ using zelvane::pictures::Rect;
 using zelvane::pictures::ViewName;
 
 // The part in screen pixels: the picture at (304, 172), its rows one lower.
-Part on_screen(Rect r) { return {304 + r.x, 173 + r.y, 304 + r.right(), 173 + r.bottom()}; }
+Part on_screen(Rect r) {
+    return {304 + r.x, 173 + r.y, 304 + r.right(), 173 + r.bottom()};
+}
 
 Rect command(const std::vector<const char*>& menu, const char* name) {
     auto r = zelvane::pictures::command_rect(menu, name);
@@ -115,21 +117,28 @@ Rect command(const std::vector<const char*>& menu, const char* name) {
 TEST(OpenScreens, EachPartStandsWhereTheEditorsPictureDrawsIt) {
     using namespace zelvane::pictures;
     const Part expected[] = {
-        on_screen(view_rect(ViewName::top)),   on_screen(view_rect(ViewName::front)),
-        on_screen(view_rect(ViewName::left)),  on_screen(view_rect(ViewName::user)),
-        on_screen(command_column_rect()),      on_screen(command({}, "CREATE")),
-        on_screen(command({"CREATE", ""}, "BOX")), on_screen(command({}, "Lights")),
-        on_screen(command({}, "MODIFY")),      on_screen(prompt_bar_rect()),
-        on_screen(view_rect(ViewName::top)),   on_screen(name_field_rect()),
-        on_screen(views_rect()),               kAnywhere,
+        on_screen(view_rect(ViewName::top)),
+        on_screen(view_rect(ViewName::front)),
+        on_screen(view_rect(ViewName::left)),
+        on_screen(view_rect(ViewName::user)),
+        on_screen(command_column_rect()),
+        on_screen(command({}, "CREATE")),
+        on_screen(command({"CREATE", ""}, "BOX")),
+        on_screen(command({}, "Lights")),
+        on_screen(command({}, "MODIFY")),
+        on_screen(prompt_bar_rect()),
+        on_screen(view_rect(ViewName::top)),
+        on_screen(name_field_rect()),
+        on_screen(views_rect()),
+        kAnywhere,
     };
     ASSERT_EQ(std::size(expected), static_cast<std::size_t>(kScreens));
     for (int i = 0; i < kScreens; ++i) {
         const Part& p = screens[i].part;
         const Part& e = expected[i];
         EXPECT_TRUE(p.x == e.x && p.y == e.y && p.mx == e.mx && p.my == e.my)
-            << "screen " << i + 1 << ": (" << p.x << ", " << p.y << ")-(" << p.mx << ", " << p.my << "), not ("
-            << e.x << ", " << e.y << ")-(" << e.mx << ", " << e.my << ")";
+            << "screen " << i + 1 << ": (" << p.x << ", " << p.y << ")-(" << p.mx << ", " << p.my << "), not (" << e.x
+            << ", " << e.y << ")-(" << e.mx << ", " << e.my << ")";
         EXPECT_TRUE(std::ifstream(std::string(ZELVANE_RUN_DIR "/") + screens[i].picture)) << screens[i].picture;
         EXPECT_TRUE(screens[i].lines[0] && screens[i].task) << "screen " << i + 1;
         EXPECT_EQ(screens[i].hint == nullptr, i + 1 == kScreens) << "a hint on every screen but the last";
@@ -143,16 +152,26 @@ struct DemoStep {
     std::string picture;
 };
 
-// The demonstration's script as its source holds it: one row of the table a line.
+// The demonstration's script as its source holds it: the rows of its table, each however the
+// formatter wrapped it, comments left out.
 std::vector<DemoStep> demonstration_script() {
     std::vector<DemoStep> steps;
-    const std::regex row(R"re(^\s*\{\{(.*)\}, (nullptr|"[^"]*"), "([ECWP]+)"\},\s*$)re");
     std::istringstream source(outside::read_text(ZELVANE_SOURCE_DIR "/modtour/demonstration.cpp"));
+    std::string table;
+    bool inside = false;
     for (std::string line; std::getline(source, line);) {
-        std::smatch m;
-        if (!std::regex_match(line, m, row)) continue;
+        if (line.find("script[] = {") != std::string::npos) inside = true;
+        if (!inside) continue;
+        if (line.rfind("};", 0) == 0) break;
+        if (const auto comment = line.find("//"); comment != std::string::npos) line.resize(comment);
+        table += line + "\n";
+    }
+    const std::regex row(R"re(\{\{([^{}]*)\},\s*(nullptr|"[^"]*"),\s*"([ECWP]+)"\})re");
+    for (auto it = std::sregex_iterator(table.begin(), table.end(), row); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
         DemoStep step;
-        for (const std::string& l : outside::string_literals(m[1].str())) step.caption += l;
+        for (const std::string& l : outside::string_literals(m[1].str()))
+            step.caption += l;
         if (m[2] != "nullptr") step.picture = m[2].str().substr(1, m[2].length() - 2);
         steps.push_back(step);
     }
@@ -174,11 +193,12 @@ TEST(EndingQuestions, EachIsAnsweredByTheDemonstrationsScreenItNames) {
         EXPECT_EQ(step.picture, question.picture) << "question " << q + 1;
         EXPECT_TRUE(contains(step, question.answers[0])) << "question " << q + 1 << ": the right answer";
         std::set<std::string> distinct;
-        for (int a = 0; a < 4; ++a) distinct.insert(question.answers[a]);
+        for (int a = 0; a < 4; ++a)
+            distinct.insert(question.answers[a]);
         EXPECT_EQ(distinct.size(), 4u) << "question " << q + 1;
         for (int a = 1; a < 4; ++a)
-            EXPECT_FALSE(contains(step, question.answers[a])) << "question " << q + 1 << ": answer " << a + 1
-                                                              << " is in the screen too";
+            EXPECT_FALSE(contains(step, question.answers[a]))
+                << "question " << q + 1 << ": answer " << a + 1 << " is in the screen too";
     }
 }
 

@@ -38,23 +38,24 @@ TEST_P(CommandParse, SplitsWordsAndRedirection) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandParse,
-    ::testing::Values(
-        ParseCase{"LessonLine", "modtour -wmz -ns", {"modtour", "-wmz", "-ns"}, std::nullopt},
-        ParseCase{"RunsOfBlanksAndTabs", "  handson\t -wmz   ", {"handson", "-wmz"}, std::nullopt},
-        ParseCase{"Empty", "   ", {}, std::nullopt},
-        ParseCase{"NulGlued", "s kyrl.dat >nul", {"s", "kyrl.dat"}, "/dev/null"},
-        ParseCase{"NulApart", "s water.dat > nul", {"s", "water.dat"}, "/dev/null"},
-        ParseCase{"NulAnyCase", "s water.dat >NUL", {"s", "water.dat"}, "/dev/null"},
-        ParseCase{"NulGluedToTheWord", "s kyrl.dat>nul", {"s", "kyrl.dat"}, "/dev/null"},
-        ParseCase{"ToAFile", "play > log.txt", {"play"}, "log.txt"},
-        ParseCase{"QuotesAreLetters", "a \"b c\"", {"a", "\"b", "c\""}, std::nullopt},
-        ParseCase{"ShellSyntaxIsWords", "a ; b | c && $(d) `e`", {"a", ";", "b", "|", "c", "&&", "$(d)", "`e`"},
-                  std::nullopt}),
+    ::testing::Values(ParseCase{"LessonLine", "modtour -wmz -ns", {"modtour", "-wmz", "-ns"}, std::nullopt},
+                      ParseCase{"RunsOfBlanksAndTabs", "  handson\t -wmz   ", {"handson", "-wmz"}, std::nullopt},
+                      ParseCase{"Empty", "   ", {}, std::nullopt},
+                      ParseCase{"NulGlued", "s kyrl.dat >nul", {"s", "kyrl.dat"}, "/dev/null"},
+                      ParseCase{"NulApart", "s water.dat > nul", {"s", "water.dat"}, "/dev/null"},
+                      ParseCase{"NulAnyCase", "s water.dat >NUL", {"s", "water.dat"}, "/dev/null"},
+                      ParseCase{"NulGluedToTheWord", "s kyrl.dat>nul", {"s", "kyrl.dat"}, "/dev/null"},
+                      ParseCase{"ToAFile", "play > log.txt", {"play"}, "log.txt"},
+                      ParseCase{"QuotesAreLetters", "a \"b c\"", {"a", "\"b", "c\""}, std::nullopt},
+                      ParseCase{"ShellSyntaxIsWords",
+                                "a ; b | c && $(d) `e`",
+                                {"a", ";", "b", "|", "c", "&&", "$(d)", "`e`"},
+                                std::nullopt}),
     zelvane::test::case_name);
 
 // A scratch current directory and a scratch directory on PATH, restored afterwards.
 class CommandTest : public testing::MachineTest {
-protected:
+  protected:
     CommandTest() : root_(fs::temp_directory_path() / ("zv-command-" + std::to_string(getpid()))) {
         fs::create_directories(root_ / "cwd");
         fs::create_directories(root_ / "path");
@@ -158,15 +159,14 @@ TEST_P(CommandNoShell, ShellSyntaxReachesTheChildAsPlainWords) {
     EXPECT_FALSE(fs::exists(root_ / "cwd" / "pwned")); // nothing ran the words
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Syntax, CommandNoShell,
-    ::testing::Values(ShellCase{"Semicolon", "a ; touch pwned", "[a]\n[;]\n[touch]\n[pwned]\n"},
-                      ShellCase{"CommandSubstitution", "$(touch pwned)", "[$(touch]\n[pwned)]\n"},
-                      ShellCase{"Pipe", "a | touch pwned", "[a]\n[|]\n[touch]\n[pwned]\n"},
-                      ShellCase{"AndAnd", "a && touch pwned", "[a]\n[&&]\n[touch]\n[pwned]\n"},
-                      ShellCase{"Backticks", "`touch pwned`", "[`touch]\n[pwned`]\n"},
-                      ShellCase{"Variable", "$HOME", "[$HOME]\n"}),
-    zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Syntax, CommandNoShell,
+                         ::testing::Values(ShellCase{"Semicolon", "a ; touch pwned", "[a]\n[;]\n[touch]\n[pwned]\n"},
+                                           ShellCase{"CommandSubstitution", "$(touch pwned)", "[$(touch]\n[pwned)]\n"},
+                                           ShellCase{"Pipe", "a | touch pwned", "[a]\n[|]\n[touch]\n[pwned]\n"},
+                                           ShellCase{"AndAnd", "a && touch pwned", "[a]\n[&&]\n[touch]\n[pwned]\n"},
+                                           ShellCase{"Backticks", "`touch pwned`", "[`touch]\n[pwned`]\n"},
+                                           ShellCase{"Variable", "$HOME", "[$HOME]\n"}),
+                         zelvane::test::case_name);
 
 TEST_F(CommandTest, RedirectionToNulSilencesTheChild) {
     int status = -1;

@@ -57,7 +57,7 @@ TEST(FarPointer, SegmentAndOffsetLeadBackToThePointer) {
 
 // A directory of data files, made the current one for the test.
 class DosFileTest : public ::testing::Test {
-protected:
+  protected:
     DosFileTest() : dir_(fs::temp_directory_path() / ("zv-dosfile-" + std::to_string(getpid()))) {
         fs::create_directories(dir_ / "sub");
         old_ = fs::current_path();
@@ -70,7 +70,8 @@ protected:
     static void write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
     static std::string read(FILE* f) {
         std::string text;
-        for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+        for (int c; (c = std::fgetc(f)) != EOF;)
+            text += static_cast<char>(c);
         std::fclose(f);
         return text;
     }
@@ -88,7 +89,8 @@ struct OpenCase {
 class DosFopenTest : public DosFileTest, public ::testing::WithParamInterface<OpenCase> {};
 
 TEST_P(DosFopenTest, FindsTheFileDosWould) {
-    for (auto [name, text] : GetParam().files) write(name, text);
+    for (auto [name, text] : GetParam().files)
+        write(name, text);
     FILE* f = dos_fopen(GetParam().asked, "rb");
     if (!GetParam().want) {
         EXPECT_EQ(f, nullptr);
@@ -136,7 +138,8 @@ TEST_P(DosFopenRefuses, AtOnceAsIfMissing) {
     GetParam().make();
     std::atomic<bool> done{false};
     std::thread unblock([&] {
-        for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 200 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!done) close(open("data.dat", O_WRONLY | O_NONBLOCK)); // fail the test, do not hang it
     });
     errno = 0;
@@ -151,12 +154,11 @@ TEST_P(DosFopenRefuses, AtOnceAsIfMissing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DosFopenRefuses,
-    ::testing::Values(NotAFile{"Fifo", [] { ASSERT_EQ(mkfifo("data.dat", 0644), 0); }, "data.dat", EINVAL},
-                      NotAFile{"FifoUnderAnotherCase", [] { ASSERT_EQ(mkfifo("DATA.DAT", 0644), 0); }, "data.dat",
-                               EINVAL},
-                      NotAFile{"Directory", [] { fs::create_directory("data.dat"); }, "data.dat", EISDIR},
-                      NotAFile{"EndlessDevice", [] { fs::create_symlink("/dev/zero", "data.dat"); }, "data.dat",
-                               EINVAL}),
+    ::testing::Values(
+        NotAFile{"Fifo", [] { ASSERT_EQ(mkfifo("data.dat", 0644), 0); }, "data.dat", EINVAL},
+        NotAFile{"FifoUnderAnotherCase", [] { ASSERT_EQ(mkfifo("DATA.DAT", 0644), 0); }, "data.dat", EINVAL},
+        NotAFile{"Directory", [] { fs::create_directory("data.dat"); }, "data.dat", EISDIR},
+        NotAFile{"EndlessDevice", [] { fs::create_symlink("/dev/zero", "data.dat"); }, "data.dat", EINVAL}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DosFileTest, LinkToARegularFileOpens) {
@@ -181,10 +183,12 @@ TEST(DosRand, FifteenBitValuesRepeatableBySeed) {
     EXPECT_TRUE(high_bit_seen);
     EXPECT_GT(distinct.size(), 3000u);
     dos_srand(7);
-    for (int v : first) EXPECT_EQ(dos_rand(), v);
+    for (int v : first)
+        EXPECT_EQ(dos_rand(), v);
     dos_srand(8);
     std::vector<int> other;
-    for (std::size_t i = 0; i < first.size(); ++i) other.push_back(dos_rand());
+    for (std::size_t i = 0; i < first.size(); ++i)
+        other.push_back(dos_rand());
     EXPECT_NE(other, first);
 }
 

@@ -14,8 +14,10 @@ bool blank(const Glyph8x8& g) {
 }
 
 TEST(Font8x8, PrintableCharactersHaveInkAndBlanksHaveNone) {
-    for (int c = 0x21; c < 0x7F; ++c) EXPECT_FALSE(blank(kFont8x8[c])) << std::string(1, static_cast<char>(c));
-    for (int c = 0x80; c < 0xFF; ++c) EXPECT_FALSE(blank(kFont8x8[c])) << std::hex << c;
+    for (int c = 0x21; c < 0x7F; ++c)
+        EXPECT_FALSE(blank(kFont8x8[c])) << std::string(1, static_cast<char>(c));
+    for (int c = 0x80; c < 0xFF; ++c)
+        EXPECT_FALSE(blank(kFont8x8[c])) << std::hex << c;
     EXPECT_TRUE(blank(kFont8x8[0x00]));
     EXPECT_TRUE(blank(kFont8x8[' ']));
     EXPECT_TRUE(blank(kFont8x8[0xFF])) << "the non-breaking space";
@@ -28,10 +30,13 @@ TEST(Font8x8, GlyphsSitInTheCellAsOnAPc) {
     EXPECT_EQ(kFont8x8['A'][7], 0);
     EXPECT_NE(kFont8x8['g'][7], 0);
     EXPECT_EQ(kFont8x8['g'][0], 0);
-    for (auto row : kFont8x8[0xDB]) EXPECT_EQ(row, 0xFF) << "full block";
-    for (auto row : kFont8x8[0xB3]) EXPECT_EQ(row, kFont8x8[0xB3][0]) << "vertical box line is one column";
+    for (auto row : kFont8x8[0xDB])
+        EXPECT_EQ(row, 0xFF) << "full block";
+    for (auto row : kFont8x8[0xB3])
+        EXPECT_EQ(row, kFont8x8[0xB3][0]) << "vertical box line is one column";
     int full_rows = 0;
-    for (auto row : kFont8x8[0xC4]) full_rows += row == 0xFF;
+    for (auto row : kFont8x8[0xC4])
+        full_rows += row == 0xFF;
     EXPECT_EQ(full_rows, 1) << "horizontal box line";
     EXPECT_EQ(kFont8x8[0xC4][0], 0);
 }

@@ -12,12 +12,14 @@ struct LineCase {
     int x1, y1, x2, y2;
     Points expected;
 };
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 Points row(int y, int x0, int x1) {
     Points points;
-    for (int x = x0; x <= x1; ++x) points.insert({x, y});
+    for (int x = x0; x <= x1; ++x)
+        points.insert({x, y});
     return points;
 }
 
@@ -51,7 +53,8 @@ TEST_P(LinePixels, DrawsExactlyTheExpectedPixels) {
     const LineCase& c = GetParam();
     line(c.x1, c.y1, c.x2, c.y2);
     EXPECT_EQ(lit(), c.expected);
-    for (auto [x, y] : c.expected) EXPECT_EQ(at(x, y), WHITE) << x << "," << y;
+    for (auto [x, y] : c.expected)
+        EXPECT_EQ(at(x, y), WHITE) << x << "," << y;
 }
 
 TEST_P(LinePixels, ReverseDirectionCoversTheSamePixels) {
@@ -60,8 +63,7 @@ TEST_P(LinePixels, ReverseDirectionCoversTheSamePixels) {
     EXPECT_EQ(lit(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, LinePixels, ::testing::ValuesIn(kLines),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Lines, LinePixels, ::testing::ValuesIn(kLines), zelvane::test::case_name);
 
 using Figures = Screen;
 
@@ -87,7 +89,8 @@ TEST_F(Figures, XorLineAndRectangleDrawnTwiceRestoreTheScreen) {
     EXPECT_EQ(at(45, 80), LIGHTGRAY ^ WHITE);
     rectangle(10, 10, 80, 80);
     for (int y = 0; y <= 100; ++y)
-        for (int x = 0; x <= 100; ++x) ASSERT_EQ(at(x, y), LIGHTGRAY) << x << "," << y;
+        for (int x = 0; x <= 100; ++x)
+            ASSERT_EQ(at(x, y), LIGHTGRAY) << x << "," << y;
 }
 
 TEST_F(Figures, XorAppliesToLinesAndRectanglesOnly) {
@@ -109,8 +112,10 @@ TEST_F(Figures, RectangleIncludesBothCornersInAnyOrder) {
     setcolor(CYAN);
     rectangle(20, 30, 10, 15);
     Points expected;
-    for (int x = 10; x <= 20; ++x) expected.insert({x, 15}), expected.insert({x, 30});
-    for (int y = 15; y <= 30; ++y) expected.insert({10, y}), expected.insert({20, y});
+    for (int x = 10; x <= 20; ++x)
+        expected.insert({x, 15}), expected.insert({x, 30});
+    for (int y = 15; y <= 30; ++y)
+        expected.insert({10, y}), expected.insert({20, y});
     EXPECT_EQ(lit(), expected);
     EXPECT_EQ(at(20, 30), CYAN);
 }
@@ -128,8 +133,10 @@ TEST_F(Figures, RectangleClipsEachSide) {
     EXPECT_TRUE(lit().empty());
     rectangle(-5, 470, 3, 479);
     Points expected;
-    for (int x = 0; x <= 3; ++x) expected.insert({x, 470}), expected.insert({x, 479});
-    for (int y = 470; y <= 479; ++y) expected.insert({3, y});
+    for (int x = 0; x <= 3; ++x)
+        expected.insert({x, 470}), expected.insert({x, 479});
+    for (int y = 470; y <= 479; ++y)
+        expected.insert({3, y});
     EXPECT_EQ(lit(), expected);
 }
 
@@ -138,8 +145,9 @@ struct BarCase {
     int left, top, right, bottom;
     int x0, y0, x1, y1; // the filled area on screen, or x0 > x1 for none
 };
-void PrintTo(const BarCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const BarCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BarArea : public Screen, public ::testing::WithParamInterface<BarCase> {};
 
@@ -149,7 +157,8 @@ TEST_P(BarArea, FillsBothCornersAndClips) {
     bar(c.left, c.top, c.right, c.bottom);
     Points expected;
     for (int y = c.y0; y <= c.y1; ++y)
-        for (int x = c.x0; x <= c.x1; ++x) expected.insert({x, y});
+        for (int x = c.x0; x <= c.x1; ++x)
+            expected.insert({x, y});
     EXPECT_EQ(lit(), expected);
     if (!expected.empty()) {
         EXPECT_EQ(at(c.x0, c.y0), MAGENTA);

@@ -11,7 +11,7 @@ namespace {
 using Rgb = std::array<std::uint8_t, 3>;
 
 class Palette : public Screen {
-protected:
+  protected:
     Rgb shown(int colour) { return video().dac[video().palette[colour]]; }
 };
 
@@ -40,7 +40,9 @@ struct EgaCase {
     Rgb rgb;
 };
 
-void PrintTo(const EgaCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EgaCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EgaPaletteValue : public Palette, public ::testing::WithParamInterface<EgaCase> {};
 
@@ -48,7 +50,8 @@ class EgaPaletteValue : public Palette, public ::testing::WithParamInterface<Ega
 TEST_P(EgaPaletteValue, ShowsItsColourThroughTheDefaultDac) {
     palettetype p{};
     p.size = 16;
-    for (auto& c : p.colors) c = -1;
+    for (auto& c : p.colors)
+        c = -1;
     p.colors[9] = GetParam().value;
     setallpalette(&p);
     EXPECT_EQ(shown(9), GetParam().rgb);
@@ -58,22 +61,23 @@ INSTANTIATE_TEST_SUITE_P(Values, EgaPaletteValue,
                          ::testing::Values(EgaCase{"Black", 0x00, {0, 0, 0}}, EgaCase{"Blue", 0x01, {0, 0, 42}},
                                            EgaCase{"DimRed", 0x20, {21, 0, 0}},
                                            EgaCase{"LightGrey", 0x07, {42, 42, 42}},
-                                           EgaCase{"DarkGrey", 0x38, {21, 21, 21}},
-                                           EgaCase{"Brown", 0x14, {42, 21, 0}},
+                                           EgaCase{"DarkGrey", 0x38, {21, 21, 21}}, EgaCase{"Brown", 0x14, {42, 21, 0}},
                                            EgaCase{"White", 0x3F, {63, 63, 63}}),
                          zelvane::test::case_name);
 
 TEST_F(Palette, SetAllPaletteSkipsMinusOneAndStopsAtSize) {
     palettetype p{};
     p.size = 4;
-    for (int i = 0; i < 16; ++i) p.colors[i] = static_cast<signed char>(40 + i);
+    for (int i = 0; i < 16; ++i)
+        p.colors[i] = static_cast<signed char>(40 + i);
     p.colors[1] = -1;
     setallpalette(&p);
     palettetype got{};
     getpalette(&got);
     EXPECT_EQ(got.size, 16);
     const std::array<int, 6> expected{40, 1, 42, 43, 4, 5};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(got.colors[i], expected[i]) << "register " << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(got.colors[i], expected[i]) << "register " << i;
 }
 
 TEST_F(Palette, BackgroundTakesTheDefaultValueOfItsColour) {

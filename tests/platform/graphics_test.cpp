@@ -17,7 +17,9 @@ struct StartCase {
     const char* message; // grapherrormsg of the result
 };
 
-void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GraphicsStart : public BareMachine, public ::testing::WithParamInterface<StartCase> {};
 
@@ -40,21 +42,20 @@ TEST_P(GraphicsStart, ReportsTheResultAndEntersTheModeOnlyOnSuccess) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Starts, GraphicsStart,
-    ::testing::Values(StartCase{"RegisteredVga", true, true, VGA, VGAHI, grOk, VGA, "No error"},
-                      StartCase{"DetectFindsVga", true, true, DETECT, 0, grOk, VGA, "No error"},
-                      StartCase{"NoDriverRegistered", true, false, VGA, VGAHI, grFileNotFound, grFileNotFound,
-                                "Device driver file not found"},
-                      StartCase{"NoVgaCard", false, true, VGA, VGAHI, grNotDetected, grNotDetected,
-                                "Graphics hardware not detected"},
-                      StartCase{"DetectWithoutVgaCard", false, true, DETECT, 0, grNotDetected, grNotDetected,
-                                "Graphics hardware not detected"},
-                      StartCase{"OtherDriver", true, true, 1, 0, grInvalidDriver, grInvalidDriver,
-                                "Invalid device driver file"},
-                      StartCase{"OtherVgaMode", true, true, VGA, VGALO, grInvalidMode, grInvalidMode,
-                                "Invalid graphics mode for selected driver"}),
-    zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Starts, GraphicsStart,
+                         ::testing::Values(StartCase{"RegisteredVga", true, true, VGA, VGAHI, grOk, VGA, "No error"},
+                                           StartCase{"DetectFindsVga", true, true, DETECT, 0, grOk, VGA, "No error"},
+                                           StartCase{"NoDriverRegistered", true, false, VGA, VGAHI, grFileNotFound,
+                                                     grFileNotFound, "Device driver file not found"},
+                                           StartCase{"NoVgaCard", false, true, VGA, VGAHI, grNotDetected, grNotDetected,
+                                                     "Graphics hardware not detected"},
+                                           StartCase{"DetectWithoutVgaCard", false, true, DETECT, 0, grNotDetected,
+                                                     grNotDetected, "Graphics hardware not detected"},
+                                           StartCase{"OtherDriver", true, true, 1, 0, grInvalidDriver, grInvalidDriver,
+                                                     "Invalid device driver file"},
+                                           StartCase{"OtherVgaMode", true, true, VGA, VGALO, grInvalidMode,
+                                                     grInvalidMode, "Invalid graphics mode for selected driver"}),
+                         zelvane::test::case_name);
 
 using Graphics = Screen;
 

@@ -12,7 +12,8 @@ constexpr const char* kTwoBlocks = "\xDB\xDB"; // two full 8x8 cells: 16 x 8 pix
 Points area(int x0, int y0, int x1, int y1) {
     Points points;
     for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) points.insert({x, y});
+        for (int x = x0; x <= x1; ++x)
+            points.insert({x, y});
     return points;
 }
 
@@ -27,7 +28,9 @@ struct JustifyCase {
     int left, top; // where the 16 x 8 text lands when drawn at (100, 100)
 };
 
-void PrintTo(const JustifyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const JustifyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Justification : public Screen, public ::testing::WithParamInterface<JustifyCase> {};
 
@@ -38,18 +41,17 @@ TEST_P(Justification, PlacesTheTextAroundThePoint) {
     EXPECT_EQ(lit(), area(c.left, c.top, c.left + 15, c.top + 7));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Justification,
-    ::testing::Values(JustifyCase{"LeftTop", LEFT_TEXT, TOP_TEXT, 100, 100},
-                      JustifyCase{"CenterTop", CENTER_TEXT, TOP_TEXT, 92, 100},
-                      JustifyCase{"RightTop", RIGHT_TEXT, TOP_TEXT, 85, 100},
-                      JustifyCase{"LeftCenter", LEFT_TEXT, CENTER_TEXT, 100, 96},
-                      JustifyCase{"CenterCenter", CENTER_TEXT, CENTER_TEXT, 92, 96},
-                      JustifyCase{"RightCenter", RIGHT_TEXT, CENTER_TEXT, 85, 96},
-                      JustifyCase{"LeftBottom", LEFT_TEXT, BOTTOM_TEXT, 100, 93},
-                      JustifyCase{"CenterBottom", CENTER_TEXT, BOTTOM_TEXT, 92, 93},
-                      JustifyCase{"RightBottom", RIGHT_TEXT, BOTTOM_TEXT, 85, 93}),
-    zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Texts, Justification,
+                         ::testing::Values(JustifyCase{"LeftTop", LEFT_TEXT, TOP_TEXT, 100, 100},
+                                           JustifyCase{"CenterTop", CENTER_TEXT, TOP_TEXT, 92, 100},
+                                           JustifyCase{"RightTop", RIGHT_TEXT, TOP_TEXT, 85, 100},
+                                           JustifyCase{"LeftCenter", LEFT_TEXT, CENTER_TEXT, 100, 96},
+                                           JustifyCase{"CenterCenter", CENTER_TEXT, CENTER_TEXT, 92, 96},
+                                           JustifyCase{"RightCenter", RIGHT_TEXT, CENTER_TEXT, 85, 96},
+                                           JustifyCase{"LeftBottom", LEFT_TEXT, BOTTOM_TEXT, 100, 93},
+                                           JustifyCase{"CenterBottom", CENTER_TEXT, BOTTOM_TEXT, 92, 93},
+                                           JustifyCase{"RightBottom", RIGHT_TEXT, BOTTOM_TEXT, 85, 93}),
+                         zelvane::test::case_name);
 
 using Text = Screen;
 

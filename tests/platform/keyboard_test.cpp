@@ -42,7 +42,8 @@ TEST_F(KeyboardTest, PeekOfAKeyWithCharacterCodeOnlyIsNotMistakenForNone) {
 }
 
 TEST_F(KeyboardTest, BufferHoldsFifteenKeysAndDropsTheNext) {
-    for (unsigned k = 1; k <= 15; ++k) EXPECT_TRUE(push_key(m(), static_cast<std::uint16_t>(0x1000 + k)));
+    for (unsigned k = 1; k <= 15; ++k)
+        EXPECT_TRUE(push_key(m(), static_cast<std::uint16_t>(0x1000 + k)));
     EXPECT_FALSE(push_key(m(), 0x1010));
     for (unsigned k = 1; k <= 15; ++k) {
         ASSERT_NE(bioskey(1), 0) << "key " << k << " is missing"; // a read would wait for ever
@@ -54,8 +55,10 @@ TEST_F(KeyboardTest, BufferHoldsFifteenKeysAndDropsTheNext) {
 
 TEST_F(KeyboardTest, KeysKeepTheirOrderAcrossTheRingsEnd) {
     for (unsigned round = 0; round < 5; ++round) {
-        for (unsigned k = 0; k < 7; ++k) push_key(m(), static_cast<std::uint16_t>(round * 16 + k));
-        for (unsigned k = 0; k < 7; ++k) EXPECT_EQ(bioskey(0), static_cast<int>(round * 16 + k));
+        for (unsigned k = 0; k < 7; ++k)
+            push_key(m(), static_cast<std::uint16_t>(round * 16 + k));
+        for (unsigned k = 0; k < 7; ++k)
+            EXPECT_EQ(bioskey(0), static_cast<int>(round * 16 + k));
     }
 }
 

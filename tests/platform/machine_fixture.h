@@ -16,7 +16,7 @@ inline MachineMapping make_machine(MachineOptions options = {}) {
 }
 
 class MachineTest : public ::testing::Test {
-protected:
+  protected:
     explicit MachineTest(MachineOptions options = {.time_scale = 0}) : mapping_(make_machine(options)) {
         use_machine(mapping_.get());
     }

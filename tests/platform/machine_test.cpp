@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Descriptors, MachineAttachRefusal,
 TEST(MachineAttach, ChildAttachesThroughTheEnvironmentAndTakesASlot) {
     MachineMapping m = testing::make_machine({.time_scale = 0});
     pid_t pid = start_program(m.fd(), [] {
-        for (;;) bioskey(1);
+        for (;;)
+            bioskey(1);
     });
     ASSERT_TRUE(eventually([&] { return slot_of(*m.get(), pid) != nullptr; }));
     EXPECT_STREQ(slot_of(*m.get(), pid)->name, "platform_tests");
@@ -119,7 +120,8 @@ TEST(MachineAttach, SlotOfAProcessThatDiedIsTakenAgain) {
         s.state.store(ProgramState::Running);
     }
     pid_t pid = start_program(m.fd(), [] {
-        for (;;) bioskey(1);
+        for (;;)
+            bioskey(1);
     });
     ASSERT_TRUE(eventually([&] { return slot_of(*m.get(), pid) != nullptr; }));
     power_off(*m.get());
@@ -170,8 +172,8 @@ TEST(MachineIdle, DrawingKeepsAPollingProgramBusy) {
 
 struct DisplayCase {
     const char* name;
-    const char* display;  // DISPLAY, or nullptr: unset
-    bool headless;        // ZELVANE_HEADLESS set
+    const char* display; // DISPLAY, or nullptr: unset
+    bool headless;       // ZELVANE_HEADLESS set
     bool started;
     const char* answer = "ready"; // what the window tells its creator once it tried to open
     friend std::ostream& operator<<(std::ostream& os, const DisplayCase& c) { return os << c.name; }
@@ -187,8 +189,8 @@ TEST_P(MachineDisplay, StartsOnlyWithAScreen) {
     const fs::path dir = fs::temp_directory_path() / ("zv-display-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const fs::path noted = dir / "arguments";
-    std::ofstream(dir / "zelvane-display") << "#!/bin/sh\necho \"$@\" > " << noted.string() << "\neval \"echo '"
-                                           << GetParam().answer << "' >&$6\"\n";
+    std::ofstream(dir / "zelvane-display")
+        << "#!/bin/sh\necho \"$@\" > " << noted.string() << "\neval \"echo '" << GetParam().answer << "' >&$6\"\n";
     fs::permissions(dir / "zelvane-display", fs::perms::owner_all);
     const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
     const char* old_display = std::getenv("DISPLAY");
@@ -196,8 +198,14 @@ TEST_P(MachineDisplay, StartsOnlyWithAScreen) {
     const bool was_headless = std::getenv("ZELVANE_HEADLESS") != nullptr;
     setenv("PATH", (dir.string() + ":" + old_path).c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
-    if (GetParam().display) setenv("DISPLAY", GetParam().display, 1); else unsetenv("DISPLAY");
-    if (GetParam().headless) setenv("ZELVANE_HEADLESS", "1", 1); else unsetenv("ZELVANE_HEADLESS");
+    if (GetParam().display)
+        setenv("DISPLAY", GetParam().display, 1);
+    else
+        unsetenv("DISPLAY");
+    if (GetParam().headless)
+        setenv("ZELVANE_HEADLESS", "1", 1);
+    else
+        unsetenv("ZELVANE_HEADLESS");
 
     std::string error;
     auto m = create_machine({.time_scale = 0, .start_display = true}, &error);
@@ -205,8 +213,14 @@ TEST_P(MachineDisplay, StartsOnlyWithAScreen) {
     if (display > 0) exit_status(display);
 
     setenv("PATH", old_path.c_str(), 1);
-    if (old_display) setenv("DISPLAY", kept_display.c_str(), 1); else unsetenv("DISPLAY");
-    if (was_headless) setenv("ZELVANE_HEADLESS", "1", 1); else unsetenv("ZELVANE_HEADLESS");
+    if (old_display)
+        setenv("DISPLAY", kept_display.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    if (was_headless)
+        setenv("ZELVANE_HEADLESS", "1", 1);
+    else
+        unsetenv("ZELVANE_HEADLESS");
     if (std::string(GetParam().answer) != "ready") {
         EXPECT_FALSE(m);
         EXPECT_EQ(error, std::string("the window could not open on display :7 (") + GetParam().answer +
@@ -220,9 +234,8 @@ TEST_P(MachineDisplay, StartsOnlyWithAScreen) {
         std::ifstream in(noted);
         std::string line;
         std::getline(in, line);
-        EXPECT_EQ(line.rfind("--fd " + std::to_string(m->fd()) + " --creator " + std::to_string(getpid()) +
-                                 " --ready-fd ",
-                             0),
+        EXPECT_EQ(line.rfind(
+                      "--fd " + std::to_string(m->fd()) + " --creator " + std::to_string(getpid()) + " --ready-fd ", 0),
                   0u)
             << line;
     } else {
@@ -231,14 +244,13 @@ TEST_P(MachineDisplay, StartsOnlyWithAScreen) {
     fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, MachineDisplay,
-                         ::testing::Values(DisplayCase{"WithAScreen", ":7", false, true},
-                                           DisplayCase{"UnreachableScreen", ":7", false, false,
-                                                       "No available video device"},
-                                           DisplayCase{"HeadlessAsked", ":7", true, false},
-                                           DisplayCase{"EmptyDisplay", "", false, false},
-                                           DisplayCase{"NoScreen", nullptr, false, false}),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(
+    Screens, MachineDisplay,
+    ::testing::Values(DisplayCase{"WithAScreen", ":7", false, true},
+                      DisplayCase{"UnreachableScreen", ":7", false, false, "No available video device"},
+                      DisplayCase{"HeadlessAsked", ":7", true, false}, DisplayCase{"EmptyDisplay", "", false, false},
+                      DisplayCase{"NoScreen", nullptr, false, false}),
+    zelvane::test::case_name);
 
 struct WaitCase {
     const char* name;
@@ -252,7 +264,8 @@ class MachinePower : public ::testing::TestWithParam<WaitCase> {};
 TEST_P(MachinePower, OffEndsAProgramWaitingIn) {
     MachineMapping m = testing::make_machine({.time_scale = 1});
     pid_t pid = start_program(m.fd(), [] {
-        for (;;) GetParam().wait();
+        for (;;)
+            GetParam().wait();
     });
     ASSERT_TRUE(eventually([&] { return slot_of(*m.get(), pid) != nullptr; }));
     std::this_thread::sleep_for(20ms);
@@ -260,18 +273,17 @@ TEST_P(MachinePower, OffEndsAProgramWaitingIn) {
     EXPECT_EQ(exit_status(pid), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Waits, MachinePower,
-    ::testing::Values(WaitCase{"KeyboardPeek", [] { bioskey(1); }},
-                      WaitCase{"KeyRead", [] { bioskey(0); }},
-                      WaitCase{"MousePressQuery",
-                               [] {
-                                   REGS r{};
-                                   r.x.ax = 5;
-                                   int86(0x33, &r, &r);
-                               }},
-                      WaitCase{"LongDelay", [] { delay(60000); }}),
-    zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Waits, MachinePower,
+                         ::testing::Values(WaitCase{"KeyboardPeek", [] { bioskey(1); }},
+                                           WaitCase{"KeyRead", [] { bioskey(0); }},
+                                           WaitCase{"MousePressQuery",
+                                                    [] {
+                                                        REGS r{};
+                                                        r.x.ax = 5;
+                                                        int86(0x33, &r, &r);
+                                                    }},
+                                           WaitCase{"LongDelay", [] { delay(60000); }}),
+                         zelvane::test::case_name);
 
 TEST(MachinePower, OffBeforeADelayEndsItAtOnce) {
     MachineMapping m = testing::make_machine({.time_scale = 0});
@@ -300,7 +312,8 @@ TEST(MachineLock, OutlivesAHolderKilledInsideIt) {
         machine.hardware.mouse.x = 900;
         machine.hardware.mouse.buttons = 0xFF;
         (void)!write(inside[1], "i", 1);
-        for (;;) pause();
+        for (;;)
+            pause();
     }
     char c = 0;
     ASSERT_EQ(read(inside[0], &c, 1), 1);

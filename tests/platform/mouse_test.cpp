@@ -14,7 +14,7 @@ namespace {
 using testing::call;
 
 class MouseTest : public testing::MachineTest {
-protected:
+  protected:
     REGS mouse(unsigned ax, unsigned bx = 0, unsigned cx = 0, unsigned dx = 0) { return call(0x33, ax, bx, cx, dx); }
     void click_at(int x, int y, MouseButton b = MouseButton::Left) {
         move_pointer(m(), x, y);
@@ -81,7 +81,7 @@ TEST_F(MouseTest, DefaultArrowLooksLikeAnArrowWithItsTipAtTheHotSpot) {
 }
 
 class MouseWithoutDriverTest : public testing::MachineTest {
-protected:
+  protected:
     MouseWithoutDriverTest() : MachineTest({.mouse = false, .time_scale = 0}) {}
 };
 
@@ -115,19 +115,19 @@ class MouseVisibilityTest : public MouseTest, public ::testing::WithParamInterfa
 
 TEST_P(MouseVisibilityTest, ShowAndHideNest) {
     mouse(0x00);
-    for (unsigned f : GetParam().calls) mouse(f);
+    for (unsigned f : GetParam().calls)
+        mouse(f);
     EXPECT_EQ(m().hardware.mouse.visible, GetParam().counter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counter, MouseVisibilityTest,
-    ::testing::Values(VisibilityCase{"HiddenAfterReset", {}, -1},
-                      VisibilityCase{"ShowAfterReset", {1}, 0},
-                      VisibilityCase{"ShowNeverGoesAboveZero", {1, 1, 1}, 0},
-                      VisibilityCase{"ShowsOnlyWhenEveryHideIsMatched", {1, 2, 2, 1}, -1},
-                      VisibilityCase{"ExtraShowsDoNotCancelLaterHides", {1, 1, 2}, -1},
-                      VisibilityCase{"HidesNestAfterReset", {2, 2, 1, 1, 1}, 0}),
-    zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Counter, MouseVisibilityTest,
+                         ::testing::Values(VisibilityCase{"HiddenAfterReset", {}, -1},
+                                           VisibilityCase{"ShowAfterReset", {1}, 0},
+                                           VisibilityCase{"ShowNeverGoesAboveZero", {1, 1, 1}, 0},
+                                           VisibilityCase{"ShowsOnlyWhenEveryHideIsMatched", {1, 2, 2, 1}, -1},
+                                           VisibilityCase{"ExtraShowsDoNotCancelLaterHides", {1, 1, 2}, -1},
+                                           VisibilityCase{"HidesNestAfterReset", {2, 2, 1, 1, 1}, 0}),
+                         zelvane::test::case_name);
 
 TEST_F(MouseTest, PositionAndButtonsReportedByFunction3) {
     mouse(0x00);
@@ -154,8 +154,8 @@ TEST_F(MouseTest, PressRecordCountsSinceLastQueryAndKeepsLastPosition) {
     EXPECT_EQ(r.x.cx, 50);
     EXPECT_EQ(r.x.dx, 60);
     r = mouse(0x05, 0);
-    EXPECT_EQ(r.x.bx, 0);  // cleared by the query
-    EXPECT_EQ(r.x.cx, 50); // the position stays
+    EXPECT_EQ(r.x.bx, 0);              // cleared by the query
+    EXPECT_EQ(r.x.cx, 50);             // the position stays
     EXPECT_EQ(mouse(0x05, 1).x.bx, 0); // the right button saw nothing
 }
 
@@ -222,9 +222,9 @@ TEST_F(MouseTest, RecordOfAButtonThatDoesNotExistIsEmpty) {
 
 struct LimitCase {
     const char* name;
-    int min_x, max_x, min_y, max_y; // as passed to functions 7 and 8
-    int start_x, start_y;           // pointer before the limits are set
-    int want_x, want_y;             // pointer afterwards
+    int min_x, max_x, min_y, max_y;       // as passed to functions 7 and 8
+    int start_x, start_y;                 // pointer before the limits are set
+    int want_x, want_y;                   // pointer afterwards
     int move_x, move_y, moved_x, moved_y; // a later move and where it lands
     friend std::ostream& operator<<(std::ostream& os, const LimitCase& c) { return os << c.name; }
 };
@@ -251,11 +251,11 @@ TEST_P(MouseLimitTest, PointerStaysInsideLimits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, MouseLimitTest,
-    ::testing::Values(
-        LimitCase{"InsideStaysPut", 30, 290, 200, 420, 100, 300, 100, 300, 639, 0, 290, 200},
-        LimitCase{"OutsideMovesToNearestEdge", 30, 290, 200, 420, 320, 240, 290, 240, 0, 479, 30, 420},
-        LimitCase{"SwappedBoundsAreTakenInOrder", 290, 30, 420, 200, 5, 5, 30, 200, 300, 300, 290, 300},
-        LimitCase{"BoundsBeyondTheScreenStopAtItsEdge", -50, 900, -1, 700, 10, 10, 10, 10, 5000, -5000, 639, 0}),
+    ::testing::Values(LimitCase{"InsideStaysPut", 30, 290, 200, 420, 100, 300, 100, 300, 639, 0, 290, 200},
+                      LimitCase{"OutsideMovesToNearestEdge", 30, 290, 200, 420, 320, 240, 290, 240, 0, 479, 30, 420},
+                      LimitCase{"SwappedBoundsAreTakenInOrder", 290, 30, 420, 200, 5, 5, 30, 200, 300, 300, 290, 300},
+                      LimitCase{"BoundsBeyondTheScreenStopAtItsEdge", -50, 900, -1, 700, 10, 10, 10, 10, 5000, -5000,
+                                639, 0}),
     zelvane::test::case_name);
 
 TEST_F(MouseTest, SetPositionIsClampedAndTellsTheDisplay) {
@@ -274,7 +274,8 @@ TEST_F(MouseTest, SetPositionIsClampedAndTellsTheDisplay) {
 TEST_F(MouseTest, GraphicsCursorTakesTheTableThroughEsDx) {
     mouse(0x00);
     std::array<std::uint16_t, 32> table{};
-    for (int i = 0; i < 32; ++i) table[i] = static_cast<std::uint16_t>(0x0101 * i);
+    for (int i = 0; i < 32; ++i)
+        table[i] = static_cast<std::uint16_t>(0x0101 * i);
     REGS in{};
     SREGS seg{};
     in.x.ax = 9;

@@ -15,7 +15,7 @@ using Point = std::pair<int, int>;
 using Points = std::set<Point>;
 
 class BareMachine : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { replace_machine(MachineOptions{.vga = true, .time_scale = 0, .start_display = false}); }
     void TearDown() override { use_machine(nullptr); }
 
@@ -45,7 +45,7 @@ protected:
 
 // The same with graphics started in the 640x480 16-colour mode.
 class Screen : public BareMachine {
-protected:
+  protected:
     void SetUp() override {
         BareMachine::SetUp();
         registerbgidriver(EGAVGA_driver);

@@ -8,7 +8,7 @@ namespace zelvane {
 namespace {
 
 class ScreenTest : public testing::MachineTest {
-protected:
+  protected:
     Video& video() { return m().hardware.video; }
     Rgb at(const std::vector<std::uint8_t>& rgb, int width, int x, int y) {
         std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
@@ -20,7 +20,8 @@ TEST_F(ScreenTest, SixBitLevelsSpanTheFullRange) {
     const std::pair<int, int> levels[] = {{0, 0}, {1, 4}, {21, 85}, {42, 170}, {62, 250}, {63, 255}};
     for (auto [six, eight] : levels) {
         video().dac[200] = {static_cast<std::uint8_t>(six), 0, static_cast<std::uint8_t>(63 - six)};
-        EXPECT_EQ(dac_colour(video(), 200), (Rgb{static_cast<std::uint8_t>(eight), 0, static_cast<std::uint8_t>(255 * (63 - six) / 63)}))
+        EXPECT_EQ(dac_colour(video(), 200),
+                  (Rgb{static_cast<std::uint8_t>(eight), 0, static_cast<std::uint8_t>(255 * (63 - six) / 63)}))
             << six;
     }
 }
@@ -91,11 +92,11 @@ TEST_F(ScreenTest, ShownPointerIsAndedThenXoredOntoTheColourIndex) {
     EXPECT_EQ(at(render_screen(video(), &mouse), 640, 100, 50), (Rgb{170, 85, 0})); // hidden after reset
     mouse.visible = 0;
     auto rgb = render_screen(video(), &mouse);
-    EXPECT_EQ(at(rgb, 640, 100, 50), (Rgb{0, 0, 0}));         // 6 AND 0
-    EXPECT_EQ(at(rgb, 640, 101, 50), (Rgb{255, 255, 255}));   // 6 AND 0 XOR 15
-    EXPECT_EQ(at(rgb, 640, 102, 50), (Rgb{85, 85, 255}));     // 6 XOR 15 = 9
-    EXPECT_EQ(at(rgb, 640, 103, 50), (Rgb{170, 85, 0}));      // untouched
-    EXPECT_EQ(video().memory[50 * 640 + 100], 6);             // video memory never holds the pointer
+    EXPECT_EQ(at(rgb, 640, 100, 50), (Rgb{0, 0, 0}));       // 6 AND 0
+    EXPECT_EQ(at(rgb, 640, 101, 50), (Rgb{255, 255, 255})); // 6 AND 0 XOR 15
+    EXPECT_EQ(at(rgb, 640, 102, 50), (Rgb{85, 85, 255}));   // 6 XOR 15 = 9
+    EXPECT_EQ(at(rgb, 640, 103, 50), (Rgb{170, 85, 0}));    // untouched
+    EXPECT_EQ(video().memory[50 * 640 + 100], 6);           // video memory never holds the pointer
 }
 
 } // namespace

@@ -26,31 +26,37 @@ TEST_F(VgaWindow, WriteModeTwoSetsMaskedPixelsAndKeepsTheOthers) {
     // A row whose eight pixels all differ, so a pixel kept from the wrong latch shows.
     const std::array<std::uint8_t, 8> before{1, 2, 3, 4, 5, 6, 7, 8};
     const int x0 = 80, y0 = 33;
-    for (int i = 0; i < 8; ++i) video().memory[y0 * 640 + x0 + i] = before[i];
+    for (int i = 0; i < 8; ++i)
+        video().memory[y0 * 640 + x0 + i] = before[i];
     write_glyph_byte(y0 * 80 + x0 / 8, 0b10100101, 0xFE); // colour: only the low four bits
     const std::array<std::uint8_t, 8> after{14, 2, 14, 4, 5, 14, 7, 14};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(at(x0 + i, y0), after[i]) << "pixel " << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(at(x0 + i, y0), after[i]) << "pixel " << i;
     EXPECT_EQ(at(x0 - 1, y0), 0);
     EXPECT_EQ(at(x0 + 8, y0), 0);
 }
 
 TEST_F(VgaWindow, WriteModeZeroPutsTheValueIntoAllPlanes) {
-    for (int i = 0; i < 8; ++i) video().memory[i] = 6;
+    for (int i = 0; i < 8; ++i)
+        video().memory[i] = 6;
     (void)peekb(kA000, 0);
     outport(0x3CE, 0x0005);
     outport(0x3CE, 0x0F08); // bit mask: the right four pixels
     pokeb(kA000, 0, 0b01010110);
     const std::array<std::uint8_t, 8> after{6, 6, 6, 6, 0, 15, 15, 0};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(at(i, 0), after[i]) << "pixel " << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(at(i, 0), after[i]) << "pixel " << i;
 }
 
 TEST_F(VgaWindow, ReadReturnsPlaneZeroAndWriteModeOneCopiesTheLatches) {
     const std::array<std::uint8_t, 8> source{1, 0, 3, 2, 5, 4, 15, 14};
-    for (int i = 0; i < 8; ++i) video().memory[i] = source[i];
+    for (int i = 0; i < 8; ++i)
+        video().memory[i] = source[i];
     EXPECT_EQ(peekb(kA000, 0), 0b10101010);
     outport(0x3CE, 0x0105);
     pokeb(kA000, 80 * 479 + 79, 0);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(at(632 + i, 479), source[i]);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(at(632 + i, 479), source[i]);
 }
 
 struct AddressCase {
@@ -59,7 +65,9 @@ struct AddressCase {
     int first_pixel; // where the byte's pixels start in memory, or -1: outside the screen
 };
 
-void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AddressCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class VgaAddress : public Screen, public ::testing::WithParamInterface<AddressCase> {};
 
@@ -73,7 +81,8 @@ TEST_P(VgaAddress, WritesLandOnTheirByteOrNowhere) {
         return;
     }
     Points expected;
-    for (int i = 0; i < 8; ++i) expected.insert({(c.first_pixel + i) % 640, (c.first_pixel + i) / 640});
+    for (int i = 0; i < 8; ++i)
+        expected.insert({(c.first_pixel + i) % 640, (c.first_pixel + i) / 640});
     EXPECT_EQ(lit(), expected);
     EXPECT_GT(video().generation.load(), before);
 }

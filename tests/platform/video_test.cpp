@@ -15,11 +15,27 @@ using Rgb = std::array<std::uint8_t, 3>;
 
 // The sixteen colours of the 16-colour modes as they reach the screen.
 const std::array<Rgb, 16> kStandardColours{{
-    {0, 0, 0}, {0, 0, 42}, {0, 42, 0}, {0, 42, 42}, {42, 0, 0}, {42, 0, 42}, {42, 21, 0}, {42, 42, 42},
-    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+    {0, 0, 0},
+    {0, 0, 42},
+    {0, 42, 0},
+    {0, 42, 42},
+    {42, 0, 0},
+    {42, 0, 42},
+    {42, 21, 0},
+    {42, 42, 42},
+    {21, 21, 21},
+    {21, 21, 63},
+    {21, 63, 21},
+    {21, 63, 63},
+    {63, 21, 21},
+    {63, 21, 63},
+    {63, 63, 21},
+    {63, 63, 63},
 }};
 
-Rgb shown(const Video& v, int colour) { return v.dac[v.palette[colour]]; }
+Rgb shown(const Video& v, int colour) {
+    return v.dac[v.palette[colour]];
+}
 
 REGS regs(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std::uint16_t dx = 0) {
     REGS r{};
@@ -51,7 +67,8 @@ using VideoBios = BareMachine;
 TEST_F(VideoBios, PowerOnShowsTheSixteenStandardColours) {
     EXPECT_EQ(video().palette[6], 20) << "brown comes from DAC 20";
     EXPECT_EQ(video().palette[8], 56);
-    for (int c = 0; c < 16; ++c) EXPECT_EQ(shown(video(), c), kStandardColours[c]) << "colour " << c;
+    for (int c = 0; c < 16; ++c)
+        EXPECT_EQ(shown(video(), c), kStandardColours[c]) << "colour " << c;
     EXPECT_EQ(video().dac[63], (Rgb{63, 63, 63}));
     EXPECT_EQ(video().dac[7], (Rgb{42, 42, 42}));
 }
@@ -83,8 +100,9 @@ struct ModeCase {
     std::uint8_t mode;
     int columns;
 };
-void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ModeSet : public BareMachine, public ::testing::WithParamInterface<ModeCase> {};
 
@@ -142,7 +160,8 @@ TEST_F(VideoBios, SetOneDacRegisterKeepsSixBits) {
 
 TEST_F(VideoBios, SetDacBlockLoadsRegistersFromTheFarPointer) {
     std::array<std::uint8_t, 48> dac{};
-    for (int i = 0; i < 48; ++i) dac[i] = static_cast<std::uint8_t>(i + 1);
+    for (int i = 0; i < 48; ++i)
+        dac[i] = static_cast<std::uint8_t>(i + 1);
     auto untouched = video().dac[16];
     call(regs(0x1012, 0, 16), dac.data());
     for (int i = 0; i < 16; ++i)
@@ -155,8 +174,10 @@ TEST_F(VideoBios, SetDacBlockStopsAtTheLastRegister) {
     std::vector<std::uint8_t> six(18, 0x7F);
     auto before = video().dac;
     call(regs(0x1012, 250, 10), six.data());
-    for (int i = 250; i < 256; ++i) EXPECT_EQ(video().dac[i], (Rgb{63, 63, 63}));
-    for (int i = 0; i < 250; ++i) ASSERT_EQ(video().dac[i], before[i]) << i;
+    for (int i = 250; i < 256; ++i)
+        EXPECT_EQ(video().dac[i], (Rgb{63, 63, 63}));
+    for (int i = 0; i < 250; ++i)
+        ASSERT_EQ(video().dac[i], before[i]) << i;
     call(regs(0x1012, 256, 1), six.data()); // starts beyond the end: nothing
     EXPECT_EQ(video().dac[0], before[0]);
 }
@@ -172,9 +193,11 @@ TEST_F(VideoBios, PaletteRegistersOneAndAll) {
     EXPECT_EQ(video().palette[0], 0);
 
     std::array<std::uint8_t, 17> all{};
-    for (int i = 0; i < 17; ++i) all[i] = static_cast<std::uint8_t>(63 - i);
+    for (int i = 0; i < 17; ++i)
+        all[i] = static_cast<std::uint8_t>(63 - i);
     call(regs(0x1002), all.data());
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(video().palette[i], 63 - i);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(video().palette[i], 63 - i);
 }
 
 TEST_F(VideoBios, DacBlockWithoutAFarPointerLoadsNothing) {
@@ -195,7 +218,8 @@ TEST_F(VideoBios, LoadDacTakesWholeTriplesUpToTheLastRegister) {
     load_dac(video(), 254, rgb);
     EXPECT_EQ(video().dac[254], (Rgb{1, 2, 3}));
     EXPECT_EQ(video().dac[255], (Rgb{4, 5, 6})) << "components keep six bits";
-    for (int i = 0; i < 254; ++i) ASSERT_EQ(video().dac[i], before[i]) << i;
+    for (int i = 0; i < 254; ++i)
+        ASSERT_EQ(video().dac[i], before[i]) << i;
     load_dac(video(), 5, std::span(rgb).first(7));
     EXPECT_EQ(video().dac[5], (Rgb{1, 2, 3}));
     EXPECT_EQ(video().dac[6], (Rgb{4, 5, 6}));

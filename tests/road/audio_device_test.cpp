@@ -32,7 +32,8 @@ TEST_P(NoAudioDevice, ProgramsRunSilentlyAndPrintNothing) {
     EXPECT_EQ(read_file(dir / "err"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Road, NoAudioDevice, ::testing::Values(Journey{"HandsOnRoad", "road_handson.steps"},
+INSTANTIATE_TEST_SUITE_P(Road, NoAudioDevice,
+                         ::testing::Values(Journey{"HandsOnRoad", "road_handson.steps"},
                                            Journey{"DemonstrationLeftByItsButton", "road_modtour_leave.steps"}),
                          zelvane::test::case_name);
 

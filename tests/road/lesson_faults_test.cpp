@@ -25,13 +25,19 @@ struct Case {
 };
 
 class LessonFault : public ::testing::TestWithParam<Case> {
-protected:
+  protected:
     void SetUp() override {
         dir = make_run_dir();
         switch (GetParam().fault) {
-        case Fault::Missing: fs::remove(dir / "modtour"); break;
-        case Fault::Crashes: install_fake(dir, "road_crash_lesson", "modtour"); break;
-        case Fault::Hangs: install_fake(dir, "road_hang_lesson", "modtour"); break;
+        case Fault::Missing:
+            fs::remove(dir / "modtour");
+            break;
+        case Fault::Crashes:
+            install_fake(dir, "road_crash_lesson", "modtour");
+            break;
+        case Fault::Hangs:
+            install_fake(dir, "road_hang_lesson", "modtour");
+            break;
         }
         session = start(dir, {"tutorix"});
     }

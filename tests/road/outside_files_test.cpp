@@ -36,8 +36,8 @@ fs::path read_only_run_dir() {
         fs::rename(copy, entry.path());
         fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     }
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
     return dir;
 }
 
@@ -47,11 +47,14 @@ struct Journey {
     std::vector<std::string> steps;
 };
 
-std::ostream& operator<<(std::ostream& os, const Journey& j) { return os << j.name; }
+std::ostream& operator<<(std::ostream& os, const Journey& j) {
+    return os << j.name;
+}
 
 std::vector<std::string> clicks(int n, int x, int y) {
     std::vector<std::string> steps = {"idle"};
-    for (int i = 0; i < n; ++i) steps.insert(steps.end(), {"click " + std::to_string(x) + " " + std::to_string(y), "idle"});
+    for (int i = 0; i < n; ++i)
+        steps.insert(steps.end(), {"click " + std::to_string(x) + " " + std::to_string(y), "idle"});
     return steps;
 }
 
@@ -74,7 +77,8 @@ const Journey kPictureJourneys[] = {
          std::vector<std::string> steps = clicks(7, 320, 300);
          steps.insert(steps.end(), {"move 100 250", "idle", "press", "move 200 350", "idle", "release", "idle",
                                     "move 200 300", "idle", "press", "move 200 250", "idle", "release", "idle"});
-         for (int n = 0; n < 3; ++n) steps.insert(steps.end(), {"click 320 300", "idle"});
+         for (int n = 0; n < 3; ++n)
+             steps.insert(steps.end(), {"click 320 300", "idle"});
          steps.insert(steps.end(), {"running animview", "click 300 245"});
          return steps;
      }()},
@@ -116,7 +120,8 @@ TEST_P(ReadOnlyInstall, ShowsEveryPictureAsAWritableOneDoes) {
     for (const char* refusal : {"CAN'T OPEN", "ERROR READING", "error in open file"})
         EXPECT_EQ(read_only_output.find(refusal), std::string::npos) << read_only_output;
     ASSERT_EQ(read_only.size(), writable.size());
-    for (std::size_t i = 0; i < writable.size(); ++i) EXPECT_TRUE(read_only[i] == writable[i]) << "screen " << i;
+    for (std::size_t i = 0; i < writable.size(); ++i)
+        EXPECT_TRUE(read_only[i] == writable[i]) << "screen " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, ReadOnlyInstall, ::testing::ValuesIn(kPictureJourneys),
@@ -133,7 +138,9 @@ struct NotAFile {
     int status;
 };
 
-std::ostream& operator<<(std::ostream& os, const NotAFile& n) { return os << n.name; }
+std::ostream& operator<<(std::ostream& os, const NotAFile& n) {
+    return os << n.name;
+}
 
 const std::string kNoFont = "Error:can't open chinese font!";
 
@@ -141,18 +148,33 @@ const NotAFile kNotFiles[] = {
     {"FontAsFifo", "hzk16", Kind::Fifo, {"", {"tutorix", "-nosound"}, {}}, kNoFont, 0},
     {"FontAsDirectory", "hzk16", Kind::Directory, {"", {"modtour", "-wmz", "-ns"}, {}}, kNoFont, 0},
     {"PlayersFontAsFifo", "hzk16", Kind::Fifo, {"", {"animview"}, {}}, "Open Chinese font library Error!", 1},
-    {"CoverAsFifo", "cover.dat", Kind::Fifo, {"", {"tutorix", "-nosound"}, {"idle", "key Esc"}},
-     "error in open file", 0},
-    {"PcxPictureAsFifo", "rabit.dat", Kind::Fifo, {"", {"modtour", "-wmz", "-ns"}, demonstration_steps()},
-     "CAN'T OPEN rabit.dat,", 0},
-    {"PcxPictureAsDirectory", "top.dat", Kind::Directory, {"", {"handson", "-wmz", "-ns"}, {"idle", "key Esc"}},
-     "", 0},
-    {"SlideAsEndlessDevice", "1.dat", Kind::EndlessDevice, {"", {"modtour", "-wmz", "-ns"}, demonstration_steps()},
-     "error in open file", 0},
+    {"CoverAsFifo",
+     "cover.dat",
+     Kind::Fifo,
+     {"", {"tutorix", "-nosound"}, {"idle", "key Esc"}},
+     "error in open file",
+     0},
+    {"PcxPictureAsFifo",
+     "rabit.dat",
+     Kind::Fifo,
+     {"", {"modtour", "-wmz", "-ns"}, demonstration_steps()},
+     "CAN'T OPEN rabit.dat,",
+     0},
+    {"PcxPictureAsDirectory", "top.dat", Kind::Directory, {"", {"handson", "-wmz", "-ns"}, {"idle", "key Esc"}}, "", 0},
+    {"SlideAsEndlessDevice",
+     "1.dat",
+     Kind::EndlessDevice,
+     {"", {"modtour", "-wmz", "-ns"}, demonstration_steps()},
+     "error in open file",
+     0},
     // the launcher says nothing of a song it cannot read: the menu comes without music
     {"SongAsFifo", "ch.dat", Kind::Fifo, {"", {"tutorix"}, {"idle", "mode 12", "key Esc"}}, "", 0},
-    {"SoundAsFifo", "kyrl.dat", Kind::Fifo, {"", {"modtour", "-wmz"}, {"idle", "click 100 100", "idle", "key Esc"}},
-     "", 0},
+    {"SoundAsFifo",
+     "kyrl.dat",
+     Kind::Fifo,
+     {"", {"modtour", "-wmz"}, {"idle", "click 100 100", "idle", "key Esc"}},
+     "",
+     0},
 };
 
 class NotRegularFiles : public ::testing::TestWithParam<NotAFile> {};
@@ -165,9 +187,15 @@ TEST_P(NotRegularFiles, AreRefusedAtOnceWithTheProgramsMessage) {
     const fs::path path = dir / n.file;
     fs::remove(path);
     switch (n.kind) {
-    case Kind::Fifo: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); break;
-    case Kind::Directory: fs::create_directory(path); break;
-    case Kind::EndlessDevice: fs::create_symlink("/dev/zero", path); break;
+    case Kind::Fifo:
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        break;
+    case Kind::Directory:
+        fs::create_directory(path);
+        break;
+    case Kind::EndlessDevice:
+        fs::create_symlink("/dev/zero", path);
+        break;
     }
     auto session = start(dir, n.journey.command);
     ASSERT_TRUE(session);

@@ -24,15 +24,17 @@ using Clock = std::chrono::steady_clock;
 const std::vector<std::string> kToHandsOn = {"idle", "click 320 335", "idle", "running handson"};
 std::vector<std::string> to_drawing() {
     std::vector<std::string> steps = kToHandsOn;
-    for (int n = 0; n < 7; ++n) steps.insert(steps.end(), {"click 320 300", "idle"});
+    for (int n = 0; n < 7; ++n)
+        steps.insert(steps.end(), {"click 320 300", "idle"});
     steps.insert(steps.end(), {"move 100 250", "idle", "press", "move 200 350", "idle"}); // the band follows
     return steps;
 }
 std::vector<std::string> to_player() {
     std::vector<std::string> steps = to_drawing();
-    steps.insert(steps.end(), {"release", "idle", "move 200 300", "idle", "press", "move 200 250", "idle",
-                               "release", "idle"});
-    for (int n = 0; n < 3; ++n) steps.insert(steps.end(), {"click 320 300", "idle"});
+    steps.insert(steps.end(),
+                 {"release", "idle", "move 200 300", "idle", "press", "move 200 250", "idle", "release", "idle"});
+    for (int n = 0; n < 3; ++n)
+        steps.insert(steps.end(), {"click 320 300", "idle"});
     steps.push_back("running animview");
     return steps;
 }
@@ -79,8 +81,7 @@ TEST_P(PowerOff, EveryProgramEndsAndNothingMapsTheMachine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Road, PowerOff,
-                         ::testing::Values(Moment{"AtTheMenu", {"idle"}, 1},
-                                           Moment{"InAHandsOnCaption", kToHandsOn, 2},
+                         ::testing::Values(Moment{"AtTheMenu", {"idle"}, 1}, Moment{"InAHandsOnCaption", kToHandsOn, 2},
                                            Moment{"WhileTheBoxIsDragged", to_drawing(), 2},
                                            Moment{"InThePlayersWindow", to_player(), 3},
                                            Moment{"DuringPlayback", to_playback(), 3}),

@@ -35,7 +35,7 @@ std::vector<std::string> song_starts(const char* song) {
 const std::vector<std::string> kSongStops = {"stopsong", "quitsound"};
 
 class Road : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = make_run_dir();
         log = dir / "music.log";
@@ -45,11 +45,13 @@ protected:
     // The music calls so far must be exactly these, in this order.
     ::testing::AssertionResult music(const std::vector<std::vector<std::string>>& parts) const {
         std::vector<std::string> expected;
-        for (const auto& p : parts) expected.insert(expected.end(), p.begin(), p.end());
+        for (const auto& p : parts)
+            expected.insert(expected.end(), p.begin(), p.end());
         const std::vector<std::string> seen = lines_of(read_file(log));
         if (seen == expected) return ::testing::AssertionSuccess();
         std::string text;
-        for (const std::string& s : seen) text += s + "; ";
+        for (const std::string& s : seen)
+            text += s + "; ";
         return ::testing::AssertionFailure() << "music calls: " << text;
     }
 
@@ -82,11 +84,13 @@ TEST_F(Road, MenuHandsOnPlayerAndBackWithTheSongStoppedBeforeEachChild) {
     EXPECT_TRUE(music({song_starts("ch.dat"), kSongStops, song_starts("at.dat")}));
 
     // Seven captions, the box, the thickness line, three captions: then the player.
-    for (int n = 0; n < 7; ++n) ASSERT_TRUE(run(*session, {"click 320 300", "idle"})) << "caption " << n + 1;
+    for (int n = 0; n < 7; ++n)
+        ASSERT_TRUE(run(*session, {"click 320 300", "idle"})) << "caption " << n + 1;
     ASSERT_TRUE(run(*session, {"move 100 250", "idle", "press", "move 200 350", "idle", "release", "idle"}));
     ASSERT_TRUE(run(*session, {"pixel 100 300 8"})); // the box as drawn, left edge
     ASSERT_TRUE(run(*session, {"move 200 300", "idle", "press", "move 200 250", "idle", "release", "idle"}));
-    for (int n = 10; n <= 12; ++n) ASSERT_TRUE(run(*session, {"click 320 300", "idle"})) << "caption " << n;
+    for (int n = 10; n <= 12; ++n)
+        ASSERT_TRUE(run(*session, {"click 320 300", "idle"})) << "caption " << n;
     ASSERT_TRUE(run(*session, {"mode 12", "running animview", "pixel 400 12 1", "pixel 221 151 15"}));
     EXPECT_TRUE(runs_under("animview", "handson"));
     EXPECT_TRUE(music({song_starts("ch.dat"), kSongStops, song_starts("at.dat"), kSongStops}));
@@ -99,12 +103,11 @@ TEST_F(Road, MenuHandsOnPlayerAndBackWithTheSongStoppedBeforeEachChild) {
     // Back at the menu, built from scratch, its song started again from the beginning.
     ASSERT_TRUE(run(*session, {"mode 12", "running tutorix", "pixel 210 175 7", "pixel 0 0 9"}));
     EXPECT_EQ(live_processes(session->pid()), std::vector<pid_t>{session->pid()});
-    EXPECT_TRUE(music({song_starts("ch.dat"), kSongStops, song_starts("at.dat"), kSongStops,
-                       song_starts("ch.dat")}));
+    EXPECT_TRUE(music({song_starts("ch.dat"), kSongStops, song_starts("at.dat"), kSongStops, song_starts("ch.dat")}));
 
     ASSERT_TRUE(run(*session, {"key Esc", "exit 0", "mode 03"}));
-    EXPECT_TRUE(music({song_starts("ch.dat"), kSongStops, song_starts("at.dat"), kSongStops,
-                       song_starts("ch.dat"), kSongStops}));
+    EXPECT_TRUE(music(
+        {song_starts("ch.dat"), kSongStops, song_starts("at.dat"), kSongStops, song_starts("ch.dat"), kSongStops}));
 }
 
 } // namespace

@@ -41,7 +41,6 @@ std::string read_file(const fs::path& path) {
     }
 }
 
-
 namespace {
 
 struct Stat {
@@ -86,8 +85,7 @@ std::vector<pid_t> children_of(pid_t parent) {
 int descriptor_count(pid_t pid) {
     int n = 0;
     std::error_code ec;
-    for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", ec), end; !ec && it != end;
-         it.increment(ec))
+    for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", ec), end; !ec && it != end; it.increment(ec))
         ++n;
     return n;
 }

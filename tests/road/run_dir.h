@@ -53,13 +53,13 @@ const zelvane::ProgramSlot* slot_of(zelvane::Machine& machine, const std::string
 
 // Sets an environment variable for the test's lifetime and puts the old value back.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const std::string& value);
     ~ScopedEnv();
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     std::string name_;
     bool had_ = false;
     std::string old_;

@@ -43,10 +43,12 @@ pid_t spawn_in(const fs::path& dir, const std::vector<std::string>& words) {
         if (std::strncmp(*e, zelvane::kMachineFdVariable, std::strlen(zelvane::kMachineFdVariable)) != 0)
             env.emplace_back(*e);
     std::vector<char*> envp, argv;
-    for (std::string& e : env) envp.push_back(e.data());
+    for (std::string& e : env)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
     std::vector<std::string> args = words;
-    for (std::string& w : args) argv.push_back(w.data());
+    for (std::string& w : args)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -86,7 +88,7 @@ bool click(zelvane::Machine& m, MenuPoint at) {
 }
 
 class SessionEnd : public ::testing::Test {
-protected:
+  protected:
     // Orphans of a session whose parent died come to us, so that a zombie among them can be seen
     // and every one of them is reaped.
     static void SetUpTestSuite() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
@@ -181,7 +183,8 @@ TEST_F(SessionEnd, HolderOfTheLockKilledInsideItFreezesNothing) {
     if (holder == 0) {
         zelvane::MachineLock lock(session->machine());
         (void)!write(inside[1], "i", 1);
-        for (;;) pause();
+        for (;;)
+            pause();
     }
     char c = 0;
     ASSERT_EQ(read(inside[0], &c, 1), 1);

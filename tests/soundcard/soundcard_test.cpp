@@ -64,11 +64,12 @@ std::size_t first_sound(const Pcm& pcm) {
 // A directory of the test's own with the run directory's programs and data linked into it;
 // `replace` puts other files under some of the names.
 class RunDir : public zelvane::test::RunDir {
-public:
+  public:
     explicit RunDir(const std::vector<std::pair<std::string, fs::path>>& replace = {})
         : zelvane::test::RunDir("sound") {
         place_all(zelvane::test::Placed::Linked);
-        for (const auto& [as, with] : replace) place(with, as, zelvane::test::Placed::Copied); // known by that name
+        for (const auto& [as, with] : replace)
+            place(with, as, zelvane::test::Placed::Copied); // known by that name
     }
 };
 
@@ -76,7 +77,7 @@ public:
 // the recording drives, so that a mark set before a step lies before whatever the step makes heard
 // however far the recorder ran behind real time; frame() turns one into a frame of the recording.
 class Recorded {
-public:
+  public:
     Recorded(const fs::path& dir, const std::vector<std::string>& command, int time_scale = 0) {
         drive::Options options;
         options.dir = dir.string();
@@ -107,15 +108,15 @@ public:
     }
     std::size_t frame(std::size_t mark) const { return mark - first_clock_; }
 
-private:
+  private:
     std::unique_ptr<drive::Session> session_;
     fs::path wav_;
     std::size_t first_clock_ = 0;
 };
 
 Pcm song2wav(const fs::path& song, const fs::path& wav, double seconds) {
-    const std::string command = std::string("'") + SONG2WAV + "' '" + song.string() + "' '" + wav.string() +
-                                "' " + std::to_string(seconds) + " >/dev/null";
+    const std::string command = std::string("'") + SONG2WAV + "' '" + song.string() + "' '" + wav.string() + "' " +
+                                std::to_string(seconds) + " >/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return read_wav(wav);
 }
@@ -127,7 +128,8 @@ constexpr std::size_t seconds(double s) {
 // --- the launcher's song at the menu, around a lesson -----------------------------------------
 
 TEST(LauncherSong, IsHeardAtTheMenuStopsForALessonAndStartsAgainAfterIt) {
-    RunDir dir(std::vector<std::pair<std::string, fs::path>>{{"open", LAUNCHER_FAKE}}); // a lesson without music of its own, ended by a click
+    RunDir dir(std::vector<std::pair<std::string, fs::path>>{
+        {"open", LAUNCHER_FAKE}}); // a lesson without music of its own, ended by a click
     Recorded recorded(dir.path(), {"tutorix"}, 1);
     ASSERT_TRUE(recorded.run({"idle", "sleep 1500"}));
     const std::size_t menu_end = recorded.now();
@@ -149,8 +151,8 @@ TEST(LauncherSong, IsHeardAtTheMenuStopsForALessonAndStartsAgainAfterIt) {
 TEST(LauncherSong, WithNoSoundTheRecordingIsDigitalSilence) {
     RunDir dir;
     Recorded recorded(dir.path(), {"tutorix", "-nosound"});
-    ASSERT_TRUE(recorded.run({"idle", "sleep 1500", "click 300 255", "idle", "click 100 300", "idle",
-                              "key Esc", "idle", "key Esc", "exit 0"}));
+    ASSERT_TRUE(recorded.run({"idle", "sleep 1500", "click 300 255", "idle", "click 100 300", "idle", "key Esc", "idle",
+                              "key Esc", "exit 0"}));
     const Pcm pcm = recorded.finish();
     ASSERT_GT(pcm.frames(), seconds(1.5));
     EXPECT_EQ(first_sound(pcm), pcm.frames());
@@ -228,8 +230,7 @@ class LauncherPlays : public testing::TestWithParam<SongCase> {};
 
 TEST_P(LauncherPlays, TheSongAsSong2wavRendersItSampleForSample) {
     const SongCase& c = GetParam();
-    const fs::path song =
-        c.fixture ? fs::path(AUDIO_FIXTURE_DIR) / c.file : fs::path(ZELVANE_RUN_DIR) / c.file;
+    const fs::path song = c.fixture ? fs::path(AUDIO_FIXTURE_DIR) / c.file : fs::path(ZELVANE_RUN_DIR) / c.file;
     RunDir dir({{"ch.dat", song}});
     Recorded recorded(dir.path(), {"tutorix"});
     ASSERT_TRUE(recorded.run({"idle", "sleep 3500", "key Esc", "exit 0"}));
@@ -263,10 +264,8 @@ INSTANTIATE_TEST_SUITE_P(Songs, LauncherPlays,
 TEST(KilledProgram, LeavesNoVoiceKeyedOn) {
     using namespace zelvane::audio::test;
     // one organ note held for a minute: it sounds until something keys it off
-    const Bytes held =
-        smf(0, 96, {track({ev(0, {0xC0, 19}), ev(0, {0x90, 60, 110}), ev(96 * 120, {0x80, 60, 0})})});
-    const fs::path scratch =
-        fs::temp_directory_path() / ("zelvane-held-" + std::to_string(getpid()) + ".mid");
+    const Bytes held = smf(0, 96, {track({ev(0, {0xC0, 19}), ev(0, {0x90, 60, 110}), ev(96 * 120, {0x80, 60, 0})})});
+    const fs::path scratch = fs::temp_directory_path() / ("zelvane-held-" + std::to_string(getpid()) + ".mid");
     {
         std::FILE* f = std::fopen(scratch.c_str(), "wb");
         ASSERT_TRUE(f);
@@ -316,10 +315,11 @@ TEST_P(LessonSound, IsItsSongWithTheClickAfterEachAdvance) {
     }
     const std::size_t end_mark = recorded.now();
     const Pcm heard = recorded.finish();
-    for (std::size_t& advance : advances) advance = recorded.frame(advance);
+    for (std::size_t& advance : advances)
+        advance = recorded.frame(advance);
     const std::size_t end = recorded.frame(end_mark);
-    const Pcm song = song2wav(fs::path(ZELVANE_RUN_DIR) / c.song, dir.path() / "song.wav",
-                              double(heard.frames()) / kRate + 1.0);
+    const Pcm song =
+        song2wav(fs::path(ZELVANE_RUN_DIR) / c.song, dir.path() / "song.wav", double(heard.frames()) / kRate + 1.0);
 
     const std::size_t start = first_sound(heard), own_start = first_sound(song);
     ASSERT_LT(start, advances.front());

@@ -25,8 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& extra_env,
-            int out_fd = -1) {
+pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& extra_env, int out_fd = -1) {
     std::vector<char*> argv;
     for (const auto& w : words)
         argv.push_back(const_cast<char*>(w.c_str()));
@@ -62,8 +61,7 @@ class Xvfb {
     Xvfb() {
         int fds[2];
         if (pipe(fds) != 0) return;
-        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                      "-nolisten", "tcp"},
+        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
                      {});
         close(fds[1]);
         pollfd p{fds[0], POLLIN, 0};

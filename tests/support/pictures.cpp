@@ -13,7 +13,8 @@ Bytes pcx_header(const PcxHeader& h) {
     set_le16(b, 8, static_cast<std::uint16_t>(h.width - 1));
     set_le16(b, 10, static_cast<std::uint16_t>(h.height - 1));
     for (std::size_t i = 0; i < 16; i++)
-        for (std::size_t c = 0; c < 3; c++) b[16 + 3 * i + c] = h.palette[i][c];
+        for (std::size_t c = 0; c < 3; c++)
+            b[16 + 3 * i + c] = h.palette[i][c];
     b[65] = static_cast<std::uint8_t>(h.planes);
     set_le16(b, 66, static_cast<std::uint16_t>(h.bytes_per_line >= 0 ? h.bytes_per_line : (h.width + 7) / 8));
     set_le16(b, 68, 1);
@@ -23,7 +24,8 @@ Bytes pcx_header(const PcxHeader& h) {
 void pcx_encode_row(Bytes& out, std::span<const std::uint8_t> row) {
     for (std::size_t i = 0; i < row.size();) {
         std::size_t run = 1;
-        while (i + run < row.size() && row[i + run] == row[i] && run < 63) run++;
+        while (i + run < row.size() && row[i + run] == row[i] && run < 63)
+            run++;
         if (run > 1 || (row[i] & 0xC0) == 0xC0) {
             out.push_back(static_cast<std::uint8_t>(0xC0 | run));
             out.push_back(row[i]);
@@ -73,7 +75,8 @@ Bytes bmp_block(int width, int height, int colour) {
     const auto both = static_cast<std::uint8_t>(colour << 4 | colour);
     Bytes pixels;
     for (int row = 0; row < height; ++row)
-        for (int i = 0; i < row_bytes; ++i) pixels.push_back(i < (width + 1) / 2 ? both : 0);
+        for (int i = 0; i < row_bytes; ++i)
+            pixels.push_back(i < (width + 1) / 2 ? both : 0);
     return bmp_file(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), {}, pixels);
 }
 

@@ -42,7 +42,9 @@ fs::path TempDir::write(std::string_view name, std::string_view text) const {
     return write(name, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-std::vector<std::uint8_t> TempDir::read(std::string_view name) const { return read_bytes(file(name)); }
+std::vector<std::uint8_t> TempDir::read(std::string_view name) const {
+    return read_bytes(file(name));
+}
 
 void TempDir::remove(std::string_view name) const {
     std::error_code ignored;
@@ -82,8 +84,12 @@ void RunDir::place(std::string_view name, Placed how) const {
     place_file(fs::path(ZELVANE_RUN_DIR) / name, path(), name, how);
 }
 
-void RunDir::place(const fs::path& from, std::string_view as, Placed how) const { place_file(from, path(), as, how); }
+void RunDir::place(const fs::path& from, std::string_view as, Placed how) const {
+    place_file(from, path(), as, how);
+}
 
-void RunDir::place_all(Placed how, const std::set<std::string>& except) const { place_run_files(path(), how, except); }
+void RunDir::place_all(Placed how, const std::set<std::string>& except) const {
+    place_run_files(path(), how, except);
+}
 
 } // namespace zelvane::test

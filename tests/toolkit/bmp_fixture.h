@@ -5,7 +5,7 @@
 
 namespace fixture {
 
-using zelvane::test::BmpColour;
 using zelvane::test::bmp_file;
+using zelvane::test::BmpColour;
 
 } // namespace fixture

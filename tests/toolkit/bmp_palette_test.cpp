@@ -34,12 +34,12 @@ TEST_F(ScreenTest, FileColoursGoIntoColourRegistersZeroToFifteen) {
     showbmp("cover.dat", 0, 0);
     for (int i = 0; i < 16; i++) {
         EXPECT_EQ(fixture::palette_register(i), i) << "colour " << i;
-        std::array<int, 3> expected{cover_colours[i].red / 4, cover_colours[i].green / 4,
-                                    cover_colours[i].blue / 4};
+        std::array<int, 3> expected{cover_colours[i].red / 4, cover_colours[i].green / 4, cover_colours[i].blue / 4};
         EXPECT_EQ(fixture::dac_register(i), expected) << "register " << i;
     }
     EXPECT_EQ(fixture::dac_register(16), register16); // only the first 16 change
-    for (int i = 0; i < 8; i++) EXPECT_EQ(fixture::pixel(i, 1), i);
+    for (int i = 0; i < 8; i++)
+        EXPECT_EQ(fixture::pixel(i, 1), i);
 }
 
 struct UnusableCase {
@@ -82,7 +82,6 @@ const UnusableCase unusable_cases[] = {
      ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, BmpPaletteUnusable, ::testing::ValuesIn(unusable_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Files, BmpPaletteUnusable, ::testing::ValuesIn(unusable_cases), zelvane::test::case_name);
 
 } // namespace

@@ -50,7 +50,8 @@ TEST_P(BmpShapes, DrawsExactlyTheseAndLeavesTheRest) {
     showbmp("pic.dat", x, y);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
     std::vector<int> expected(640 * 480, 9);
-    for (const Drawn& d : c.drawn) expected[static_cast<std::size_t>((y + d.dy) * 640 + x + d.dx)] = d.colour;
+    for (const Drawn& d : c.drawn)
+        expected[static_cast<std::size_t>((y + d.dy) * 640 + x + d.dx)] = d.colour;
     int mismatches = 0;
     for (int py = 0; py < 480; py++)
         for (int px = 0; px < 640; px++)
@@ -61,13 +62,15 @@ TEST_P(BmpShapes, DrawsExactlyTheseAndLeavesTheRest) {
 
 std::vector<Drawn> row_of(int dy, std::vector<int> colours) {
     std::vector<Drawn> row;
-    for (std::size_t i = 0; i < colours.size(); i++) row.push_back({static_cast<int>(i), dy, colours[i]});
+    for (std::size_t i = 0; i < colours.size(); i++)
+        row.push_back({static_cast<int>(i), dy, colours[i]});
     return row;
 }
 
 std::vector<Drawn> joined(std::vector<std::vector<Drawn>> parts) {
     std::vector<Drawn> all;
-    for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    for (auto& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
     return all;
 }
 
@@ -114,8 +117,7 @@ const ShapeCase shape_cases[] = {
      ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, BmpShapes, ::testing::ValuesIn(shape_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Files, BmpShapes, ::testing::ValuesIn(shape_cases), zelvane::test::case_name);
 
 // Pictures written by netpbm's ppmtobmp -bpp=4, against its bmptopnm: the same colours, one
 // row lower than the reader of bmptopnm would put them, in the colours in force.
@@ -137,7 +139,8 @@ TEST_P(BmpNetpbm, SamePixelsAsBmptopnmOneRowLower) {
     ASSERT_EQ(file[10], 118);
     cls(9);
     std::array<int, 16> palette_before;
-    for (int i = 0; i < 16; i++) palette_before[i] = fixture::palette_register(i);
+    for (int i = 0; i < 16; i++)
+        palette_before[i] = fixture::palette_register(i);
 
     showbmp("pic.dat", c.x, c.y);
     int mismatches = 0;
@@ -153,7 +156,8 @@ TEST_P(BmpNetpbm, SamePixelsAsBmptopnmOneRowLower) {
     if (c.x + c.width < 640) {
         EXPECT_TRUE(all_pixels(c.x + c.width, 0, 639, 479, 9));
     }
-    for (int i = 0; i < 16; i++) EXPECT_EQ(fixture::palette_register(i), palette_before[i]);
+    for (int i = 0; i < 16; i++)
+        EXPECT_EQ(fixture::palette_register(i), palette_before[i]);
 }
 
 const NetpbmCase netpbm_cases[] = {
@@ -162,8 +166,7 @@ const NetpbmCase netpbm_cases[] = {
     {"ExitIcon", 36, 37, 553, 386},
 };
 
-INSTANTIATE_TEST_SUITE_P(Pictures, BmpNetpbm, ::testing::ValuesIn(netpbm_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Pictures, BmpNetpbm, ::testing::ValuesIn(netpbm_cases), zelvane::test::case_name);
 
 class BmpClipped : public ScreenTest, public ::testing::WithParamInterface<NetpbmCase> {};
 
@@ -185,7 +188,8 @@ TEST_P(BmpClipped, ShowsTheVisiblePixelsAndNothingElse) {
             const int col = px - c.x, row = py - c.y - 1;
             const int index = pixel(px, py);
             if (col < 0 || col >= c.width || row < 0 || row >= c.height) {
-                if (index != 9 && mismatches++ < 5) ADD_FAILURE() << "drawn outside the picture at " << px << ", " << py;
+                if (index != 9 && mismatches++ < 5)
+                    ADD_FAILURE() << "drawn outside the picture at " << px << ", " << py;
                 continue;
             }
             fixture::Rgb shown{file[56 + 4 * index], file[55 + 4 * index], file[54 + 4 * index]};

@@ -56,18 +56,19 @@ const TextCase text_cases[] = {
     {"IdeographicSpaceIsRecordZero", "\xA1\xA1", {0}},
     {"ThreeCharactersSeventeenApart", "\xB0\xA1\xA1\xA1\xB0\xA2", {15 * 94, 0, 15 * 94 + 1}},
     {"LastCodeOfTheTable", "\xF7\xFE", {86 * 94 + 93}},
-    {"LatinLettersAsFullWidthForms", "Zelvane",
+    {"LatinLettersAsFullWidthForms",
+     "Zelvane",
      {full_width('Z'), full_width('e'), full_width('l'), full_width('v'), full_width('a'), full_width('n'),
       full_width('e')}},
-    {"PackageNameBeforeAFullWidthDash", "Zel\xA3\xAD", {full_width('Z'), full_width('e'), full_width('l'),
-                                                        record_of(0xA3, 0xAD)}},
+    {"PackageNameBeforeAFullWidthDash",
+     "Zel\xA3\xAD",
+     {full_width('Z'), full_width('e'), full_width('l'), record_of(0xA3, 0xAD)}},
     {"SpaceIsTheIdeographicSpace", "3D S", {full_width('3'), full_width('D'), 0, full_width('S')}},
     {"OtherSingleBytesAdvanceOneEmptyCell", "\x01\x80\xFF\xA0\xB0\xA1", {none, none, none, none, 15 * 94}},
     {"LoneLeadByteStopsAtTheTerminator", std::string("\xB0\0\xB0\xA1", 4), {none}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Texts, HzCells, ::testing::ValuesIn(text_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Texts, HzCells, ::testing::ValuesIn(text_cases), zelvane::test::case_name);
 
 TEST_F(TextScreenTest, ShadowOnePixelOffKeepsBothDrawings) {
     disp_hz(101, 101, "\xB0\xA1", 8);
@@ -98,7 +99,7 @@ TEST_F(TextScreenTest, PlotsRegardlessOfTheCurrentColourAndWriteMode) {
 TEST_F(TextScreenTest, ClipsAtTheScreenEdge) {
     disp_hz(630, 470, "\xB0\xA1\xB0\xA1", 4);
     EXPECT_TRUE(fixture::all_pixels(630, 470, 639, 470, 4)); // the glyph's top row, up to the edge
-    EXPECT_TRUE(fixture::all_pixels(0, 0, 629, 479, 0)); // nothing wraps round to the left
+    EXPECT_TRUE(fixture::all_pixels(0, 0, 629, 479, 0));     // nothing wraps round to the left
     EXPECT_TRUE(fixture::all_pixels(630, 0, 639, 469, 0));
 }
 
@@ -110,7 +111,7 @@ struct ShortFontCase {
 };
 
 class HzShortFont : public ScreenTest, public ::testing::WithParamInterface<ShortFontCase> {
-protected:
+  protected:
     void TearDown() override {
         if (fp != nullptr) fclose(fp);
         fp = nullptr;
@@ -133,8 +134,7 @@ const ShortFontCase short_fonts[] = {
     {"RecordCutShort", 16 * 94 * 32L + 31},
 };
 
-INSTANTIATE_TEST_SUITE_P(Fonts, HzShortFont, ::testing::ValuesIn(short_fonts),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Fonts, HzShortFont, ::testing::ValuesIn(short_fonts), zelvane::test::case_name);
 
 TEST_F(ScreenTest, OpenlibWithoutTheFontReportsAndClosesGraphics) {
     testing::internal::CaptureStdout();

@@ -17,7 +17,7 @@ using zelvane::MouseButton;
 namespace {
 
 class MouseTest : public ScreenTest {
-protected:
+  protected:
     void SetUp() override {
         ScreenTest::SetUp();
         zelvane::Machine& m = zelvane::machine();
@@ -56,8 +56,7 @@ const ResetCase reset_cases[] = {
     {"NoDriver", false, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Machines, MouseReset, ::testing::ValuesIn(reset_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Machines, MouseReset, ::testing::ValuesIn(reset_cases), zelvane::test::case_name);
 
 struct ButtonsCase {
     const char* name;
@@ -70,7 +69,8 @@ class MouseButtons : public MouseTest, public ::testing::WithParamInterface<Butt
 TEST_P(MouseButtons, MonitorReportsButtonsAndPositionAndReturnsTheRow) {
     const ButtonsCase& c = GetParam();
     move_pointer(m(), 100, 50);
-    for (MouseButton b : c.held) press_mouse_button(m(), b);
+    for (MouseButton b : c.held)
+        press_mouse_button(m(), b);
     EXPECT_EQ(monitor_mouse(), 50);
     EXPECT_EQ(globbx, c.globbx);
     EXPECT_EQ(globcx, 100);
@@ -84,8 +84,7 @@ const ButtonsCase buttons_cases[] = {
     {"Middle", {MouseButton::Middle}, 4},
 };
 
-INSTANTIATE_TEST_SUITE_P(Buttons, MouseButtons, ::testing::ValuesIn(buttons_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Buttons, MouseButtons, ::testing::ValuesIn(buttons_cases), zelvane::test::case_name);
 
 TEST_F(MouseTest, PushButtonCountsThePressesOfTheButtonItNames) {
     move_pointer(m(), 10, 20);
@@ -173,8 +172,7 @@ const LimitsCase limits_cases[] = {
     {"BothAxesAtOnce", drawing_area_at_once, 639, 0, 290, 200},
 };
 
-INSTANTIATE_TEST_SUITE_P(Limits, MouseLimits, ::testing::ValuesIn(limits_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Limits, MouseLimits, ::testing::ValuesIn(limits_cases), zelvane::test::case_name);
 
 TEST_F(MouseTest, PutMousePlacesThePointer) {
     put_mouse(100, 50);
@@ -192,7 +190,6 @@ TEST_F(MouseTest, ShowAndHideNestAfterTheResetHidesThePointer) {
     show_mouse();
     EXPECT_EQ(m().hardware.mouse.visible, -1);
 }
-
 
 struct ShapeCase {
     const char* name;
@@ -218,7 +215,6 @@ const ShapeCase shape_cases[] = {
     {"HourglassWithAHotSpot", MouseCur1, 7, 3, &zelvane::test::kHourglass},
 };
 
-INSTANTIATE_TEST_SUITE_P(Shapes, MouseShape, ::testing::ValuesIn(shape_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Shapes, MouseShape, ::testing::ValuesIn(shape_cases), zelvane::test::case_name);
 
 } // namespace

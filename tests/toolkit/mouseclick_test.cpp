@@ -21,9 +21,15 @@ struct Act {
     int x = 0, y = 0;
     MouseButton button = MouseButton::Left;
 };
-Act move(int x, int y) { return {Act::Move, x, y}; }
-Act press(MouseButton b = MouseButton::Left) { return {Act::Press, 0, 0, b}; }
-Act release(MouseButton b = MouseButton::Left) { return {Act::Release, 0, 0, b}; }
+Act move(int x, int y) {
+    return {Act::Move, x, y};
+}
+Act press(MouseButton b = MouseButton::Left) {
+    return {Act::Press, 0, 0, b};
+}
+Act release(MouseButton b = MouseButton::Left) {
+    return {Act::Release, 0, 0, b};
+}
 const Act forget{Act::Forget};
 
 struct ClickCase {
@@ -34,7 +40,7 @@ struct ClickCase {
 };
 
 class ClickTest : public ScreenTest {
-protected:
+  protected:
     void SetUp() override {
         ScreenTest::SetUp();
         for (MouseButton b : {MouseButton::Left, MouseButton::Right, MouseButton::Middle})
@@ -50,10 +56,18 @@ TEST_P(LeftClick, ReportsAPressCountedSinceTheWaitBeganAtItsRecordedPosition) {
     zelvane::Machine& m = zelvane::machine();
     for (const Act& a : c.acts) {
         switch (a.kind) {
-        case Act::Move: move_pointer(m, a.x, a.y); break;
-        case Act::Press: press_mouse_button(m, a.button); break;
-        case Act::Release: release_mouse_button(m, a.button); break;
-        case Act::Forget: forgetclicks(); break;
+        case Act::Move:
+            move_pointer(m, a.x, a.y);
+            break;
+        case Act::Press:
+            press_mouse_button(m, a.button);
+            break;
+        case Act::Release:
+            release_mouse_button(m, a.button);
+            break;
+        case Act::Forget:
+            forgetclicks();
+            break;
         }
     }
     globax = 1, globbx = 2, globcx = 3, globdx = 4;
@@ -84,8 +98,11 @@ const ClickCase click_cases[] = {
     {"RightButton", {forget, press(MouseButton::Right), release(MouseButton::Right)}, false, 0, 0},
     {"MiddleButton", {forget, press(MouseButton::Middle), release(MouseButton::Middle)}, false, 0, 0},
     {"LeftWhileRightHeld", {forget, press(MouseButton::Right), press(), release()}, false, 0, 0},
-    {"LeftAfterRightReleased", {forget, press(MouseButton::Right), release(MouseButton::Right), move(4, 4), press()},
-     true, 4, 4},
+    {"LeftAfterRightReleased",
+     {forget, press(MouseButton::Right), release(MouseButton::Right), move(4, 4), press()},
+     true,
+     4,
+     4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Acts, LeftClick, ::testing::ValuesIn(click_cases),

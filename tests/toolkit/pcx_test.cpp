@@ -50,7 +50,7 @@ bool row_shows_pattern(int org_x, int org_y, int width, int row) {
 }
 
 class PcxTest : public ScreenTest {
-protected:
+  protected:
     void SetUp() override {
         ScreenTest::SetUp();
         palette_changed = 1;
@@ -99,8 +99,7 @@ const BandCase band_cases[] = {
     {"ClippedAtTheBottomOfTheScreen", 32, 40, 600, 460, -1, 20},
 };
 
-INSTANTIATE_TEST_SUITE_P(Pictures, PcxBands, ::testing::ValuesIn(band_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Pictures, PcxBands, ::testing::ValuesIn(band_cases), zelvane::test::case_name);
 
 // Plane rows longer than the width needs (padded) or shorter than it: the screen shows the
 // pixels of the width that the plane rows hold.
@@ -119,7 +118,8 @@ TEST_P(PcxPlaneRows, ShowsThePixelsThePlaneRowsHold) {
     h.bytes_per_line = c.bytes_per_line;
     fixture::write_file("pic.dat", pcx_file(h, pattern));
     showpcx("pic.dat", 40, 30);
-    for (int row = 0; row < 20; row++) ASSERT_TRUE(row_shows_pattern(40, 30, c.shown, row)) << row;
+    for (int row = 0; row < 20; row++)
+        ASSERT_TRUE(row_shows_pattern(40, 30, c.shown, row)) << row;
     EXPECT_TRUE(all_pixels(40 + c.shown, 0, 639, 479, 0));
     EXPECT_TRUE(all_pixels(0, 50, 639, 479, 0));
 }
@@ -129,8 +129,7 @@ const PlaneRowCase plane_row_cases[] = {
     {"WidthBeyondThePlaneRows", 40, 2, 16},
 };
 
-INSTANTIATE_TEST_SUITE_P(Pictures, PcxPlaneRows, ::testing::ValuesIn(plane_row_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Pictures, PcxPlaneRows, ::testing::ValuesIn(plane_row_cases), zelvane::test::case_name);
 
 // A 16 x 10 picture of 2-byte plane rows, written byte by byte: the stream and the plane rows
 // it must decode to (picture row by picture row, planes 0 to 3).
@@ -140,9 +139,8 @@ struct RunCase {
     std::vector<std::array<std::uint8_t, 2>> plane_rows;
 };
 
-RunCase run_case(const char* name, Bytes first_row_stream,
-                 std::vector<std::array<std::uint8_t, 2>> first_rows, Bytes last_plane_stream,
-                 std::array<std::uint8_t, 2> last_plane) {
+RunCase run_case(const char* name, Bytes first_row_stream, std::vector<std::array<std::uint8_t, 2>> first_rows,
+                 Bytes last_plane_stream, std::array<std::uint8_t, 2> last_plane) {
     RunCase c{name, zelvane::test::pcx_header(PcxHeader{}), {}};
     c.stream.insert(c.stream.end(), first_row_stream.begin(), first_row_stream.end());
     c.plane_rows = first_rows;
@@ -172,8 +170,7 @@ TEST_P(PcxRuns, EachPlaneRowDecodesOnItsOwn) {
 }
 
 const RunCase run_cases[] = {
-    run_case("RunFillingAPlaneRowEndsIt", {0xC2, 0xAA, 0x55, 0x55}, {{0xAA, 0xAA}, {0x55, 0x55}},
-             {0x00, 0x00}, {0, 0}),
+    run_case("RunFillingAPlaneRowEndsIt", {0xC2, 0xAA, 0x55, 0x55}, {{0xAA, 0xAA}, {0x55, 0x55}}, {0x00, 0x00}, {0, 0}),
     // plane 3 is decoded last into the slot before plane 2's: a run carried on would spoil plane 2
     run_case("RunPastThePlaneRowIsCutThere", {0x00, 0x00, 0x00, 0x00, 0x33, 0x33, 0xC3, 0xAA, 0x55, 0x55},
              {{0, 0}, {0, 0}, {0x33, 0x33}, {0xAA, 0xAA}, {0x55, 0x55}}, {0x00, 0x00}, {0, 0}),
@@ -181,8 +178,7 @@ const RunCase run_cases[] = {
     run_case("CountByteAtTheEndOfTheFileRepeats255", {}, {}, {0xC2}, {0xFF, 0xFF}),
 };
 
-INSTANTIATE_TEST_SUITE_P(Streams, PcxRuns, ::testing::ValuesIn(run_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Streams, PcxRuns, ::testing::ValuesIn(run_cases), zelvane::test::case_name);
 
 struct PaletteCase {
     const char* name;
@@ -196,13 +192,14 @@ TEST_P(PcxPalette, PictureColoursQuantisedToTheEgaPalette) {
     const PaletteCase& c = GetParam();
     palette_changed = c.palette_changed;
     PcxHeader h;
-    h.palette[0] = {255, 128, 0}; // red level 3, green level 2, blue level 0
+    h.palette[0] = {255, 128, 0};  // red level 3, green level 2, blue level 0
     h.palette[1] = {52, 120, 188}; // the lowest value of each upper level
     h.palette[2] = {51, 119, 187}; // the highest value of each lower level
     h.palette[3] = {0, 0, 0};
     fixture::write_file("pic.dat", pcx_file(h, pattern));
     showpcx("pic.dat", 0, 0);
-    for (int i = 0; i < 4; i++) EXPECT_EQ(fixture::palette_register(i), c.registers[i]) << "colour " << i;
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(fixture::palette_register(i), c.registers[i]) << "colour " << i;
     palette_changed = 1;
 }
 
@@ -211,8 +208,7 @@ const PaletteCase palette_cases[] = {
     {"KeptOncePaletteChanged", 1, {0, 1, 2, 3}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Palettes, PcxPalette, ::testing::ValuesIn(palette_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Palettes, PcxPalette, ::testing::ValuesIn(palette_cases), zelvane::test::case_name);
 
 struct RefusedCase {
     const char* name;
@@ -247,18 +243,15 @@ PcxHeader header_with(int width, int planes, int bytes_per_line, int manufacture
 const RefusedCase refused_cases[] = {
     {"MissingFile", nullptr, "CAN'T OPEN pic.dat,\n"},
     {"HeaderCutShort", [] { return Bytes(127, 10); }, "ERROR READING pic.dat!\n"},
-    {"FirstByteNotTen", [] { return pcx_file(header_with(16, 4, -1, 5), pattern); },
-     "pic.dat,NOT an PCX file!\n"},
+    {"FirstByteNotTen", [] { return pcx_file(header_with(16, 4, -1, 5), pattern); }, "pic.dat,NOT an PCX file!\n"},
     // 100 bytes per plane row would not fit the band: refused before a byte is decoded
     {"HundredBytesPerPlaneRow", [] { return pcx_file(header_with(800, 4, 100, 10), pattern); },
      "pic.dat,NOT an PCX file!\n"},
     {"OnePlane", [] { return pcx_file(header_with(16, 1, -1, 10), pattern); }, "pic.dat,NOT an PCX file!\n"},
-    {"NoBytesPerPlaneRow", [] { return pcx_file(header_with(16, 4, 0, 10), pattern); },
-     "pic.dat,NOT an PCX file!\n"},
+    {"NoBytesPerPlaneRow", [] { return pcx_file(header_with(16, 4, 0, 10), pattern); }, "pic.dat,NOT an PCX file!\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, PcxRefused, ::testing::ValuesIn(refused_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Files, PcxRefused, ::testing::ValuesIn(refused_cases), zelvane::test::case_name);
 
 // Pictures written by netpbm's ppmtopcx decode to the pixels its pcxtoppm reads back.
 struct NetpbmCase {
@@ -299,7 +292,6 @@ const NetpbmCase netpbm_cases[] = {
     {"SmallAtTheSidePicturePlace", 128, 230, 400, 140},
 };
 
-INSTANTIATE_TEST_SUITE_P(Pictures, PcxNetpbm, ::testing::ValuesIn(netpbm_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Pictures, PcxNetpbm, ::testing::ValuesIn(netpbm_cases), zelvane::test::case_name);
 
 } // namespace

@@ -80,7 +80,8 @@ PixelSet pixels_of(int color, int left, int top, int right, int bottom) {
 
 PixelSet shifted(const PixelSet& set, int by) {
     PixelSet moved;
-    for (auto [x, y] : set) moved.insert({x + by, y + by});
+    for (auto [x, y] : set)
+        moved.insert({x + by, y + by});
     return moved;
 }
 
@@ -117,8 +118,7 @@ void write_font(const std::string& name, int records) {
 }
 
 std::optional<int> glyph_at(int x, int y, int color) {
-    if (x < 0 || y < 0 || x + 15 >= zelvane::kScreenWidth || y + 15 >= zelvane::kScreenHeight)
-        return std::nullopt;
+    if (x < 0 || y < 0 || x + 15 >= zelvane::kScreenWidth || y + 15 >= zelvane::kScreenHeight) return std::nullopt;
     int record = 0;
     for (int col = 0; col < 16; col++)
         if (pixel(x + col, y + 1) == color) record |= 0x8000 >> col;
@@ -156,17 +156,16 @@ std::optional<Ppm> read_ppm(const std::string& name) {
     for (Rgb& p : image.pixels) {
         char rgb[3];
         if (!in.read(rgb, 3)) return std::nullopt;
-        p = {static_cast<std::uint8_t>(rgb[0]), static_cast<std::uint8_t>(rgb[1]),
-             static_cast<std::uint8_t>(rgb[2])};
+        p = {static_cast<std::uint8_t>(rgb[0]), static_cast<std::uint8_t>(rgb[1]), static_cast<std::uint8_t>(rgb[2])};
     }
     return image;
 }
 
 Ppm sixteen_colour_picture(int width, int height) {
     static constexpr Rgb colours[16] = {
-        {0, 0, 0},     {0, 0, 170},   {0, 170, 0},   {0, 170, 170}, {170, 0, 0},     {170, 0, 170},
-        {170, 85, 0},  {170, 170, 170}, {85, 85, 85}, {85, 85, 255}, {85, 255, 85},   {85, 255, 255},
-        {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+        {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+        {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+        {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
     };
     Ppm image{width, height, {}};
     image.pixels.reserve(static_cast<std::size_t>(width) * height);

@@ -74,7 +74,7 @@ Ppm sixteen_colour_picture(int width, int height);
 
 // A started graphics screen in a fresh temporary directory.
 class ScreenTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -85,7 +85,7 @@ protected:
 
 // The same with the full fixture font written as "hzk16" and opened by Openlib.
 class TextScreenTest : public ScreenTest {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 };

@@ -19,7 +19,7 @@ struct SongCase {
 };
 
 class Songs : public ScreenTest, public ::testing::WithParamInterface<SongCase> {
-protected:
+  protected:
     void TearDown() override {
         unsetenv("ZELVANE_MUSIC_LOG");
         snd = 0;
@@ -40,14 +40,11 @@ TEST_P(Songs, StartAndEndCallTheLibraryOnlyWithSoundOn) {
 }
 
 const SongCase song_cases[] = {
-    {"SoundOnPlaysTheSongOverAndOver", 0, true,
-     "initsound\nreadsong xm.dat 0\nplaysong -1\nstopsong\nquitsound\n"},
-    {"MissingSongStillStartsThePlayer", 0, false,
-     "initsound\nreadsong xm.dat -1\nplaysong -1\nstopsong\nquitsound\n"},
+    {"SoundOnPlaysTheSongOverAndOver", 0, true, "initsound\nreadsong xm.dat 0\nplaysong -1\nstopsong\nquitsound\n"},
+    {"MissingSongStillStartsThePlayer", 0, false, "initsound\nreadsong xm.dat -1\nplaysong -1\nstopsong\nquitsound\n"},
     {"NoSoundCallsNothing", 1, true, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Flags, Songs, ::testing::ValuesIn(song_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Flags, Songs, ::testing::ValuesIn(song_cases), zelvane::test::case_name);
 
 } // namespace

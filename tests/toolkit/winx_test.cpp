@@ -39,32 +39,69 @@ TEST_P(ClassicScrollBar, BarFifteenWideWithBlankRaisedEndButtons) {
     const ScrollBarCase& c = GetParam();
     cls(9);
     c.draw(c.x, c.y, c.length);
-    for (const Expected& e : c.points) EXPECT_EQ(pixel(e.x, e.y), e.colour) << "at " << e.x << ", " << e.y;
+    for (const Expected& e : c.points)
+        EXPECT_EQ(pixel(e.x, e.y), e.colour) << "at " << e.x << ", " << e.y;
 }
 
 const ScrollBarCase scroll_bar_cases[] = {
-    {"VerticalFromRow50To200", drawvertscrollbar, 100, 50, 200,
+    {"VerticalFromRow50To200",
+     drawvertscrollbar,
+     100,
+     50,
+     200,
      {// the bar's outline and face, and the screen around it
-      {100, 120, 0}, {114, 120, 0}, {107, 50, 0}, {107, 200, 0}, {107, 120, 7},
-      {99, 120, 9}, {115, 120, 9}, {107, 49, 9}, {107, 201, 9},
+      {100, 120, 0},
+      {114, 120, 0},
+      {107, 50, 0},
+      {107, 200, 0},
+      {107, 120, 7},
+      {99, 120, 9},
+      {115, 120, 9},
+      {107, 49, 9},
+      {107, 201, 9},
       // upper end button, rows 50-64: bevel and outline
-      {101, 51, 15}, {113, 63, 8}, {107, 64, 0}, {107, 57, 7},
+      {101, 51, 15},
+      {113, 63, 8},
+      {107, 64, 0},
+      {107, 57, 7},
       // lower end button, rows 186-200
-      {101, 187, 15}, {113, 199, 8}, {107, 186, 0}, {107, 193, 7},
-      {107, 65, 7}, {107, 185, 7}}},
-    {"HorizontalFromColumn0To250", drawhorzscrollbar, 0, 300, 250,
-     {{125, 300, 0}, {125, 314, 0}, {0, 307, 0}, {250, 307, 0}, {125, 307, 7},
-      {125, 299, 9}, {125, 315, 9}, {251, 307, 9},
+      {101, 187, 15},
+      {113, 199, 8},
+      {107, 186, 0},
+      {107, 193, 7},
+      {107, 65, 7},
+      {107, 185, 7}}},
+    {"HorizontalFromColumn0To250",
+     drawhorzscrollbar,
+     0,
+     300,
+     250,
+     {{125, 300, 0},
+      {125, 314, 0},
+      {0, 307, 0},
+      {250, 307, 0},
+      {125, 307, 7},
+      {125, 299, 9},
+      {125, 315, 9},
+      {251, 307, 9},
       // end buttons at columns 0-14 and 236-250
-      {1, 301, 15}, {13, 313, 8}, {14, 307, 0}, {7, 307, 7},
-      {237, 301, 15}, {249, 313, 8}, {236, 307, 0}, {243, 307, 7}}},
-    {"ScrollBoxIsOneBlankButton", [](int x, int y, int) { drawscrollbox(x, y); }, 300, 300, 0,
-     {{300, 300, 0}, {314, 314, 0}, {301, 301, 15}, {313, 313, 8}, {307, 307, 7},
-      {315, 307, 9}, {307, 315, 9}}},
+      {1, 301, 15},
+      {13, 313, 8},
+      {14, 307, 0},
+      {7, 307, 7},
+      {237, 301, 15},
+      {249, 313, 8},
+      {236, 307, 0},
+      {243, 307, 7}}},
+    {"ScrollBoxIsOneBlankButton",
+     [](int x, int y, int) { drawscrollbox(x, y); },
+     300,
+     300,
+     0,
+     {{300, 300, 0}, {314, 314, 0}, {301, 301, 15}, {313, 313, 8}, {307, 307, 7}, {315, 307, 9}, {307, 315, 9}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(ScrollBars, ClassicScrollBar, ::testing::ValuesIn(scroll_bar_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(ScrollBars, ClassicScrollBar, ::testing::ValuesIn(scroll_bar_cases), zelvane::test::case_name);
 
 // Where a BGI caption and its shadow land, measured against the same text drawn on its own,
 // centred on the button's middle (150, 120).
@@ -77,8 +114,8 @@ struct BgiCaptionCase {
     int shadow_shift; // 0: no shadow
 };
 
-using fixture::PixelSet;
 using fixture::pixels_of;
+using fixture::PixelSet;
 using fixture::shifted;
 
 class ClassicBgiCaption : public ScreenTest, public ::testing::WithParamInterface<BgiCaptionCase> {};
@@ -106,10 +143,18 @@ TEST_P(ClassicBgiCaption, CaptionAndShadowLandWhereTheStyleSays) {
     }
 }
 
-void raised(int s) { drawbutton(100, 100, 200, 140, 4, "AB", s); }
-void filled_raised(int s) { drawfilledbutton(100, 100, 200, 140, 7, 4, "AB", s); }
-void sunken(int s) { drawclickedbutton(100, 100, 200, 140, 4, "AB", s); }
-void filled_sunken(int s) { drawclickedfilledbutton(100, 100, 200, 140, 7, 4, "AB", s); }
+void raised(int s) {
+    drawbutton(100, 100, 200, 140, 4, "AB", s);
+}
+void filled_raised(int s) {
+    drawfilledbutton(100, 100, 200, 140, 7, 4, "AB", s);
+}
+void sunken(int s) {
+    drawclickedbutton(100, 100, 200, 140, 4, "AB", s);
+}
+void filled_sunken(int s) {
+    drawclickedfilledbutton(100, 100, 200, 140, 7, 4, "AB", s);
+}
 
 const BgiCaptionCase bgi_caption_cases[] = {
     {"RaisedPlain", raised, 0, true, 0, 0},
@@ -123,8 +168,7 @@ const BgiCaptionCase bgi_caption_cases[] = {
     {"FilledSunkenOtherStyleHasNoCaption", filled_sunken, 5, false, 0, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Buttons, ClassicBgiCaption, ::testing::ValuesIn(bgi_caption_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Buttons, ClassicBgiCaption, ::testing::ValuesIn(bgi_caption_cases), zelvane::test::case_name);
 
 struct BevelCase {
     const char* name;
@@ -145,7 +189,7 @@ TEST_P(ClassicBevel, TwoPixelBevelInsideABlackOutline) {
     EXPECT_TRUE(all_pixels(102, 101, 102, 137, c.top_left));
     EXPECT_TRUE(all_pixels(101, 101, 198, 101, c.top_left)); // top, both bevel rows
     EXPECT_TRUE(all_pixels(101, 102, 197, 102, c.top_left));
-    EXPECT_EQ(pixel(199, 139), c.bottom_right);                // bottom right wins the corners
+    EXPECT_EQ(pixel(199, 139), c.bottom_right); // bottom right wins the corners
     EXPECT_EQ(pixel(101, 139), c.bottom_right);
     EXPECT_EQ(pixel(199, 101), c.bottom_right);
     EXPECT_TRUE(all_pixels(198, 102, 199, 139, c.bottom_right));
@@ -162,8 +206,7 @@ const BevelCase classic_bevel_cases[] = {
     {"ChineseSunken", [] { drawhzclickedbutton(100, 100, 200, 140, 0, "", 0); }, 8, 15, 7},
 };
 
-INSTANTIATE_TEST_SUITE_P(Buttons, ClassicBevel, ::testing::ValuesIn(classic_bevel_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Buttons, ClassicBevel, ::testing::ValuesIn(classic_bevel_cases), zelvane::test::case_name);
 
 TEST_F(TextScreenTest, ChineseCaptionWithItsShadowSitsWhereTheWin95OneDoes) {
     drawhzbutton(100, 100, 200, 150, 4, "\xB0\xA1", 1);
@@ -229,10 +272,11 @@ TEST_F(TextScreenTest, MessageBoxGeometryAndItsPressedOkButton) {
     EXPECT_EQ(pixel(393, 230), 9);
     EXPECT_EQ(pixel(248, 170), 0);
     EXPECT_EQ(pixel(392, 290), 0);
-    EXPECT_EQ(pixel(270, 175), 1);                          // title bar right of the system box
+    EXPECT_EQ(pixel(270, 175), 1);                            // title bar right of the system box
     EXPECT_EQ(glyph_at(312, 173, 15), record_of(0xB1, 0xA1)); // 248 + (144 - 16) / 2, row 173
-    EXPECT_EQ(pixel(249, 191), 15);                         // the raised panel from row 190
-    for (int k = 0; k < 4; k++) EXPECT_EQ(glyph_at(288 + 17 * k, 215, 4), record_of(0xB0, 0xA1 + k));
+    EXPECT_EQ(pixel(249, 191), 15);                           // the raised panel from row 190
+    for (int k = 0; k < 4; k++)
+        EXPECT_EQ(glyph_at(288 + 17 * k, 215, 4), record_of(0xB0, 0xA1 + k));
     EXPECT_EQ(pixel(290, 250), 0);
     EXPECT_EQ(pixel(291, 251), 8);
     EXPECT_EQ(pixel(359, 279), 15);
@@ -266,14 +310,13 @@ TEST_F(ScreenTest, TextFieldIsABlackOutline) {
 
 // Spray positions come from rand() * 22 / 32768, and multispray's colour from the next value.
 class SprayTest : public ScreenTest {
-protected:
+  protected:
     void TearDown() override {
         zelvane::set_rand_source({});
         ScreenTest::TearDown();
     }
     void feed(std::vector<int> values) {
-        zelvane::set_rand_source(
-            [values, next = std::size_t{0}]() mutable { return values[next++ % values.size()]; });
+        zelvane::set_rand_source([values, next = std::size_t{0}]() mutable { return values[next++ % values.size()]; });
     }
     // the smallest rand() value that gives position pos
     static int value_for(int pos) { return (pos * 32768 + 21) / 22; }
@@ -301,21 +344,20 @@ TEST_P(SprayOne, PlotsAtMostOnePixelAroundThePoint) {
 }
 
 const SprayCase spray_cases[] = {
-    {"ZeroPlotsNothing", 0, false, 0, 0},
-    {"HighestValueForPositionZeroPlotsNothing", 1489, false, 0, 0},
-    {"HalfwayPlotsTheCentre", 16384, true, 0, 0},
-    {"FirstPositionAboveLeft", 1490, true, -1, -2},
+    {"ZeroPlotsNothing", 0, false, 0, 0},          {"HighestValueForPositionZeroPlotsNothing", 1489, false, 0, 0},
+    {"HalfwayPlotsTheCentre", 16384, true, 0, 0},  {"FirstPositionAboveLeft", 1490, true, -1, -2},
     {"LastPositionBelowRight", 32767, true, 1, 2},
 };
 
-INSTANTIATE_TEST_SUITE_P(RandValues, SprayOne, ::testing::ValuesIn(spray_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(RandValues, SprayOne, ::testing::ValuesIn(spray_cases), zelvane::test::case_name);
 
 TEST_F(SprayTest, AllPositionsFillTheSquareWithoutItsCorners) {
     std::vector<int> values;
-    for (int pos = 1; pos <= 21; pos++) values.push_back(value_for(pos));
+    for (int pos = 1; pos <= 21; pos++)
+        values.push_back(value_for(pos));
     feed(values);
-    for (int i = 0; i < 21; i++) spray(300, 200, 4);
+    for (int i = 0; i < 21; i++)
+        spray(300, 200, 4);
     for (int dy = -3; dy <= 3; dy++)
         for (int dx = -3; dx <= 3; dx++) {
             bool corner = (dx == -2 || dx == 2) && (dy == -2 || dy == 2);

@@ -27,8 +27,7 @@ const char* const lesson_caption = "\xBD\xCC\xD1\xA7\xC6\xAA\xA3\xBA\xC8\xCF\xCA
 void expect_caption(int tx, int ty, const char* caption, int color) {
     auto bytes = reinterpret_cast<const unsigned char*>(caption);
     for (std::size_t k = 0; 2 * k < strlen(caption); k++)
-        EXPECT_EQ(glyph_at(tx + 17 * static_cast<int>(k), ty, color),
-                  record_of(bytes[2 * k], bytes[2 * k + 1]))
+        EXPECT_EQ(glyph_at(tx + 17 * static_cast<int>(k), ty, color), record_of(bytes[2 * k], bytes[2 * k + 1]))
             << "character " << k;
 }
 
@@ -40,10 +39,18 @@ struct Point {
     Role role;
 };
 const Point bevel_points[] = {
-    {100, 100, OuterTopLeft},   {199, 100, OuterTopLeft},     {100, 149, OuterTopLeft},
-    {101, 101, InnerTopLeft},   {198, 101, InnerTopLeft},     {101, 148, InnerTopLeft},
-    {200, 100, OuterBottomRight}, {100, 150, OuterBottomRight}, {200, 150, OuterBottomRight},
-    {199, 101, InnerBottomRight}, {101, 149, InnerBottomRight}, {199, 149, InnerBottomRight},
+    {100, 100, OuterTopLeft},
+    {199, 100, OuterTopLeft},
+    {100, 149, OuterTopLeft},
+    {101, 101, InnerTopLeft},
+    {198, 101, InnerTopLeft},
+    {101, 148, InnerTopLeft},
+    {200, 100, OuterBottomRight},
+    {100, 150, OuterBottomRight},
+    {200, 150, OuterBottomRight},
+    {199, 101, InnerBottomRight},
+    {101, 149, InnerBottomRight},
+    {199, 149, InnerBottomRight},
     {150, 125, Face},
 };
 
@@ -71,8 +78,7 @@ const BevelCase bevel_cases[] = {
     {"Sunken", w95hzclickedbutton, {0, 8, 7, 15, 7}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Buttons, W95Bevel, ::testing::ValuesIn(bevel_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Buttons, W95Bevel, ::testing::ValuesIn(bevel_cases), zelvane::test::case_name);
 
 struct CaptionCase {
     const char* name;
@@ -98,8 +104,7 @@ const CaptionCase caption_cases[] = {
     {"ButtonLowerThanAGlyphPutsItAbove", 100, 100, 200, 113, "\xB0\xA1", 142, 99},
 };
 
-INSTANTIATE_TEST_SUITE_P(Buttons, W95Caption, ::testing::ValuesIn(caption_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Buttons, W95Caption, ::testing::ValuesIn(caption_cases), zelvane::test::case_name);
 
 struct ShadowCase {
     const char* name;
@@ -124,8 +129,7 @@ const ShadowCase shadow_cases[] = {
     {"NoneForOtherValues", 3, 7},
 };
 
-INSTANTIATE_TEST_SUITE_P(Buttons, W95Shadow, ::testing::ValuesIn(shadow_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Buttons, W95Shadow, ::testing::ValuesIn(shadow_cases), zelvane::test::case_name);
 
 TEST_F(TextScreenTest, PressedLookShiftsTheFaceAndRaisingAgainLeavesABlackEdge) {
     cls(9);
@@ -256,8 +260,7 @@ const BgiTextCase bgi_text_cases[] = {
     {"RaisedDarkGreyShadow", [](int s) { w95button(100, 100, 200, 140, 4, "AB", s); }, 1, 8},
     {"RaisedWhiteShadow", [](int s) { w95button(100, 100, 200, 140, 4, "AB", s); }, 2, 15},
     {"RaisedNoShadow", [](int s) { w95button(100, 100, 200, 140, 4, "AB", s); }, 0, 0},
-    {"SunkenCaptionWhereTheRaisedOneIs", [](int s) { w95clickedbutton(100, 100, 200, 140, 4, "AB", s); }, 1,
-     8},
+    {"SunkenCaptionWhereTheRaisedOneIs", [](int s) { w95clickedbutton(100, 100, 200, 140, 4, "AB", s); }, 1, 8},
     {"ShadowText",
      [](int) {
          cls(7);
@@ -267,8 +270,7 @@ const BgiTextCase bgi_text_cases[] = {
      0, 8},
 };
 
-INSTANTIATE_TEST_SUITE_P(Captions, W95BgiText, ::testing::ValuesIn(bgi_text_cases),
-                         zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Captions, W95BgiText, ::testing::ValuesIn(bgi_text_cases), zelvane::test::case_name);
 
 TEST_F(ScreenTest, ClsFillsTheWholeScreen) {
     setfillstyle(HATCH_FILL, 3);

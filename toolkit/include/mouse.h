@@ -10,10 +10,10 @@ extern short globax, globbx, globcx, globdx;
 extern unsigned short MouseCur1[32]; // hourglass, drawn by inversion
 extern unsigned short MouseCur4[32]; // pointing hand, white outline, black inside
 
-void reset_mouse(void);    // globax: 0 when no driver answered
+void reset_mouse(void); // globax: 0 when no driver answered
 void show_mouse(void);
 void hide_mouse(void);
-int monitor_mouse(void);   // globbx buttons, globcx x, globdx y; returns globdx
+int monitor_mouse(void);     // globbx buttons, globcx x, globdx y; returns globdx
 int push_button(int button); // globax buttons, globbx presses since the last query, globcx/globdx where
 void release_button(int button, int hor, int ver); // the same for releases; hor and ver are not used
 void put_mouse(int mousex, int mousey);

@@ -23,8 +23,7 @@ extern int palette_changed;
 
 void showpcx(const char* file, int Org_x, int Org_y);
 
-int UnpackPcxFile(PCXHEAD header, unsigned char* p, FILE* fp, int Org_x, int Org_y, int width, int depth,
-                  int bytes);
+int UnpackPcxFile(PCXHEAD header, unsigned char* p, FILE* fp, int Org_x, int Org_y, int width, int depth, int bytes);
 int ReadPcxLine(unsigned char* p, FILE* fp, int bytes);
 void setEGApalette(const unsigned char* p, int n);
 void rgb2ega_pal(signed char* dest, const unsigned char* source, int n);

@@ -18,8 +18,7 @@ void shadowtext(int x, int y, const char* text, int color);
 void drawbutton(int x, int y, int mx, int my, int namecolor, const char* name, int shadowed);
 void drawfilledbutton(int x, int y, int mx, int my, int color, int namecolor, const char* name, int shadowed);
 void drawclickedbutton(int x, int y, int mx, int my, int namecolor, const char* name, int shadowed);
-void drawclickedfilledbutton(int x, int y, int mx, int my, int color, int namecolor, const char* name,
-                             int shadowed);
+void drawclickedfilledbutton(int x, int y, int mx, int my, int color, int namecolor, const char* name, int shadowed);
 void drawhzbutton(int x, int y, int mx, int my, char namecolor, const char* name, int shadowed);
 void drawhzclickedbutton(int x, int y, int mx, int my, char namecolor, const char* name, int shadowed);
 // The third argument is the bottom (or right) end coordinate, not a length.

@@ -41,19 +41,18 @@ Mix best_mix(Rgb c, std::span<const Rgb> palette, std::span<const std::uint8_t> 
     double best_error = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < choices.size(); ++i)
         for (std::size_t j = i; j < choices.size(); ++j) {
-            const Rgb &a = palette[choices[i]];
-            const Rgb &b = palette[choices[j]];
+            const Rgb& a = palette[choices[i]];
+            const Rgb& b = palette[choices[j]];
             double dr = b.r - a.r, dg = b.g - a.g, db = b.b - a.b;
             double span2 = 0.30 * dr * dr + 0.59 * dg * dg + 0.11 * db * db;
             int share = 0;
             if (span2 > 0) {
-                double t =
-                    (0.30 * (c.r - a.r) * dr + 0.59 * (c.g - a.g) * dg + 0.11 * (c.b - a.b) * db) / span2;
+                double t = (0.30 * (c.r - a.r) * dr + 0.59 * (c.g - a.g) * dg + 0.11 * (c.b - a.b) * db) / span2;
                 share = static_cast<int>(std::clamp(t, 0.0, 1.0) * 64 + 0.5);
             }
             double t = share / 64.0;
-            double error = distance2(c.r, c.g, c.b, a.r + dr * t, a.g + dg * t, a.b + db * t) +
-                           0.1 * span2 * t * (1 - t);
+            double error =
+                distance2(c.r, c.g, c.b, a.r + dr * t, a.g + dg * t, a.b + db * t) + 0.1 * span2 * t * (1 - t);
             if (error < best_error) {
                 best_error = error;
                 best = {choices[i], choices[j], share};
@@ -76,7 +75,7 @@ std::uint8_t nearest_index(Rgb c, std::span<const Rgb> palette) {
     return static_cast<std::uint8_t>(best);
 }
 
-Canvas map_nearest(const RgbImage &image, std::span<const Rgb> palette) {
+Canvas map_nearest(const RgbImage& image, std::span<const Rgb> palette) {
     if (palette.size() > 256) throw std::invalid_argument("a canvas holds at most 256 colours");
     Canvas out(image.width(), image.height());
     std::unordered_map<std::uint32_t, std::uint8_t> seen;
@@ -91,7 +90,7 @@ Canvas map_nearest(const RgbImage &image, std::span<const Rgb> palette) {
     return out;
 }
 
-Canvas dither(const RgbImage &image, std::span<const Rgb> palette, std::span<const std::uint8_t> choices) {
+Canvas dither(const RgbImage& image, std::span<const Rgb> palette, std::span<const std::uint8_t> choices) {
     std::vector<std::uint8_t> all;
     if (choices.empty()) {
         all.resize(std::min<std::size_t>(palette.size(), 256));
@@ -109,7 +108,7 @@ Canvas dither(const RgbImage &image, std::span<const Rgb> palette, std::span<con
             std::uint32_t key = (c.r << 16) | (c.g << 8) | c.b;
             auto it = seen.find(key);
             if (it == seen.end()) it = seen.emplace(key, best_mix(c, palette, choices)).first;
-            const Mix &m = it->second;
+            const Mix& m = it->second;
             out.set(x, y, bayer[y & 7][x & 7] < m.share ? m.second : m.first);
         }
     return out;
@@ -122,8 +121,8 @@ std::vector<Rgb> median_cut(std::span<const Rgb> samples, std::size_t count) {
     struct Box {
         std::size_t begin, end;
     };
-    auto channel = [](const Rgb &c, int k) { return k == 0 ? c.r : k == 1 ? c.g : c.b; };
-    auto widest = [&](const Box &b, int &axis) {
+    auto channel = [](const Rgb& c, int k) { return k == 0 ? c.r : k == 1 ? c.g : c.b; };
+    auto widest = [&](const Box& b, int& axis) {
         int best = -1;
         axis = 0;
         for (int k = 0; k < 3; ++k) {
@@ -150,9 +149,8 @@ std::vector<Rgb> median_cut(std::span<const Rgb> samples, std::size_t count) {
         Box b = boxes[pick];
         auto first = pool.begin() + static_cast<std::ptrdiff_t>(b.begin);
         auto last = pool.begin() + static_cast<std::ptrdiff_t>(b.end);
-        std::stable_sort(first, last, [&](const Rgb &p, const Rgb &q) {
-            return channel(p, pick_axis) < channel(q, pick_axis);
-        });
+        std::stable_sort(first, last,
+                         [&](const Rgb& p, const Rgb& q) { return channel(p, pick_axis) < channel(q, pick_axis); });
         std::size_t mid = b.begin + (b.end - b.begin) / 2;
         // never split between equal values: move the cut to where the channel changes
         std::uint8_t v = channel(pool[mid], pick_axis);
@@ -167,7 +165,7 @@ std::vector<Rgb> median_cut(std::span<const Rgb> samples, std::size_t count) {
         boxes[pick] = {b.begin, cut};
         boxes.push_back({cut, b.end});
     }
-    for (const Box &b : boxes) {
+    for (const Box& b : boxes) {
         double r = 0, g = 0, bl = 0, n = static_cast<double>(b.end - b.begin);
         for (std::size_t i = b.begin; i < b.end; ++i)
             r += pool[i].r, g += pool[i].g, bl += pool[i].b;

@@ -8,7 +8,7 @@
 
 namespace zelvane::render {
 
-void line(Canvas &canvas, Point a, Point b, std::uint8_t colour, std::uint16_t pattern) {
+void line(Canvas& canvas, Point a, Point b, std::uint8_t colour, std::uint16_t pattern) {
     // Bresenham; long lines far outside the canvas are walked in full, which the small pictures
     // here never mind.
     int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
@@ -31,26 +31,26 @@ void line(Canvas &canvas, Point a, Point b, std::uint8_t colour, std::uint16_t p
     }
 }
 
-void polyline(Canvas &canvas, std::span<const Point> points, std::uint8_t colour, bool closed) {
+void polyline(Canvas& canvas, std::span<const Point> points, std::uint8_t colour, bool closed) {
     for (std::size_t i = 1; i < points.size(); ++i)
         line(canvas, points[i - 1], points[i], colour);
     if (closed && points.size() > 2) line(canvas, points.back(), points.front(), colour);
 }
 
-void rectangle(Canvas &canvas, Point a, Point b, std::uint8_t colour) {
+void rectangle(Canvas& canvas, Point a, Point b, std::uint8_t colour) {
     line(canvas, {a.x, a.y}, {b.x, a.y}, colour);
     line(canvas, {b.x, a.y}, {b.x, b.y}, colour);
     line(canvas, {b.x, b.y}, {a.x, b.y}, colour);
     line(canvas, {a.x, b.y}, {a.x, a.y}, colour);
 }
 
-void fill_rect(Canvas &canvas, Point a, Point b, std::uint8_t colour) {
+void fill_rect(Canvas& canvas, Point a, Point b, std::uint8_t colour) {
     for (int y = std::min(a.y, b.y); y <= std::max(a.y, b.y); ++y)
         for (int x = std::min(a.x, b.x); x <= std::max(a.x, b.x); ++x)
             canvas.set(x, y, colour);
 }
 
-void bevel(Canvas &canvas, Rect r, std::uint8_t light, std::uint8_t dark, std::uint8_t outer_light,
+void bevel(Canvas& canvas, Rect r, std::uint8_t light, std::uint8_t dark, std::uint8_t outer_light,
            std::uint8_t outer_dark) {
     int x = r.x, y = r.y, mx = r.right(), my = r.bottom();
     line(canvas, {x, y}, {mx - 1, y}, outer_light);
@@ -63,7 +63,7 @@ void bevel(Canvas &canvas, Rect r, std::uint8_t light, std::uint8_t dark, std::u
     line(canvas, {x + 1, my - 1}, {mx - 1, my - 1}, dark);
 }
 
-void fill_polygon(Canvas &canvas, std::span<const Point> corners, std::uint8_t colour) {
+void fill_polygon(Canvas& canvas, std::span<const Point> corners, std::uint8_t colour) {
     if (corners.size() < 3) return;
     int top = corners[0].y, bottom = corners[0].y;
     for (Point p : corners) {
@@ -96,7 +96,7 @@ void fill_polygon(Canvas &canvas, std::span<const Point> corners, std::uint8_t c
     }
 }
 
-void circle(Canvas &canvas, Point c, int radius, std::uint8_t colour) {
+void circle(Canvas& canvas, Point c, int radius, std::uint8_t colour) {
     int x = radius, y = 0, err = 1 - radius;
     while (x >= y) {
         const Point octants[] = {{x, y}, {y, x}, {-y, x}, {-x, y}, {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
@@ -112,13 +112,13 @@ void circle(Canvas &canvas, Point c, int radius, std::uint8_t colour) {
     }
 }
 
-void fill_circle(Canvas &canvas, Point c, int radius, std::uint8_t colour) {
+void fill_circle(Canvas& canvas, Point c, int radius, std::uint8_t colour) {
     for (int dy = -radius; dy <= radius; ++dy)
         for (int dx = -radius; dx <= radius; ++dx)
             if (dx * dx + dy * dy <= radius * radius + radius) canvas.set(c.x + dx, c.y + dy, colour);
 }
 
-void blit(Canvas &dst, const Canvas &src, int x, int y, std::optional<std::uint8_t> transparent) {
+void blit(Canvas& dst, const Canvas& src, int x, int y, std::optional<std::uint8_t> transparent) {
     for (int sy = 0; sy < src.height(); ++sy)
         for (int sx = 0; sx < src.width(); ++sx) {
             std::uint8_t c = src.at(sx, sy);
@@ -127,7 +127,7 @@ void blit(Canvas &dst, const Canvas &src, int x, int y, std::optional<std::uint8
         }
 }
 
-Canvas scaled(const Canvas &src, int factor) {
+Canvas scaled(const Canvas& src, int factor) {
     Canvas out(src.width() * factor, src.height() * factor);
     for (int y = 0; y < out.height(); ++y)
         for (int x = 0; x < out.width(); ++x)
@@ -135,7 +135,7 @@ Canvas scaled(const Canvas &src, int factor) {
     return out;
 }
 
-void recolour(Canvas &canvas, Rect r, std::uint8_t from, std::uint8_t to) {
+void recolour(Canvas& canvas, Rect r, std::uint8_t from, std::uint8_t to) {
     for (int y = r.y; y <= r.bottom(); ++y)
         for (int x = r.x; x <= r.right(); ++x)
             if (canvas.bounds().contains(x, y) && canvas.at(x, y) == from) canvas.set(x, y, to);

@@ -12,7 +12,7 @@ namespace zelvane::render {
 
 namespace {
 
-void check_sixteen(const Canvas &canvas, const char *format) {
+void check_sixteen(const Canvas& canvas, const char* format) {
     if (canvas.max_index() > 15)
         throw std::invalid_argument(std::string(format) + " holds 16 colours; the canvas uses index " +
                                     std::to_string(canvas.max_index()));
@@ -20,7 +20,7 @@ void check_sixteen(const Canvas &canvas, const char *format) {
 
 } // namespace
 
-std::vector<std::uint8_t> encode_bmp4(const Canvas &canvas, const Palette16 &palette) {
+std::vector<std::uint8_t> encode_bmp4(const Canvas& canvas, const Palette16& palette) {
     check_sixteen(canvas, "a 4-bit BMP");
     const int w = canvas.width(), h = canvas.height();
     if (w > 0x7FFF || h > 0x7FFF) throw std::invalid_argument("the readers take BMP sizes below 32768");
@@ -45,7 +45,7 @@ std::vector<std::uint8_t> encode_bmp4(const Canvas &canvas, const Palette16 &pal
     put_le32(out, 2835);
     put_le32(out, 16);
     put_le32(out, 16);
-    for (const Rgb &c : palette) {
+    for (const Rgb& c : palette) {
         out.push_back(c.b);
         out.push_back(c.g);
         out.push_back(c.r);
@@ -63,11 +63,10 @@ std::vector<std::uint8_t> encode_bmp4(const Canvas &canvas, const Palette16 &pal
     return out;
 }
 
-std::vector<std::uint8_t> encode_pcx4(const Canvas &canvas, const Palette16 &palette) {
+std::vector<std::uint8_t> encode_pcx4(const Canvas& canvas, const Palette16& palette) {
     check_sixteen(canvas, "a 4-plane PCX");
     const int w = canvas.width(), h = canvas.height();
-    if (w > 0xFFFF || h > 0xFFFF)
-        throw std::invalid_argument("a PCX is at most 65536 pixels across and down");
+    if (w > 0xFFFF || h > 0xFFFF) throw std::invalid_argument("a PCX is at most 65536 pixels across and down");
     // bytes per plane row: whole bytes, rounded up to an even count as PCX readers expect
     const unsigned bytes = ((static_cast<unsigned>(w) + 15) / 16) * 2;
     std::vector<std::uint8_t> out;
@@ -81,7 +80,7 @@ std::vector<std::uint8_t> encode_pcx4(const Canvas &canvas, const Palette16 &pal
     put_le16(out, static_cast<unsigned>(h - 1));
     put_le16(out, 72);
     put_le16(out, 72);
-    for (const Rgb &c : palette) {
+    for (const Rgb& c : palette) {
         out.push_back(c.r);
         out.push_back(c.g);
         out.push_back(c.b);
@@ -104,8 +103,7 @@ std::vector<std::uint8_t> encode_pcx4(const Canvas &canvas, const Palette16 &pal
                 std::size_t run = 1;
                 while (i + run < plane.size() && run < 63 && plane[i + run] == plane[i])
                     ++run;
-                if (run > 1 || (plane[i] & 0xC0) == 0xC0)
-                    out.push_back(static_cast<std::uint8_t>(0xC0 | run));
+                if (run > 1 || (plane[i] & 0xC0) == 0xC0) out.push_back(static_cast<std::uint8_t>(0xC0 | run));
                 out.push_back(plane[i]);
                 i += run;
             }
@@ -114,11 +112,10 @@ std::vector<std::uint8_t> encode_pcx4(const Canvas &canvas, const Palette16 &pal
     return out;
 }
 
-std::optional<std::string> write_file(const std::string &path, std::span<const std::uint8_t> bytes) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE *)> f(std::fopen(path.c_str(), "wb"), std::fclose);
+std::optional<std::string> write_file(const std::string& path, std::span<const std::uint8_t> bytes) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
     if (!f) return path + ": " + std::strerror(errno);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
-        return path + ": " + std::strerror(errno);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) return path + ": " + std::strerror(errno);
     if (std::fclose(f.release()) != 0) return path + ": " + std::strerror(errno);
     return std::nullopt;
 }

@@ -7,7 +7,7 @@
 namespace zelvane::render {
 
 namespace {
-void add_quad(Mesh &m, Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+void add_quad(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
     // a b c d counter-clockwise seen from outside; four own vertices with the face normal
     Vec3 n = normalized(cross(b - a, c - a));
     int base = static_cast<int>(m.vertices.size());
@@ -102,36 +102,36 @@ Mesh make_cone(Vec3 apex, Vec3 direction, double length, double radius, int segm
     return m;
 }
 
-Mesh rotated_z(const Mesh &mesh, double angle_deg, Vec3 pivot) {
+Mesh rotated_z(const Mesh& mesh, double angle_deg, Vec3 pivot) {
     double a = angle_deg * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
     auto turn = [c, s](Vec3 v) { return Vec3{v.x * c - v.y * s, v.x * s + v.y * c, v.z}; };
     Mesh out = mesh;
-    for (Vec3 &v : out.vertices)
+    for (Vec3& v : out.vertices)
         v = pivot + turn(v - pivot);
-    for (Vec3 &n : out.normals)
+    for (Vec3& n : out.normals)
         n = turn(n);
     return out;
 }
 
-Mesh rotated(const Mesh &mesh, Vec3 axis, double angle_deg, Vec3 pivot) {
+Mesh rotated(const Mesh& mesh, Vec3 axis, double angle_deg, Vec3 pivot) {
     // Rodrigues' rotation formula
     Vec3 k = normalized(axis);
     double a = angle_deg * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
     auto turn = [k, c, s](Vec3 v) { return v * c + cross(k, v) * s + k * (dot(k, v) * (1 - c)); };
     Mesh out = mesh;
-    for (Vec3 &v : out.vertices)
+    for (Vec3& v : out.vertices)
         v = pivot + turn(v - pivot);
-    for (Vec3 &n : out.normals)
+    for (Vec3& n : out.normals)
         n = turn(n);
     return out;
 }
 
-Mesh scaled(const Mesh &mesh, Vec3 f, Vec3 pivot) {
+Mesh scaled(const Mesh& mesh, Vec3 f, Vec3 pivot) {
     Mesh out = mesh;
-    for (Vec3 &v : out.vertices)
+    for (Vec3& v : out.vertices)
         v = pivot + Vec3{(v.x - pivot.x) * f.x, (v.y - pivot.y) * f.y, (v.z - pivot.z) * f.z};
     // normals transform with the inverse scale
-    for (Vec3 &n : out.normals)
+    for (Vec3& n : out.normals)
         n = normalized(Vec3{n.x / f.x, n.y / f.y, n.z / f.z});
     return out;
 }

@@ -6,7 +6,7 @@
 
 namespace zelvane::render {
 
-const Palette16 &vga_palette() {
+const Palette16& vga_palette() {
     static const Palette16 colours{{{0x00, 0x00, 0x00},
                                     {0x00, 0x00, 0xAA},
                                     {0x00, 0xAA, 0x00},
@@ -34,8 +34,7 @@ std::size_t checked_area(int width, int height) {
 } // namespace
 
 Canvas::Canvas(int width, int height, std::uint8_t fill)
-    : width_(width), height_(height), clip_{0, 0, width, height}, pixels_(checked_area(width, height), fill) {
-}
+    : width_(width), height_(height), clip_{0, 0, width, height}, pixels_(checked_area(width, height), fill) {}
 
 void Canvas::fill(std::uint8_t colour) {
     std::fill(pixels_.begin(), pixels_.end(), colour);
@@ -54,7 +53,7 @@ std::uint8_t Canvas::max_index() const {
 RgbImage::RgbImage(int width, int height, Rgb fill)
     : width_(width), height_(height), pixels_(checked_area(width, height), fill) {}
 
-RgbImage to_rgb(const Canvas &canvas, std::span<const Rgb> palette) {
+RgbImage to_rgb(const Canvas& canvas, std::span<const Rgb> palette) {
     RgbImage out(canvas.width(), canvas.height());
     for (int y = 0; y < canvas.height(); ++y)
         for (int x = 0; x < canvas.width(); ++x) {

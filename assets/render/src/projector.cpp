@@ -20,7 +20,7 @@ Camera Camera::left(Vec3 centre, double height) {
     return {centre - Vec3{far_away, 0, 0}, centre, {0, 0, 1}, 45, true, height, 0.05};
 }
 
-Projector::Projector(const Camera &camera, Rect viewport) : camera_(camera), viewport_(viewport) {
+Projector::Projector(const Camera& camera, Rect viewport) : camera_(camera), viewport_(viewport) {
     forward_ = normalized(camera.target - camera.eye);
     right_ = normalized(cross(forward_, camera.up));
     up_ = cross(right_, forward_);

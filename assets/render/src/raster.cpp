@@ -23,17 +23,16 @@ struct Target {
     std::vector<int> object;
 };
 
-Vertex lerp(const Vertex &a, const Vertex &b, double t) {
-    return {a.eye + (b.eye - a.eye) * t, a.world + (b.world - a.world) * t,
-            a.normal + (b.normal - a.normal) * t};
+Vertex lerp(const Vertex& a, const Vertex& b, double t) {
+    return {a.eye + (b.eye - a.eye) * t, a.world + (b.world - a.world) * t, a.normal + (b.normal - a.normal) * t};
 }
 
 // Sutherland-Hodgman against z = near in eye space.
-std::vector<Vertex> clip_near(const std::array<Vertex, 3> &tri, double near) {
+std::vector<Vertex> clip_near(const std::array<Vertex, 3>& tri, double near) {
     std::vector<Vertex> out;
     for (int i = 0; i < 3; ++i) {
-        const Vertex &a = tri[i];
-        const Vertex &b = tri[(i + 1) % 3];
+        const Vertex& a = tri[i];
+        const Vertex& b = tri[(i + 1) % 3];
         bool ain = a.eye.z >= near, bin = b.eye.z >= near;
         if (ain) out.push_back(a);
         if (ain != bin) out.push_back(lerp(a, b, (near - a.eye.z) / (b.eye.z - a.eye.z)));
@@ -42,11 +41,11 @@ std::vector<Vertex> clip_near(const std::array<Vertex, 3> &tri, double near) {
 }
 
 // v points from the surface towards the eye.
-Colour shade(const Scene &scene, const Material &m, Vec3 p, Vec3 n, Vec3 v) {
+Colour shade(const Scene& scene, const Material& m, Vec3 p, Vec3 n, Vec3 v) {
     if (dot(n, v) < 0) n = -n; // both sides of open surfaces are lit as seen
     Colour c{m.colour.r * m.ambient * scene.ambient_light.r, m.colour.g * m.ambient * scene.ambient_light.g,
              m.colour.b * m.ambient * scene.ambient_light.b};
-    for (const Light &light : scene.lights) {
+    for (const Light& light : scene.lights) {
         Vec3 l = light.directional ? normalized(-light.direction) : normalized(light.position - p);
         double diffuse = std::max(0.0, dot(n, l)) * m.diffuse;
         double specular = 0;
@@ -59,9 +58,9 @@ Colour shade(const Scene &scene, const Material &m, Vec3 p, Vec3 n, Vec3 v) {
     return c;
 }
 
-void raster_triangle(Target &t, const Projector &proj, const Scene &scene, int object_index, const Vertex &a,
-                     const Vertex &b, const Vertex &c, Vec3 face_normal) {
-    const Material &m = scene.objects[static_cast<std::size_t>(object_index)].material;
+void raster_triangle(Target& t, const Projector& proj, const Scene& scene, int object_index, const Vertex& a,
+                     const Vertex& b, const Vertex& c, Vec3 face_normal) {
+    const Material& m = scene.objects[static_cast<std::size_t>(object_index)].material;
     const bool perspective = !proj.camera().orthographic;
     ScreenPoint s[3] = {proj.eye_to_screen(a.eye), proj.eye_to_screen(b.eye), proj.eye_to_screen(c.eye)};
     double area = (s[1].x - s[0].x) * (s[2].y - s[0].y) - (s[2].x - s[0].x) * (s[1].y - s[0].y);
@@ -77,7 +76,7 @@ void raster_triangle(Target &t, const Projector &proj, const Scene &scene, int o
         w[1] = 1 / b.eye.z;
         w[2] = 1 / c.eye.z;
     }
-    const Vertex *v[3] = {&a, &b, &c};
+    const Vertex* v[3] = {&a, &b, &c};
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             double px = x + 0.5, py = y + 0.5;
@@ -99,7 +98,7 @@ void raster_triangle(Target &t, const Projector &proj, const Scene &scene, int o
             n = m.smooth ? normalized(n) : face_normal;
             t.depth[at] = static_cast<float>(depth);
             t.object[at] = object_index;
-            const Camera &cam = proj.camera();
+            const Camera& cam = proj.camera();
             Vec3 view = normalized(cam.orthographic ? cam.eye - cam.target : cam.eye - p);
             t.colour[at] = shade(scene, m, p, n, view);
         }
@@ -111,8 +110,7 @@ std::uint8_t to_byte(double v) {
 
 } // namespace
 
-Rendering render_scene(const Scene &scene, const Camera &camera, int width, int height,
-                       RenderOptions options) {
+Rendering render_scene(const Scene& scene, const Camera& camera, int width, int height, RenderOptions options) {
     const int ss = std::max(1, options.supersample);
     Target t{width * ss, height * ss, {}, {}, {}};
     const std::size_t count = static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height);
@@ -129,8 +127,8 @@ Rendering render_scene(const Scene &scene, const Camera &camera, int width, int 
 
     Projector proj(camera, {0, 0, t.width, t.height});
     for (std::size_t oi = 0; oi < scene.objects.size(); ++oi) {
-        const Mesh &mesh = scene.objects[oi].mesh;
-        for (const auto &tri : mesh.triangles) {
+        const Mesh& mesh = scene.objects[oi].mesh;
+        for (const auto& tri : mesh.triangles) {
             std::array<Vertex, 3> vs;
             for (int k = 0; k < 3; ++k) {
                 auto i = static_cast<std::size_t>(tri[static_cast<std::size_t>(k)]);
@@ -140,8 +138,8 @@ Rendering render_scene(const Scene &scene, const Camera &camera, int width, int 
             Vec3 face = normalized(cross(vs[1].world - vs[0].world, vs[2].world - vs[0].world));
             Vec3 avg = vs[0].normal + vs[1].normal + vs[2].normal;
             if (dot(face, avg) < 0) face = -face;
-            std::vector<Vertex> poly = camera.orthographic ? std::vector<Vertex>(vs.begin(), vs.end())
-                                                           : clip_near(vs, camera.near_plane);
+            std::vector<Vertex> poly =
+                camera.orthographic ? std::vector<Vertex>(vs.begin(), vs.end()) : clip_near(vs, camera.near_plane);
             for (std::size_t k = 1; k + 1 < poly.size(); ++k)
                 raster_triangle(t, proj, scene, static_cast<int>(oi), poly[0], poly[k], poly[k + 1], face);
         }
@@ -155,14 +153,12 @@ Rendering render_scene(const Scene &scene, const Camera &camera, int width, int 
             Colour sum{};
             for (int sy = 0; sy < ss; ++sy)
                 for (int sx = 0; sx < ss; ++sx) {
-                    const Colour &c =
-                        t.colour[static_cast<std::size_t>(y * ss + sy) * t.width + (x * ss + sx)];
+                    const Colour& c = t.colour[static_cast<std::size_t>(y * ss + sy) * t.width + (x * ss + sx)];
                     sum.r += c.r;
                     sum.g += c.g;
                     sum.b += c.b;
                 }
-            out.image.at(x, y) = {to_byte(sum.r / samples), to_byte(sum.g / samples),
-                                  to_byte(sum.b / samples)};
+            out.image.at(x, y) = {to_byte(sum.r / samples), to_byte(sum.g / samples), to_byte(sum.b / samples)};
             std::size_t centre = static_cast<std::size_t>(y * ss + ss / 2) * t.width + (x * ss + ss / 2);
             std::size_t at = static_cast<std::size_t>(y) * width + x;
             out.object_at[at] = t.object[centre];

@@ -11,7 +11,7 @@
 
 namespace zelvane::render {
 
-std::optional<Hzk16> Hzk16::load(const std::string &path, std::string &error) {
+std::optional<Hzk16> Hzk16::load(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": " + std::strerror(errno);
@@ -38,7 +38,7 @@ Glyph16 Hzk16::glyph(std::uint8_t b0, std::uint8_t b1) const {
 
 namespace {
 
-void draw_glyph(Canvas &canvas, const Glyph16 &g, int x, int y, std::uint8_t colour, int scale) {
+void draw_glyph(Canvas& canvas, const Glyph16& g, int x, int y, std::uint8_t colour, int scale) {
     for (int r = 0; r < 16; ++r)
         for (int col = 0; col < 16; ++col)
             if (g[static_cast<std::size_t>(2 * r + col / 8)] & (0x80 >> (col % 8)))
@@ -49,7 +49,7 @@ void draw_glyph(Canvas &canvas, const Glyph16 &g, int x, int y, std::uint8_t col
 
 // Walks a GB2312 text as the programs' text routine does: each step one cell and its glyph
 // code (0 for a byte that draws nothing).
-template <class F> void for_each_cell(std::string_view text, F &&f) {
+template <class F> void for_each_cell(std::string_view text, F&& f) {
     for (std::size_t i = 0; i < text.size();) {
         auto b0 = static_cast<std::uint8_t>(text[i]);
         if (b0 >= 0xA1 && i + 1 < text.size()) {
@@ -70,8 +70,7 @@ template <class F> void for_each_cell(std::string_view text, F &&f) {
 
 } // namespace
 
-void draw_hz(Canvas &canvas, const Hzk16 &font, int x, int y, std::string_view text, std::uint8_t colour,
-             int scale) {
+void draw_hz(Canvas& canvas, const Hzk16& font, int x, int y, std::string_view text, std::uint8_t colour, int scale) {
     for_each_cell(text, [&](std::uint8_t b0, std::uint8_t b1) {
         if (b0 != 0) draw_glyph(canvas, font.glyph(b0, b1), x, y, colour, scale);
         x += 17 * scale;
@@ -84,7 +83,7 @@ int hz_width(std::string_view text, int scale) {
     return cells == 0 ? 0 : (17 * cells - 1) * scale;
 }
 
-std::optional<Font8x8> Font8x8::load_psf(const std::string &path, std::string &error) {
+std::optional<Font8x8> Font8x8::load_psf(const std::string& path, std::string& error) {
     // gzread passes uncompressed files through unchanged
     std::unique_ptr<gzFile_s, int (*)(gzFile)> in(gzopen(path.c_str(), "rb"), gzclose);
     if (!in) {
@@ -101,7 +100,7 @@ std::optional<Font8x8> Font8x8::load_psf(const std::string &path, std::string &e
         return std::nullopt;
     }
     std::array<std::array<std::uint8_t, 8>, 256> glyphs{};
-    for (auto &g : glyphs)
+    for (auto& g : glyphs)
         if (gzread(in.get(), g.data(), 8) != 8) {
             error = path + ": fewer than 256 glyphs";
             return std::nullopt;
@@ -109,10 +108,9 @@ std::optional<Font8x8> Font8x8::load_psf(const std::string &path, std::string &e
     return Font8x8(glyphs);
 }
 
-void draw_text8(Canvas &canvas, const Font8x8 &font, int x, int y, std::string_view text,
-                std::uint8_t colour) {
+void draw_text8(Canvas& canvas, const Font8x8& font, int x, int y, std::string_view text, std::uint8_t colour) {
     for (char ch : text) {
-        const auto &g = font.glyph(static_cast<std::uint8_t>(ch));
+        const auto& g = font.glyph(static_cast<std::uint8_t>(ch));
         for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 8; ++c)
                 if (g[static_cast<std::size_t>(r)] & (0x80 >> c)) canvas.set(x + c, y + r, colour);

@@ -12,7 +12,7 @@ Point to_pixel(ScreenPoint p) {
 }
 } // namespace
 
-void draw_segment(Canvas &canvas, const Projector &projector, Vec3 a, Vec3 b, std::uint8_t colour,
+void draw_segment(Canvas& canvas, const Projector& projector, Vec3 a, Vec3 b, std::uint8_t colour,
                   std::uint16_t pattern) {
     Vec3 ea = projector.to_eye(a), eb = projector.to_eye(b);
     if (!projector.camera().orthographic) {
@@ -25,12 +25,11 @@ void draw_segment(Canvas &canvas, const Projector &projector, Vec3 a, Vec3 b, st
     Point pa = to_pixel(projector.eye_to_screen(ea)), pb = to_pixel(projector.eye_to_screen(eb));
     // keep Bresenham's walk short for segments that leave the canvas far behind
     constexpr int limit = 1 << 14;
-    if (std::abs(pa.x) > limit || std::abs(pa.y) > limit || std::abs(pb.x) > limit || std::abs(pb.y) > limit)
-        return;
+    if (std::abs(pa.x) > limit || std::abs(pa.y) > limit || std::abs(pb.x) > limit || std::abs(pb.y) > limit) return;
     line(canvas, pa, pb, colour, pattern);
 }
 
-void draw_wireframe(Canvas &canvas, const Projector &projector, const Mesh &mesh, std::uint8_t colour) {
+void draw_wireframe(Canvas& canvas, const Projector& projector, const Mesh& mesh, std::uint8_t colour) {
     for (auto [i, j] : mesh.edges)
         draw_segment(canvas, projector, mesh.vertices[i], mesh.vertices[j], colour);
 }

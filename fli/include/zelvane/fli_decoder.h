@@ -88,7 +88,7 @@ Error frame_size(std::span<const std::uint8_t> frame, std::size_t left, std::uin
 
 // The frames of one file.  Holds views into the file's bytes, which must outlive it.
 class Animation {
-public:
+  public:
     // Reads the header and walks the frames.  The frame after the last counted one is taken as
     // the ring frame when it is there.  A first frame that does not lie inside the file is an
     // error; a later one ends the animation with the frames before it (see damage()).
@@ -111,7 +111,7 @@ public:
     // the fault of the first frame left out, or None when every frame is there and decodes.
     Error damage() const { return damage_; }
 
-private:
+  private:
     // Keeps the frames before `index` (which is damaged) and no ring frame.
     void cut_at(std::size_t index, Error why);
 

@@ -28,7 +28,7 @@ struct RowBand {
 void row_bands(const RowSet& rows, int height, std::vector<RowBand>& bands);
 
 class Frame {
-public:
+  public:
     Frame();
 
     // Brings the picture up to date with the machine; returns the rows that changed (all of
@@ -44,7 +44,7 @@ public:
     }
     int pitch_bytes() const { return size_.width * 4; }
 
-private:
+  private:
     struct Pointer {
         bool shown = false;
         int left = 0, top = 0; // picture pixel of the shape's top left corner

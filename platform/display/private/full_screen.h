@@ -10,7 +10,7 @@
 namespace zelvane::display {
 
 class FullScreen {
-public:
+  public:
     explicit FullScreen(SDL_Window* window) : window_(window) {}
 
     void toggle();
@@ -21,7 +21,7 @@ public:
     // While a request is being checked the loop should look again within this many milliseconds.
     std::optional<int> next_check_ms() const;
 
-private:
+  private:
     enum class State { Windowed, Asked, Granted, Covering };
     void cover();
 

@@ -14,7 +14,7 @@
 namespace zelvane::display {
 
 class Presenter {
-public:
+  public:
     Presenter() = default;
     ~Presenter();
     Presenter(const Presenter&) = delete;
@@ -32,7 +32,7 @@ public:
     // The renderer's name as SDL reports it.
     const char* renderer_name() const { return name_; }
 
-private:
+  private:
     void draw_band(const Frame& frame, RowBand band);
 
     SDL_Window* window_ = nullptr;
@@ -42,8 +42,8 @@ private:
     ScreenSize texture_size_;
     bool keeps_picture_ = false; // the software renderer draws into the window's own surface
     bool whole_ = true;
-    int out_w_ = 0, out_h_ = 0; // the renderer's output at the last show
-    Rect view_;                 // the picture's rectangle in output pixels
+    int out_w_ = 0, out_h_ = 0;  // the renderer's output at the last show
+    Rect view_;                  // the picture's rectangle in output pixels
     std::vector<RowBand> bands_; // the rows of this frame, in storage kept from frame to frame
 };
 

@@ -10,7 +10,7 @@
 namespace zelvane::display {
 
 class Speaker {
-public:
+  public:
     // Null when no audio device can be opened (nothing is printed).
     static std::unique_ptr<Speaker> open(Machine& machine);
     ~Speaker();
@@ -20,7 +20,7 @@ public:
     struct Parts;
     explicit Speaker(std::unique_ptr<Parts> parts);
 
-private:
+  private:
     std::unique_ptr<Parts> parts_;
 };
 

@@ -38,8 +38,7 @@ std::string join(const std::string& dir, const std::string& name);
 std::vector<std::string> path_entries(const char* list = nullptr);
 
 // Each directory of the list in order until look (a directory to an optional) finds something.
-template <class Look>
-auto search_path(Look look, const char* list = nullptr) -> decltype(look(std::string())) {
+template <class Look> auto search_path(Look look, const char* list = nullptr) -> decltype(look(std::string())) {
     for (const std::string& dir : path_entries(list))
         if (auto found = look(dir)) return found;
     return {};

@@ -25,14 +25,14 @@ inline constexpr int kKeyRingWords = 16; // holds 15 keys
 enum class VideoMode : std::uint8_t { Text = 0x03, Vga16 = 0x12, Vga256 = 0x13 };
 
 struct Video {
-    std::atomic<std::uint32_t> generation; // bumped by every change of memory, palette, DAC or mode
-    std::uint8_t mode;                     // 0x03, 0x12 or 0x13
-    std::array<std::uint8_t, 16> palette;  // attribute registers: a 6-bit DAC index per colour
+    std::atomic<std::uint32_t> generation;            // bumped by every change of memory, palette, DAC or mode
+    std::uint8_t mode;                                // 0x03, 0x12 or 0x13
+    std::array<std::uint8_t, 16> palette;             // attribute registers: a 6-bit DAC index per colour
     std::array<std::array<std::uint8_t, 3>, 256> dac; // 6-bit red, green, blue
-    std::uint8_t gc_index;                 // graphics controller: selected register
-    std::uint8_t gc_mode;                  // register 5: write mode in bits 0-1
-    std::uint8_t gc_bitmask;               // register 8
-    std::array<std::uint8_t, 8> latches;   // the eight pixels of the byte last read
+    std::uint8_t gc_index;                            // graphics controller: selected register
+    std::uint8_t gc_mode;                             // register 5: write mode in bits 0-1
+    std::uint8_t gc_bitmask;                          // register 8
+    std::array<std::uint8_t, 8> latches;              // the eight pixels of the byte last read
     // One colour index per pixel, row after row; mode 13h uses the first 320 x 200 bytes.
     std::array<std::uint8_t, kVideoBytes> memory;
 };
@@ -44,16 +44,16 @@ struct MouseShape {
 };
 
 struct ButtonRecord {
-    std::uint16_t count;  // presses (or releases) since the last query
-    std::int16_t x, y;    // where the last one happened; (0, 0) until one is recorded
+    std::uint16_t count; // presses (or releases) since the last query
+    std::int16_t x, y;   // where the last one happened; (0, 0) until one is recorded
 };
 
 struct MouseDriver {
-    std::uint8_t present;          // 0: the machine has no mouse driver (reset answers 0)
-    std::int16_t x, y;             // pointer position in screen pixels, inside the limits
-    std::uint16_t buttons;         // bit 0 left, bit 1 right, bit 2 middle
+    std::uint8_t present;  // 0: the machine has no mouse driver (reset answers 0)
+    std::int16_t x, y;     // pointer position in screen pixels, inside the limits
+    std::uint16_t buttons; // bit 0 left, bit 1 right, bit 2 middle
     std::array<ButtonRecord, 3> press, release;
-    std::int16_t visible;          // show/hide counter: the pointer shows at 0, hidden below
+    std::int16_t visible; // show/hide counter: the pointer shows at 0, hidden below
     std::int16_t min_x, max_x, min_y, max_y;
     MouseShape shape;
     std::int16_t mickeys_x, mickeys_y; // function 0Fh's ratio: kept, never applied
@@ -94,11 +94,11 @@ struct Hardware {
 // The session's bookkeeping beside the hardware: which programs run and what they wait for,
 // the input they have been seen to read, and the processes the session lives and dies with.
 struct SessionState {
-    std::atomic<std::uint32_t> input_seq;  // futex word: bumped by every input and by power off
-    std::atomic<std::uint32_t> input_seen; // the newest input_seq a program's poll has seen
-    std::atomic<std::uint32_t> mouse_seen; // the same, for mouse queries only (3, 5 and 6)
-    std::atomic<std::int32_t> creator_pid; // the process that made the machine: the session ends with it
-    std::atomic<std::int32_t> display_pid; // the window, while it runs
+    std::atomic<std::uint32_t> input_seq;       // futex word: bumped by every input and by power off
+    std::atomic<std::uint32_t> input_seen;      // the newest input_seq a program's poll has seen
+    std::atomic<std::uint32_t> mouse_seen;      // the same, for mouse queries only (3, 5 and 6)
+    std::atomic<std::int32_t> creator_pid;      // the process that made the machine: the session ends with it
+    std::atomic<std::int32_t> display_pid;      // the window, while it runs
     std::atomic<std::uint32_t> display_waiting; // 1 while the window sleeps until the screen changes
     std::array<ProgramSlot, kMaxPrograms> programs;
 };
@@ -126,7 +126,7 @@ struct MachineOptions {
 
 // A machine mapped into this process: owns the mapping and, for the creator, the descriptor.
 class MachineMapping {
-public:
+  public:
     MachineMapping() = default;
     MachineMapping(int fd, Machine* machine) : fd_(fd), machine_(machine) {}
     MachineMapping(MachineMapping&& other) noexcept;
@@ -143,7 +143,7 @@ public:
     // until it ends, for code that runs at exit) and returns the machine.
     Machine* release();
 
-private:
+  private:
     int fd_ = -1;
     Machine* machine_ = nullptr;
 };
@@ -206,13 +206,13 @@ std::uint32_t wait_video_change(Machine& m, std::uint32_t seen, int timeout_ms);
 // holder died inside one, the next taker finds the state as it was left, puts the mouse and the
 // keyboard back into a state a program can read, and goes on.
 class MachineLock {
-public:
+  public:
     explicit MachineLock(Machine& m);
     ~MachineLock();
     MachineLock(const MachineLock&) = delete;
     MachineLock& operator=(const MachineLock&) = delete;
 
-private:
+  private:
     Machine& m_;
 };
 

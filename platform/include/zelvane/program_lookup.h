@@ -11,7 +11,7 @@
 namespace zelvane {
 
 struct CommandLine {
-    std::vector<std::string> words;   // the program's name, then its arguments
+    std::vector<std::string> words;    // the program's name, then its arguments
     std::optional<std::string> output; // "> FILE" or ">> FILE"; "nul" becomes /dev/null
     bool append = false;               // ">>"
 };

@@ -51,13 +51,13 @@ struct SampleChannel {
 };
 
 struct SoundCard {
-    std::atomic<std::int32_t> player_pid; // the front that plays the card; 0: the clock follows the machine's
-    std::atomic<std::uint64_t> clock;     // chip samples played
-    std::atomic<std::uint32_t> lock;      // ownership changes of the port and the channel
-    std::atomic<std::uint32_t> doorbell;  // futex word: rung by writers while the player sleeps
-    std::atomic<std::uint32_t> player_asleep; // 1 while the player waits for a write or a sample
+    std::atomic<std::int32_t> player_pid;      // the front that plays the card; 0: the clock follows the machine's
+    std::atomic<std::uint64_t> clock;          // chip samples played
+    std::atomic<std::uint32_t> lock;           // ownership changes of the port and the channel
+    std::atomic<std::uint32_t> doorbell;       // futex word: rung by writers while the player sleeps
+    std::atomic<std::uint32_t> player_asleep;  // 1 while the player waits for a write or a sample
     std::atomic<std::uint32_t> player_resting; // 1 while its output is off: the machine's clock runs
-    std::int64_t epoch_ns;                    // the machine clock (steady) when the machine was made
+    std::int64_t epoch_ns;                     // the machine clock (steady) when the machine was made
     FmPort fm;
     SampleChannel samples;
 };

@@ -9,7 +9,8 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-    for (int i = 0; i < argc; ++i) std::printf("[%s]\n", argv[i]);
+    for (int i = 0; i < argc; ++i)
+        std::printf("[%s]\n", argv[i]);
     std::fflush(stdout);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--exit") == 0 && i + 1 < argc) return std::atoi(argv[i + 1]);

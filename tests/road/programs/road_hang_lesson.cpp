@@ -10,5 +10,6 @@ int main() {
     initgraph(&driver, &mode, "");
     setfillstyle(SOLID_FILL, 3);
     bar(0, 0, 639, 479);
-    for (;;) pause();
+    for (;;)
+        pause();
 }

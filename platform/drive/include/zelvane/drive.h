@@ -17,13 +17,13 @@
 namespace zelvane::drive {
 
 struct Options {
-    std::string dir;          // the program's working directory; empty: the current one
-    int time_scale = 0;       // 0: delays return at once (--speed fast); 1: real time
-    bool mouse = true;        // false: the machine has no mouse driver
-    bool vga = true;          // false: initgraph fails as without a VGA card
-    int timeout_ms = 10000;   // the limit of each waiting step
+    std::string dir;            // the program's working directory; empty: the current one
+    int time_scale = 0;         // 0: delays return at once (--speed fast); 1: real time
+    bool mouse = true;          // false: the machine has no mouse driver
+    bool vga = true;            // false: initgraph fails as without a VGA card
+    int timeout_ms = 10000;     // the limit of each waiting step
     bool forward_output = true; // pass the programs' output through to ours while keeping it
-    std::string audio_path;   // non-empty: the session's sound recorded there as WAV (--audio FILE)
+    std::string audio_path;     // non-empty: the session's sound recorded there as WAV (--audio FILE)
 };
 
 class Recorder;
@@ -43,7 +43,7 @@ struct StepResult {
 };
 
 class Session {
-public:
+  public:
     // Creates the headless machine and starts program (found as the command interpreter finds
     // it, from options.dir) with its arguments.  Null with a message when it cannot start.
     static std::unique_ptr<Session> start(const Options& options, const std::vector<std::string>& command,
@@ -87,10 +87,12 @@ public:
     // Powers off, waits a moment for the programs to end, then ends whatever is left.
     void shutdown();
 
-    struct Key { explicit Key() = default; }; // only start() makes sessions
+    struct Key {
+        explicit Key() = default;
+    }; // only start() makes sessions
     Session(Key, Options options, MachineMapping mapping);
 
-private:
+  private:
     bool settled();
     void pump_output(int wait_ms);
     StepResult wait_seen(const std::atomic<std::uint32_t>& seen, std::uint32_t seq, const char* what);

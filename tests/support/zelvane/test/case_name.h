@@ -19,8 +19,7 @@ std::string identifier(std::string_view text);
 struct CaseName {
     const char* prefix = "";
 
-    template <class Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+    template <class Case> std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
         if constexpr (requires { info.param.name; })
             return prefix + identifier(info.param.name);
         else

@@ -16,11 +16,14 @@ using zelvane::put_le32;
 
 inline Bytes join(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
-inline void append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
+inline void append(Bytes& to, const Bytes& more) {
+    to.insert(to.end(), more.begin(), more.end());
+}
 
 // A chunk: size (header included), type, data.
 inline Bytes chunk(std::uint16_t type, const Bytes& data) {
@@ -34,7 +37,8 @@ inline Bytes chunk(std::uint16_t type, const Bytes& data) {
 // A frame: size, magic 0xF1FA, chunk count, 8 reserved bytes, the chunks.
 inline Bytes frame(const std::vector<Bytes>& chunks, std::uint16_t magic = 0xF1FA) {
     Bytes body;
-    for (const Bytes& c : chunks) append(body, c);
+    for (const Bytes& c : chunks)
+        append(body, c);
     Bytes b;
     put_le32(b, static_cast<std::uint32_t>(body.size() + 16));
     put_le16(b, magic);
@@ -45,8 +49,8 @@ inline Bytes frame(const std::vector<Bytes>& chunks, std::uint16_t magic = 0xF1F
 }
 
 struct HeaderFields {
-    unsigned frames;      // counted frames (the ring frame, when given, follows them uncounted)
-    unsigned speed = 5;   // 1/70 s
+    unsigned frames;    // counted frames (the ring frame, when given, follows them uncounted)
+    unsigned speed = 5; // 1/70 s
     unsigned width = 320;
     unsigned height = 200;
     unsigned magic = 0xAF11;
@@ -55,7 +59,8 @@ struct HeaderFields {
 // The 128-byte header followed by the frames as given.
 inline Bytes file(const HeaderFields& h, const std::vector<Bytes>& frames) {
     Bytes body;
-    for (const Bytes& f : frames) append(body, f);
+    for (const Bytes& f : frames)
+        append(body, f);
     Bytes b;
     put_le32(b, static_cast<std::uint32_t>(128 + body.size()));
     put_le16(b, h.magic);
@@ -88,7 +93,8 @@ inline Bytes colour(const std::vector<ColourPacket>& packets) {
     for (const ColourPacket& p : packets) {
         d.push_back(p.skip);
         d.push_back(static_cast<std::uint8_t>(p.colours.size()));
-        for (const Rgb& c : p.colours) d.insert(d.end(), c.begin(), c.end());
+        for (const Rgb& c : p.colours)
+            d.insert(d.end(), c.begin(), c.end());
     }
     return chunk(11, d);
 }
@@ -104,7 +110,9 @@ inline ColourPacket full_table(unsigned seed = 0) {
 }
 
 // Byte-run packets: a positive count repeats one byte, a negative one precedes literal bytes.
-inline Bytes run(int count, std::uint8_t value) { return {static_cast<std::uint8_t>(count), value}; }
+inline Bytes run(int count, std::uint8_t value) {
+    return {static_cast<std::uint8_t>(count), value};
+}
 inline Bytes literal(const Bytes& bytes) {
     Bytes b{static_cast<std::uint8_t>(-static_cast<int>(bytes.size()))};
     append(b, bytes);
@@ -124,13 +132,15 @@ inline Bytes fill_after(std::uint8_t skip, int count, std::uint8_t value) {
 // A line of either kind: its packet count byte, then the packets.
 inline Bytes line(std::uint8_t packet_count, std::initializer_list<Bytes> packets) {
     Bytes b{packet_count};
-    for (const Bytes& p : packets) append(b, p);
+    for (const Bytes& p : packets)
+        append(b, p);
     return b;
 }
 
 template <class LineOf> Bytes byte_run(LineOf line_of) {
     Bytes d;
-    for (int y = 0; y < 200; ++y) append(d, line_of(y));
+    for (int y = 0; y < 200; ++y)
+        append(d, line_of(y));
     return chunk(15, d);
 }
 
@@ -139,18 +149,24 @@ inline Bytes line_delta(unsigned first, unsigned count, const std::vector<Bytes>
     d.reserve(4); // without it GCC 12 warns of a write past an empty buffer that never happens
     put_le16(d, first);
     put_le16(d, count);
-    for (const Bytes& l : lines) append(d, l);
+    for (const Bytes& l : lines)
+        append(d, l);
     return chunk(12, d);
 }
 
-inline Bytes black() { return chunk(13, {}); }
+inline Bytes black() {
+    return chunk(13, {});
+}
 
-inline Bytes copy(const Bytes& pixels) { return chunk(16, pixels); }
+inline Bytes copy(const Bytes& pixels) {
+    return chunk(16, pixels);
+}
 
 // Bytes 0, 1, 2 ... n-1 offset by `start`.
 inline Bytes ramp(unsigned n, unsigned start) {
     Bytes b;
-    for (unsigned i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(start + i));
+    for (unsigned i = 0; i < n; ++i)
+        b.push_back(static_cast<std::uint8_t>(start + i));
     return b;
 }
 

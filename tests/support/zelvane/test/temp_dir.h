@@ -15,7 +15,7 @@
 namespace zelvane::test {
 
 class TempDir {
-public:
+  public:
     // A fresh directory named after stem under parent (made when missing); by default under the
     // test's temporary directory.
     explicit TempDir(std::string_view stem = "zelvane", const std::filesystem::path& parent = {});
@@ -32,7 +32,7 @@ public:
     std::vector<std::uint8_t> read(std::string_view name) const;
     void remove(std::string_view name) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -46,11 +46,10 @@ enum class Placed {
 // Puts the regular files of the build's run directory into dir, but for those named in except.
 void place_run_files(const std::filesystem::path& dir, Placed how, const std::set<std::string>& except = {});
 // Puts one file (from anywhere) into dir under the name as.
-void place_file(const std::filesystem::path& from, const std::filesystem::path& dir, std::string_view as,
-                Placed how);
+void place_file(const std::filesystem::path& from, const std::filesystem::path& dir, std::string_view as, Placed how);
 
 class RunDir : public TempDir {
-public:
+  public:
     explicit RunDir(std::string_view stem = "run", const std::filesystem::path& parent = {}) : TempDir(stem, parent) {}
 
     // The build's run directory's file of that name, or any file under another name.

@@ -14,13 +14,12 @@ namespace zelvane::render {
 std::uint8_t nearest_index(Rgb c, std::span<const Rgb> palette);
 
 // Every pixel mapped to its nearest palette colour; for large palettes (a 256-colour animation).
-Canvas map_nearest(const RgbImage &image, std::span<const Rgb> palette);
+Canvas map_nearest(const RgbImage& image, std::span<const Rgb> palette);
 
 // Ordered (8x8 Bayer) dithering for small palettes: each pixel takes one of the two palette
 // colours whose mixture comes closest to it, in the proportion the threshold map gives.
 // choices limits the colours used (empty: all of the palette); keep it to 16 or fewer entries.
-Canvas dither(const RgbImage &image, std::span<const Rgb> palette,
-              std::span<const std::uint8_t> choices = {});
+Canvas dither(const RgbImage& image, std::span<const Rgb> palette, std::span<const std::uint8_t> choices = {});
 
 // A palette of at most count colours that represents samples well (median cut, deterministic).
 std::vector<Rgb> median_cut(std::span<const Rgb> samples, std::size_t count);

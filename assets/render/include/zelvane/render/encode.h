@@ -15,10 +15,10 @@ namespace zelvane::render {
 
 // Both throw std::invalid_argument for a canvas with an index above 15 or a size the format
 // cannot hold.
-std::vector<std::uint8_t> encode_bmp4(const Canvas &canvas, const Palette16 &palette);
-std::vector<std::uint8_t> encode_pcx4(const Canvas &canvas, const Palette16 &palette);
+std::vector<std::uint8_t> encode_bmp4(const Canvas& canvas, const Palette16& palette);
+std::vector<std::uint8_t> encode_pcx4(const Canvas& canvas, const Palette16& palette);
 
 // Writes bytes to path, replacing it; the error message on failure.
-std::optional<std::string> write_file(const std::string &path, std::span<const std::uint8_t> bytes);
+std::optional<std::string> write_file(const std::string& path, std::span<const std::uint8_t> bytes);
 
 } // namespace zelvane::render

@@ -11,7 +11,7 @@ namespace zelvane::render {
 struct Vec3 {
     double x = 0, y = 0, z = 0;
 
-    Vec3 &operator+=(Vec3 o) {
+    Vec3& operator+=(Vec3 o) {
         x += o.x, y += o.y, z += o.z;
         return *this;
     }
@@ -62,13 +62,13 @@ Mesh make_floor(double x0, double y0, double x1, double y1, double z);
 Mesh make_cone(Vec3 apex, Vec3 direction, double length, double radius, int segments);
 
 // The mesh turned by angle_deg about a vertical axis through pivot.
-Mesh rotated_z(const Mesh &mesh, double angle_deg, Vec3 pivot);
+Mesh rotated_z(const Mesh& mesh, double angle_deg, Vec3 pivot);
 
 // The mesh turned by angle_deg about an axis through pivot (right-handed).
-Mesh rotated(const Mesh &mesh, Vec3 axis, double angle_deg, Vec3 pivot);
+Mesh rotated(const Mesh& mesh, Vec3 axis, double angle_deg, Vec3 pivot);
 
 // The mesh stretched by factors along x, y and z about pivot (a sphere becomes an ellipsoid);
 // normals follow the surface.
-Mesh scaled(const Mesh &mesh, Vec3 factors, Vec3 pivot);
+Mesh scaled(const Mesh& mesh, Vec3 factors, Vec3 pivot);
 
 } // namespace zelvane::render

@@ -12,7 +12,7 @@ namespace zelvane::render {
 // An 8-bit colour as palettes and files store it.
 struct Rgb {
     std::uint8_t r = 0, g = 0, b = 0;
-    friend bool operator==(const Rgb &, const Rgb &) = default;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
 // A light or surface colour in linear 0..1 units, as the shading works with it.
@@ -22,7 +22,7 @@ struct Colour {
 
 // The VGA's 16 colours as the graphics mode starts with them: 0 black, 1 blue, ... 15 white.
 using Palette16 = std::array<Rgb, 16>;
-const Palette16 &vga_palette();
+const Palette16& vga_palette();
 
 // A rectangle by its top-left corner and size, in pixels.
 struct Rect {
@@ -76,7 +76,7 @@ class RgbImage {
     int width() const { return width_; }
     int height() const { return height_; }
     Rgb at(int x, int y) const { return pixels_[index(x, y)]; }
-    Rgb &at(int x, int y) { return pixels_[index(x, y)]; }
+    Rgb& at(int x, int y) { return pixels_[index(x, y)]; }
     std::span<const Rgb> pixels() const { return pixels_; }
 
   private:
@@ -88,6 +88,6 @@ class RgbImage {
 };
 
 // The palette colour of every pixel: how a canvas looks on a screen with that palette.
-RgbImage to_rgb(const Canvas &canvas, std::span<const Rgb> palette);
+RgbImage to_rgb(const Canvas& canvas, std::span<const Rgb> palette);
 
 } // namespace zelvane::render

@@ -42,7 +42,7 @@ struct ScreenPoint {
 // Maps world points to the pixels of a viewport rectangle of a canvas (pixel centres at +0.5).
 class Projector {
   public:
-    Projector(const Camera &camera, Rect viewport);
+    Projector(const Camera& camera, Rect viewport);
 
     // The point in eye coordinates: x right, y up, z the distance in front of the eye.
     Vec3 to_eye(Vec3 world) const;
@@ -51,7 +51,7 @@ class Projector {
     // nullopt for a point behind the near plane.
     std::optional<ScreenPoint> project(Vec3 world) const;
 
-    const Camera &camera() const { return camera_; }
+    const Camera& camera() const { return camera_; }
     Rect viewport() const { return viewport_; }
 
   private:
@@ -104,21 +104,19 @@ struct Rendering {
     std::vector<float> depth;
 };
 
-Rendering render_scene(const Scene &scene, const Camera &camera, int width, int height,
-                       RenderOptions options = {});
+Rendering render_scene(const Scene& scene, const Camera& camera, int width, int height, RenderOptions options = {});
 // The same; code inside namespace zelvane that says `using namespace zelvane::render` must call
 // render_scene, since there `render` also names this namespace.
-inline Rendering render(const Scene &scene, const Camera &camera, int width, int height,
-                        RenderOptions options = {}) {
+inline Rendering render(const Scene& scene, const Camera& camera, int width, int height, RenderOptions options = {}) {
     return render_scene(scene, camera, width, height, options);
 }
 
 // The mesh's edges projected through the projector and drawn as lines, clipped at the near plane
 // and at the canvas's clip rectangle.
-void draw_wireframe(Canvas &canvas, const Projector &projector, const Mesh &mesh, std::uint8_t colour);
+void draw_wireframe(Canvas& canvas, const Projector& projector, const Mesh& mesh, std::uint8_t colour);
 
 // One world-space segment, drawn the same way.
-void draw_segment(Canvas &canvas, const Projector &projector, Vec3 a, Vec3 b, std::uint8_t colour,
+void draw_segment(Canvas& canvas, const Projector& projector, Vec3 a, Vec3 b, std::uint8_t colour,
                   std::uint16_t pattern = 0xFFFF);
 
 } // namespace zelvane::render
