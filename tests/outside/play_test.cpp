@@ -22,25 +22,33 @@ zelvane::drive::Options real_time() {
     return o;
 }
 
-int white_level(const Session& s) { return s.machine().hardware.video.dac[15][0]; } // colour 15's red
+int white_level(const Session& s) {
+    return s.machine().hardware.video.dac[15][0];
+} // colour 15's red
 
 // Pixels of a colour in a band of rows: the title's gold in the sky above the scene, the
 // level's white below it.
 int count(const Session& s, int colour, int y0, int y1, int x0 = 0, int x1 = 639) {
     int n = 0;
     for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) n += lesson::pixel(s, x, y) == colour;
+        for (int x = x0; x <= x1; ++x)
+            n += lesson::pixel(s, x, y) == colour;
     return n;
 }
-bool title_shown(const Session& s) { return count(s, 10, 28, 62) > 0; }
-bool level_shown(const Session& s) { return count(s, 15, 84, 118, 250, 390) > 0; }
+bool title_shown(const Session& s) {
+    return count(s, 10, 28, 62) > 0;
+}
+bool level_shown(const Session& s) {
+    return count(s, 15, 84, 118, 250, 390) > 0;
+}
 
 TEST(PlayWatched, FadesInShowsTheTitlesFadesOutAndReturnsToTextMode) {
     RunDir run;
     auto s = outside::start(run, "play", {}, real_time());
     ASSERT_TRUE(s);
-    // from the moment the colour registers are black (graphics start with the default colours)
-    ASSERT_TRUE(lesson::wait_until([&] { return s->machine().hardware.video.mode == 0x12 && white_level(*s) == 0; }));
+    // from the moment the colour registers leave the graphics start's default white for black (a
+    // busy machine may let the fade begin before this test first looks: it then meets it rising)
+    ASSERT_TRUE(lesson::wait_until([&] { return s->machine().hardware.video.mode == 0x12 && white_level(*s) < 63; }));
     const auto begin = Clock::now();
     // One look every few milliseconds until text mode: the white register only rises until it
     // is full, the titles come once it is, then it only falls, to black.
@@ -105,8 +113,7 @@ TEST_P(PlaySkipped, ReturnsToTextModeBeforeTheTitles) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlaySkipped,
                          testing::Values(SkipCase{"ByAKey", "key Space"}, SkipCase{"ByEsc", "key Esc"},
-                                         SkipCase{"ByALeftPress", "press"},
-                                         SkipCase{"ByARightPress", "press right"},
+                                         SkipCase{"ByALeftPress", "press"}, SkipCase{"ByARightPress", "press right"},
                                          SkipCase{"ByATap", "tap 320 240"}),
                          testing::PrintToStringParamName());
 
