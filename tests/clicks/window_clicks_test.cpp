@@ -5,6 +5,7 @@
 // the programs wait for input, and runs it at fast speed so that no pause slows the rounds.
 #include "zelvane/input.h"
 #include "zelvane/machine.h"
+#include "zelvane/test/desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,13 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -38,101 +34,32 @@ using Clock = std::chrono::steady_clock;
 
 const fs::path kRunDir = ZELVANE_RUN_DIR;
 
+using zelvane::test::kDevNull;
+using zelvane::test::running;
+using zelvane::test::wait_until;
+
 // Starts a program in a process group of its own, so that it and all it starts end together.
-pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& env, const fs::path& dir = {},
-            int out_fd = -1) {
-    std::vector<char*> argv;
-    for (const auto& w : words)
-        argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const auto& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
-    posix_spawn_file_actions_adddup2(&actions, devnull, 0);
-    posix_spawn_file_actions_adddup2(&actions, out_fd >= 0 ? out_fd : devnull, 1);
-    posix_spawn_file_actions_adddup2(&actions, devnull, 2);
-    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    close(devnull);
-    return pid;
+pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& env, const fs::path& dir = {}) {
+    return zelvane::test::spawn(words, env, {.in = kDevNull, .out = kDevNull, .err = kDevNull, .dir = dir.string()});
 }
 
 // The environment of this test without what would keep the window away.
 std::vector<std::string> window_environment(const std::string& display) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("ZELVANE_", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("PATH=", 0) == 0)
-            continue;
-        env.push_back(entry);
-    }
-    const char* path = std::getenv("PATH");
-    env.push_back("PATH=" + kRunDir.string() + ":" + (path ? path : "/usr/bin:/bin")); // the window's program
-    env.push_back("DISPLAY=" + display);
-    return env;
+    return zelvane::test::window_environment(display, kRunDir.string()); // the window's program
 }
 
 // Runs an X tool on the display; none may hang the test (a search waits at most 10 s).
 std::string run_output(const std::string& display, const std::string& command) {
-    const std::string line = "DISPLAY=" + display + " timeout 10 " + command + " 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(line.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p))
-            out += buffer;
-        pclose(p);
-    }
-    return out;
-}
-
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto until = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() >= until) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
-// A process that is running, not gone and not a zombie waiting for its parent.
-bool running(pid_t pid) {
-    if (pid <= 0) return false;
-    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-    if (!f) return false;
-    char state = 'Z';
-    if (std::fscanf(f, "%*d %*s %c", &state) != 1) state = 'Z';
-    std::fclose(f);
-    return state != 'Z' && state != 'X';
+    return zelvane::test::x_tool_output(display, command, 10);
 }
 
 // An X server on a display number it picks itself, with a window manager when asked for.
 class Desktop {
-  public:
-    explicit Desktop(bool window_manager) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                      window_environment(":0"));
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty()) return;
-        display_ = ":" + number;
+public:
+    explicit Desktop(bool window_manager)
+        : xvfb_("1024x768x24", window_environment(":0"), {.in = kDevNull, .out = kDevNull, .err = kDevNull}) {
+        if (xvfb_.display().empty()) return;
+        display_ = xvfb_.display();
         if (window_manager) {
             manager_ = spawn({"openbox", "--sm-disable"}, window_environment(display_));
             // openbox owns the screen once it has set its check window on the root
@@ -145,10 +72,9 @@ class Desktop {
         }
     }
     ~Desktop() {
-        for (pid_t pid : {manager_, xvfb_}) {
-            if (pid <= 0) continue;
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
+        if (manager_ > 0) {
+            kill(manager_, SIGTERM);
+            waitpid(manager_, nullptr, 0);
         }
     }
     Desktop(const Desktop&) = delete;
@@ -156,9 +82,10 @@ class Desktop {
 
     const std::string& display() const { return display_; }
 
-  private:
+private:
+    zelvane::test::Xvfb xvfb_;
     std::string display_;
-    pid_t xvfb_ = -1, manager_ = -1;
+    pid_t manager_ = -1;
 };
 
 // A session under the window: the program that creates the machine, the machine mapped here,

@@ -21,10 +21,9 @@
 #include <unistd.h>
 #include <vector>
 #include "zelvane/test/case_name.h"
+#include "zelvane/test/desktop.h"
 
 #include "view.h"
-
-extern char** environ;
 
 namespace {
 
@@ -33,71 +32,21 @@ using namespace std::chrono_literals;
 const std::string kProbeDir = PROBE_DIR;
 const std::string kRunDir = ZELVANE_RUN_DIR;
 
-// Starts a program in a process group of its own, so that it and everything it starts can be
-// ended together.
-pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& env, int stdout_fd = -1) {
-    std::vector<char*> argv;
-    for (const auto& w : words)
-        argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const auto& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
+using zelvane::test::kDevNull;
+using zelvane::test::running;
+using zelvane::test::spawn;
 
 // The environment of this test without the variables that would keep the window away.
 std::vector<std::string> clean_environment(const std::string& display) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("ZELVANE_", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("PATH=", 0) == 0 ||
-            entry.rfind("XDG_", 0) == 0)
-            continue;
-        env.push_back(entry);
-    }
-    const char* path = std::getenv("PATH");
-    env.push_back("PATH=" + kProbeDir + ":" + kRunDir + ":" + (path ? path : "/usr/bin:/bin"));
-    env.push_back("DISPLAY=" + display);
-    return env;
+    return zelvane::test::window_environment(display, kProbeDir + ":" + kRunDir, {"XDG_"});
 }
 
 std::string run_output(const std::string& display, const std::string& command) {
-    const std::string line = "DISPLAY=" + display + " " + command + " 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(line.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p))
-            out += buffer;
-        pclose(p);
-    }
-    return out;
+    return zelvane::test::x_tool_output(display, command);
 }
 
 bool alive(pid_t pid) {
     return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0;
-}
-
-// A process that is not our child: running unless gone or a zombie waiting for its parent.
-bool running(pid_t pid) {
-    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-    if (!f) return false;
-    char state = 'Z';
-    std::fscanf(f, "%*d %*s %c", &state);
-    std::fclose(f);
-    return state != 'Z' && state != 'X';
 }
 
 // The window process that a program started (its child named zelvane-display), or -1.
@@ -162,20 +111,8 @@ class Session {
     // with openbox as its window manager when asked.
     Session(int screen_w, int screen_h, bool window_manager = false) {
         const std::string size = std::to_string(screen_w) + "x" + std::to_string(screen_h) + "x24";
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        const int devnull = open("/dev/null", O_WRONLY);
-        xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size, "-nolisten", "tcp"},
-                      clean_environment(":0"), devnull);
-        close(devnull);
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        display_ = ":" + number;
+        xvfb_.emplace(size, clean_environment(":0"), zelvane::test::Spawning{.out = kDevNull});
+        display_ = xvfb_->display();
         if (window_manager) start_window_manager();
     }
 
@@ -189,10 +126,7 @@ class Session {
             waitpid(wm_, nullptr, 0);
         }
         if (out_ >= 0) close(out_);
-        if (xvfb_ > 0) {
-            kill(xvfb_, SIGTERM);
-            waitpid(xvfb_, nullptr, 0);
-        }
+        xvfb_.reset();
     }
 
     // `extra_env` adds variables to the probe's environment (and so to its window's); `args`
@@ -210,7 +144,7 @@ class Session {
         env.insert(env.end(), extra_env.begin(), extra_env.end());
         std::vector<std::string> words{kProbeDir + "/display_probe"};
         words.insert(words.end(), args.begin(), args.end());
-        probe_ = spawn(words, env, pipe_fds[1]);
+        probe_ = spawn(words, env, {.out = pipe_fds[1]});
         close(pipe_fds[1]);
         out_ = pipe_fds[0];
         if (probe_ < 0 || !expect_line(first_line)) {
@@ -242,13 +176,12 @@ class Session {
     }
     // Waits until the window has the size wanted (a window manager takes its time).
     bool becomes(int w, int h, std::chrono::milliseconds limit = 5000ms) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        do {
-            read_geometry();
-            if (w_ == w && h_ == h) return true;
-            std::this_thread::sleep_for(50ms);
-        } while (std::chrono::steady_clock::now() < until);
-        return false;
+        return zelvane::test::wait_until(
+            [&] {
+                read_geometry();
+                return w_ == w && h_ == h;
+            },
+            limit, 50ms);
     }
     std::string title() {
         std::string name = run_output(display_, "xdotool getwindowname " + window_);
@@ -301,12 +234,12 @@ class Session {
     }
     // Waits until the window shows what `check` wants (the display draws asynchronously).
     template <typename Check> bool shows(Check check, std::chrono::milliseconds limit = 3000ms) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        do {
-            if (auto image = screenshot(); image && check(*image)) return true;
-            std::this_thread::sleep_for(50ms);
-        } while (std::chrono::steady_clock::now() < until);
-        return false;
+        return zelvane::test::wait_until(
+            [&] {
+                auto image = screenshot();
+                return image && check(*image);
+            },
+            limit, 50ms);
     }
     Rgb window_pixel(const Image& image, int sx, int sy) const {
         const auto [x, y] = on_x_screen(sx, sy);
@@ -323,17 +256,18 @@ class Session {
   private:
     std::string display_;
     void start_window_manager() {
-        const int devnull = open("/dev/null", O_WRONLY);
-        wm_ = spawn({"openbox"}, clean_environment(display_), devnull);
-        close(devnull);
+        wm_ = spawn({"openbox"}, clean_environment(display_), {.out = kDevNull});
         // openbox has taken the screen once it names itself on the root window
-        const auto until = std::chrono::steady_clock::now() + 5s;
-        while (run_output(display_, "xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") == std::string::npos &&
-               std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(50ms);
+        zelvane::test::wait_until(
+            [&] {
+                return run_output(display_, "xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
+                       std::string::npos;
+            },
+            5s, 50ms);
     }
 
-    pid_t xvfb_ = -1, probe_ = -1, wm_ = -1;
+    std::optional<zelvane::test::Xvfb> xvfb_;
+    pid_t probe_ = -1, wm_ = -1;
     int out_ = -1;
     std::string pending_, window_;
     int x_ = 0, y_ = 0, w_ = 0, h_ = 0;

@@ -1,91 +1,43 @@
 // The window as the session's loudspeaker: on a real X server (Xvfb) the launcher starts
 // zelvane-display, which plays the machine's card through SDL; SDL's disk driver stands in for the
 // sound device and writes what it is given to a file, in real time.
+#include "zelvane/test/desktop.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& extra_env, int out_fd = -1) {
-    std::vector<char*> argv;
-    for (const auto& w : words)
-        argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("ZELVANE_", 0) == 0 || entry.rfind("SDL_AUDIODRIVER=", 0) == 0 ||
-            entry.rfind("DISPLAY=", 0) == 0)
-            continue;
-        env_text.push_back(entry);
-    }
-    env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
-    std::vector<char*> env;
-    for (auto& e : env_text)
-        env.push_back(e.data());
-    env.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, ZELVANE_RUN_DIR);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+using zelvane::test::kDevNull;
+
+// What the launcher and its X server are started with: the input and errors of neither reach the
+// test, and both start in the run directory.
+const zelvane::test::Spawning kQuiet{.in = kDevNull, .err = kDevNull, .dir = ZELVANE_RUN_DIR, .own_group = false};
+
+// Our environment without what would choose the launcher's display and sound device for it.
+std::vector<std::string> own_environment() {
+    return zelvane::test::environment_without({"ZELVANE_", "SDL_AUDIODRIVER=", "DISPLAY="});
 }
 
-// An X server of the test's own for as long as it lives.
-class Xvfb {
-  public:
-    Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                     {});
-        close(fds[1]);
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        std::string number;
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-    const std::string& display() const { return display_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
+pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& extra_env) {
+    std::vector<std::string> env = own_environment();
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    return zelvane::test::spawn(words, env, kQuiet);
+}
 
 std::vector<std::int16_t> read_pcm(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -113,7 +65,7 @@ struct Heard {
 // The launcher in a window for `wait`, and what the window's sound device was given.
 Heard launcher_in_a_window(const std::vector<std::string>& options, std::chrono::milliseconds wait) {
     Heard heard;
-    Xvfb x;
+    zelvane::test::Xvfb x("1280x1024x24", own_environment(), kQuiet, 10s);
     EXPECT_FALSE(x.display().empty()) << "no Xvfb";
     if (x.display().empty()) return heard;
     const fs::path raw = fs::temp_directory_path() / ("zelvane-window-" + std::to_string(getpid()) + ".raw");
