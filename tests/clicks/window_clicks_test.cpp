@@ -55,7 +55,7 @@ std::string run_output(const std::string& display, const std::string& command) {
 
 // An X server on a display number it picks itself, with a window manager when asked for.
 class Desktop {
-public:
+  public:
     explicit Desktop(bool window_manager)
         : xvfb_("1024x768x24", window_environment(":0"), {.in = kDevNull, .out = kDevNull, .err = kDevNull}) {
         if (xvfb_.display().empty()) return;
@@ -82,7 +82,7 @@ public:
 
     const std::string& display() const { return display_; }
 
-private:
+  private:
     zelvane::test::Xvfb xvfb_;
     std::string display_;
     pid_t manager_ = -1;

@@ -24,7 +24,8 @@ pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string
     if (path->find('/') == std::string::npos) path = host::find_on_path(*path);
     if (!path) return -1;
     std::vector<char*> envp;
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    for (const auto& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -53,7 +54,8 @@ std::vector<std::string> environment_without(const std::vector<std::string>& pre
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         bool dropped = false;
-        for (const std::string& prefix : prefixes) dropped = dropped || entry.rfind(prefix, 0) == 0;
+        for (const std::string& prefix : prefixes)
+            dropped = dropped || entry.rfind(prefix, 0) == 0;
         if (!dropped) env.push_back(entry);
     }
     return env;
@@ -76,7 +78,8 @@ std::string x_tool_output(const std::string& display, const std::string& command
     std::string out;
     if (FILE* p = popen(line.c_str(), "r")) {
         char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+        while (std::fgets(buffer, sizeof buffer, p))
+            out += buffer;
         pclose(p);
     }
     return out;
@@ -110,7 +113,8 @@ Xvfb::Xvfb(const std::string& size, const std::vector<std::string>& env, const S
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
     char c = 0;
-    while (poll(&p, 1, static_cast<int>(wait.count())) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    while (poll(&p, 1, static_cast<int>(wait.count())) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
     close(fds[0]);
     if (!number.empty()) display_ = ":" + number;
 }

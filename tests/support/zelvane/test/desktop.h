@@ -18,8 +18,8 @@ inline constexpr int kDevNull = -2;   // the stream is /dev/null
 
 struct Spawning {
     int in = kOurStream, out = kOurStream, err = kOurStream;
-    std::string dir = {};   // where the child starts (empty: where we are)
-    bool own_group = true;  // a process group of its own, so that it and all it starts end together
+    std::string dir = {};  // where the child starts (empty: where we are)
+    bool own_group = true; // a process group of its own, so that it and all it starts end together
 };
 
 // Starts words (the first a path, or a name found on our PATH) with env as its whole environment;
@@ -48,7 +48,7 @@ bool running(pid_t pid);
 // An X server of the test's own for as long as it lives, at size ("1024x768x24"); display() is
 // empty when none started within wait.
 class Xvfb {
-public:
+  public:
     Xvfb(const std::string& size, const std::vector<std::string>& env, const Spawning& how,
          std::chrono::milliseconds wait = std::chrono::milliseconds(5000));
     ~Xvfb();
@@ -57,7 +57,7 @@ public:
 
     const std::string& display() const { return display_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string display_;
 };
