@@ -11,7 +11,7 @@ static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_1 == 30 && SDL_SCANCODE_ESCAPE
               "SDL scancodes are USB HID usages");
 
 std::optional<std::uint16_t> bios_code(SDL_Scancode scancode, std::uint16_t modifiers) {
-    if (scancode < 0 || scancode > 0xFFFF) return std::nullopt;
+    if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return std::nullopt;
     KeyModifiers held;
     held.shift = (modifiers & KMOD_SHIFT) != 0;
     held.caps = (modifiers & KMOD_CAPS) != 0;
