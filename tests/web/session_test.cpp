@@ -64,6 +64,8 @@ TEST_F(WebSession, RunsInItsOwnFolderAndGroupWithOnlyItsOwnMachine) {
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(second->leader()) + "/cwd"), second->dir());
     EXPECT_NE(first->dir(), second->dir());
     EXPECT_EQ(fs::read_symlink(second->dir() / "cover.dat"), data / "cover.dat");
+    // sleep opens its locale's files for a moment as it starts: what stays open is what counts
+    wait_for([&] { return descriptors(second->leader()).size() == 4u; });
     const auto fds = descriptors(second->leader());
     ASSERT_EQ(fds.size(), 4u) << testing::PrintToString(fds);
     EXPECT_EQ(fds[3].rfind("3 /memfd:zelvane-machine", 0), 0u) << fds[3];
