@@ -3,6 +3,8 @@
 // from another process, and wake the programs that sleep in their polls.
 #include "zelvane/input.h"
 
+#include "machine_shared.h"
+
 #include <algorithm>
 
 namespace zelvane {
@@ -19,6 +21,18 @@ void record(ButtonRecord& r, const MouseDriver& mouse) {
     r.y = mouse.y;
 }
 
+// Counts the input while the state it changed is still under the lock: a poll that reads the
+// state under the same lock reads the count with it, so what it saw and the count it reports as
+// seen always belong together.
+void count_input(Machine& m) {
+    m.session.input_seq.fetch_add(1, std::memory_order_acq_rel);
+}
+
+// Wakes the programs asleep in their polls once the lock is free again.
+void wake_after(Machine& m) {
+    futex_wake_all(m.session.input_seq);
+}
+
 } // namespace
 
 void move_pointer(Machine& m, int x, int y) {
@@ -27,8 +41,9 @@ void move_pointer(Machine& m, int x, int y) {
         MouseDriver& mouse = m.hardware.mouse;
         mouse.x = static_cast<std::int16_t>(std::clamp<int>(x, mouse.min_x, mouse.max_x));
         mouse.y = static_cast<std::int16_t>(std::clamp<int>(y, mouse.min_y, mouse.max_y));
+        count_input(m);
     }
-    wake_programs(m);
+    wake_after(m);
 }
 
 void press_mouse_button(Machine& m, MouseButton button) {
@@ -38,8 +53,9 @@ void press_mouse_button(Machine& m, MouseButton button) {
         if (mouse.buttons & button_bit(button)) return;
         mouse.buttons = static_cast<std::uint16_t>(mouse.buttons | button_bit(button));
         record(mouse.press[static_cast<int>(button)], mouse);
+        count_input(m);
     }
-    wake_programs(m);
+    wake_after(m);
 }
 
 void release_mouse_button(Machine& m, MouseButton button) {
@@ -49,8 +65,9 @@ void release_mouse_button(Machine& m, MouseButton button) {
         if (!(mouse.buttons & button_bit(button))) return;
         mouse.buttons = static_cast<std::uint16_t>(mouse.buttons & ~button_bit(button));
         record(mouse.release[static_cast<int>(button)], mouse);
+        count_input(m);
     }
-    wake_programs(m);
+    wake_after(m);
 }
 
 void tap_mouse_button(Machine& m, MouseButton button) {
@@ -61,8 +78,9 @@ void tap_mouse_button(Machine& m, MouseButton button) {
         if (!(mouse.buttons & bit)) record(mouse.press[static_cast<int>(button)], mouse);
         mouse.buttons = static_cast<std::uint16_t>(mouse.buttons & ~bit);
         record(mouse.release[static_cast<int>(button)], mouse);
+        count_input(m);
     }
-    wake_programs(m);
+    wake_after(m);
 }
 
 bool push_key(Machine& m, std::uint16_t code) {
@@ -73,8 +91,9 @@ bool push_key(Machine& m, std::uint16_t code) {
         if (next == k.head) return false; // full: the BIOS beeps and forgets the key
         k.ring[k.tail] = code;
         k.tail = next;
+        count_input(m);
     }
-    wake_programs(m);
+    wake_after(m);
     return true;
 }
 
@@ -82,8 +101,9 @@ void set_shift_flags(Machine& m, std::uint8_t flags) {
     {
         MachineLock lock(m);
         m.hardware.keyboard.shift_flags = flags;
+        count_input(m);
     }
-    wake_programs(m);
+    wake_after(m);
 }
 
 } // namespace zelvane

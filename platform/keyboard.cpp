@@ -14,8 +14,11 @@ namespace {
 constexpr unsigned short kZeroFlag = 1u << 6;
 constexpr int kReadSleepMs = 50; // a waiting read wakes now and then to look at the power
 
-std::optional<std::uint16_t> head_key(Machine& m, bool take) {
+// The key at the head of the buffer (taken out when `take`), and in `seq` the input count that
+// the buffer as read belongs to (read under the same lock as the buffer).
+std::optional<std::uint16_t> head_key(Machine& m, bool take, std::uint32_t& seq) {
     MachineLock lock(m);
+    seq = m.session.input_seq.load(std::memory_order_acquire);
     Keyboard& k = m.hardware.keyboard;
     if (k.head == k.tail) return std::nullopt;
     std::uint16_t code = k.ring[k.head % kKeyRingWords];
@@ -25,8 +28,8 @@ std::optional<std::uint16_t> head_key(Machine& m, bool take) {
 
 std::uint16_t read_key(Machine& m) {
     for (;;) {
-        const std::uint32_t seq = input_poll();
-        auto code = head_key(m, true);
+        std::uint32_t seq = input_poll();
+        auto code = head_key(m, true, seq);
         input_read(PollKind::Keyboard, seq);
         if (code) {
             program_busy();
@@ -52,8 +55,8 @@ void keyboard_bios(REGS& in, REGS& out) {
         break;
     case 0x01:
     case 0x11: {
-        const std::uint32_t seq = input_poll();
-        auto code = head_key(m, false);
+        std::uint32_t seq = input_poll();
+        auto code = head_key(m, false, seq);
         input_read(PollKind::Keyboard, seq);
         out.x.ax = code.value_or(0);
         out.x.flags = static_cast<unsigned short>(code ? out.x.flags & ~kZeroFlag : out.x.flags | kZeroFlag);

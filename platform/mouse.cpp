@@ -125,10 +125,12 @@ void repair_mouse_state(MouseDriver& mouse) {
 
 namespace {
 
-// One driver function on the driver's state, under the machine's lock.
-void answer(MouseDriver& mouse, unsigned function, const REGS& in, REGS& out, SREGS* seg) {
+// One driver function on the driver's state, under the machine's lock; `seq` becomes the input
+// count that the state as answered belongs to (read under the same lock).
+void answer(MouseDriver& mouse, unsigned function, const REGS& in, REGS& out, SREGS* seg, std::uint32_t& seq) {
     Machine& m = machine();
     MachineLock lock(m);
+    seq = m.session.input_seq.load(std::memory_order_acquire);
     const bool was_shown = mouse.visible >= 0;
     const std::int16_t was_x = mouse.x, was_y = mouse.y;
     bool moved = false; // the program put the pointer somewhere: the window shows it there
@@ -198,14 +200,15 @@ void mouse_driver(REGS& in, REGS& out, SREGS* seg) {
     MouseDriver& mouse = m.hardware.mouse;
     const unsigned function = in.x.ax;
     const bool query = function == 3 || function == 5 || function == 6;
-    const std::uint32_t seq = query ? input_poll() : 0;
+    std::uint32_t seq = query ? input_poll() : 0;
     if (!mouse.present) {
         // nobody answers the interrupt: the registers come back as they went in, so a reset
         // reads AX = 0 (its own function number)
         return;
     }
-    answer(mouse, function, in, out, seg);
-    if (query) input_read(PollKind::Mouse, seq);
+    std::uint32_t answered = seq;
+    answer(mouse, function, in, out, seg, answered);
+    if (query) input_read(PollKind::Mouse, answered);
 }
 
 } // namespace zelvane
