@@ -46,9 +46,8 @@ TEST(PlayWatched, FadesInShowsTheTitlesFadesOutAndReturnsToTextMode) {
     RunDir run;
     auto s = outside::start(run, "play", {}, real_time());
     ASSERT_TRUE(s);
-    // from the moment the colour registers leave the graphics start's default white for black (a
-    // busy machine may let the fade begin before this test first looks: it then meets it rising)
-    ASSERT_TRUE(lesson::wait_until([&] { return s->machine().hardware.video.mode == 0x12 && white_level(*s) < 63; }));
+    // from the moment the colour registers are black (graphics start with the default colours)
+    ASSERT_TRUE(lesson::wait_until([&] { return s->machine().hardware.video.mode == 0x12 && white_level(*s) == 0; }));
     const auto begin = Clock::now();
     // One look every few milliseconds until text mode: the white register only rises until it
     // is full, the titles come once it is, then it only falls, to black.
