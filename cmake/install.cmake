@@ -52,9 +52,14 @@ install(CODE "
   if(NOT IS_ABSOLUTE \"\${ZELVANE_COMMAND}\")
     set(ZELVANE_COMMAND \"\${CMAKE_INSTALL_PREFIX}/\${ZELVANE_COMMAND}\")
   endif()
-  configure_file(\"${install_sources}/zelvane.desktop.in\" \"${install_build}/zelvane.desktop\" @ONLY)
+  set(applications \"${CMAKE_INSTALL_DATADIR}/applications\")
+  if(NOT IS_ABSOLUTE \"\${applications}\")
+    set(applications \"\${CMAKE_INSTALL_PREFIX}/\${applications}\")
+  endif()
+  # written straight into the prefix: installs that run at the same time never share a file
+  message(STATUS \"Installing: \$ENV{DESTDIR}\${applications}/zelvane.desktop\")
+  configure_file(\"${install_sources}/zelvane.desktop.in\" \"\$ENV{DESTDIR}\${applications}/zelvane.desktop\" @ONLY)
 ")
-install(FILES ${install_build}/zelvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 # The icon: the gold sphere of the cover, through netpbm.
 find_program(ZELVANE_BMPTOPNM bmptopnm)
