@@ -501,13 +501,12 @@ TEST_P(PlayerButtons, ActOnAClickHowEverQuickWhosePressAndReleaseAreInside) {
     ASSERT_TRUE(run({"idle"}));
     ASSERT_TRUE(run(c.steps));
     switch (c.outcome) {
-    case Clicked::Plays: {
-        const zelvane::Machine& m = session->machine();
-        for (int i = 0; i < 5000 && m.hardware.video.mode != 0x13; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_TRUE(run({"mode 13", "key Esc", "exit 0", "mode 03"}));
+    case Clicked::Plays:
+        // the key waits for a picture: the player forgets the keys typed before its playback
+        // begins, and a key sent the moment the mode changes can be one of them
+        ASSERT_TRUE(plays(read_file(player_dir() / "3d.FLI")));
+        EXPECT_TRUE(run({"key Esc", "exit 0", "mode 03"}));
         break;
-    }
     case Clicked::Quits:
         EXPECT_TRUE(run({"exit 0", "mode 03"}));
         break;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include "zelvane/test/case_name.h"
+#include "zelvane/test/temp_dir.h"
 #include "zelvane/little_endian.h"
 
 using namespace zelvane::render;
@@ -27,7 +28,7 @@ Canvas pattern(int w, int h) {
 }
 
 std::string temp_file(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    std::string path = (std::filesystem::temp_directory_path() / ("zelvane-encode-" + name)).string();
+    std::string path = zelvane::test::scratch_path("encode-" + name).string();
     EXPECT_FALSE(write_file(path, bytes).has_value());
     return path;
 }

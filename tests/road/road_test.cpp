@@ -96,8 +96,9 @@ TEST_F(Road, MenuHandsOnPlayerAndBackWithTheSongStoppedBeforeEachChild) {
     EXPECT_TRUE(music({song_starts("ch.dat"), kSongStops, song_starts("at.dat"), kSongStops}));
 
     // The animation plays on the 320x200 screen until a key.  The player drops the keys typed
-    // before the playback starts, just after the mode changes: the Esc comes a moment later.
-    ASSERT_TRUE(run(*session, {"click 300 160", "wait mode 13", "running animview", "sleep 300"}));
+    // before the playback starts, just after the mode changes: the Esc waits for its first
+    // picture (the scene's grey-green ground).
+    ASSERT_TRUE(run(*session, {"click 300 160", "wait mode 13", "running animview", "wait rgb 10 10 657161"}));
     ASSERT_TRUE(run(*session, {"key Esc", "idle"}));
 
     // Back at the menu, built from scratch, its song started again from the beginning.

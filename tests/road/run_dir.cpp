@@ -14,7 +14,8 @@ fs::path make_run_dir() {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
         if (c == '/') c = '_';
-    const fs::path dir = fs::path(::testing::TempDir()) / ("road_" + std::to_string(getpid())) / name;
+    static const zelvane::test::TempDir root("road"); // removed with everything in it as the process ends
+    const fs::path dir = root.path() / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     zelvane::test::place_run_files(dir, zelvane::test::Placed::Copied); // the programs must lie in dir itself
