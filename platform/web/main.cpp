@@ -21,11 +21,13 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: zelvane-web [--listen ADDR:PORT] [--data DIR] [--sessions N] [--idle-minutes M] [--name NAME]\n"
+    "                   [--idle-seconds S] [--hold-seconds S]\n"
     "  --listen        where to listen (default 127.0.0.1:8080; port 0 takes a free one)\n"
     "  --data          the courseware's data folder (default: the run directory or the\n"
     "                  installed data folder beside this program)\n"
     "  --sessions      learners at once (default: 8 per core, at most one per 64 MiB of free memory)\n"
     "  --idle-minutes  a session without input for this long ends (default 30)\n"
+    "  --idle-seconds  the same in seconds, for a shorter limit (1 to 86400)\n"
     "  --name          this server's name behind a balancer (default: the host's name)\n"
     "  --hold-seconds  a session whose connection dropped waits this long for its page (default 60)\n";
 
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if ((word == "--listen" || word == "--data" || word == "--sessions" || word == "--idle-minutes" ||
-             word == "--name" || word == "--hold-seconds") &&
+             word == "--idle-seconds" || word == "--name" || word == "--hold-seconds") &&
             i + 1 < argc) {
             const std::string value = argv[++i];
             if (word == "--data") {
@@ -112,6 +114,13 @@ int main(int argc, char** argv) {
                     return 2;
                 }
                 options.idle_limit = std::chrono::minutes(minutes);
+            } else if (word == "--idle-seconds") {
+                const long seconds = whole(value, 1, 24 * 60 * 60);
+                if (seconds < 0) {
+                    std::fprintf(stderr, "zelvane-web: --idle-seconds wants 1 to 86400, not %s\n", value.c_str());
+                    return 2;
+                }
+                options.idle_limit = std::chrono::seconds(seconds);
             } else if (word == "--hold-seconds") {
                 const long seconds = whole(value, 1, 3600);
                 if (seconds < 0) {
@@ -173,8 +182,11 @@ int main(int argc, char** argv) {
             endpoint.address().is_v6() ? "[" + endpoint.address().to_string() + "]" : endpoint.address().to_string();
         std::printf("zelvane-web: open http://%s:%u/ in a browser (courseware from %s)\n", host.c_str(),
                     static_cast<unsigned>(endpoint.port()), options.place.data_dir.c_str());
-        std::printf("zelvane-web: %d seats, sessions idle for %ld minutes end, server name %s\n", server.seats(),
-                    static_cast<long>(options.idle_limit.count()), options.name.c_str());
+        const long idle = static_cast<long>(options.idle_limit.count());
+        const std::string idle_text =
+            idle % 60 == 0 ? std::to_string(idle / 60) + " minutes" : std::to_string(idle) + " seconds";
+        std::printf("zelvane-web: %d seats, sessions idle for %s end, server name %s\n", server.seats(),
+                    idle_text.c_str(), options.name.c_str());
         if (!loopback(endpoint.address().to_string()))
             std::printf("zelvane-web: listening on %s: reachable by other machines on the network\n", host.c_str());
         std::fflush(stdout);

@@ -56,8 +56,9 @@ constexpr std::size_t kMostSoundBlocks = 10; // 200 ms waiting to go out; older 
 constexpr double kMessagesPerSecond = 400;   // a page's input: pointer moves come once a frame or so
 constexpr double kMessageBurst = 800;
 constexpr int kSessionGone = 4404;
-constexpr auto kPageToldGrace =
-    500ms; // for the page to hear that its lesson is over               // a returning page whose session is over
+constexpr int kSessionIdle = 4408; // the session ended after a long time without input
+constexpr const char* kEndedIdle = "idle";
+constexpr auto kPageToldGrace = 500ms; // for the page to hear that its lesson is over
 
 double seconds_since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
@@ -119,7 +120,7 @@ class Live : public std::enable_shared_from_this<Live> {
                 break;
             }
             if (Clock::now() >= deadline) {
-                ended_by_ = socket_ ? "idle" : "the page did not return";
+                ended_by_ = socket_ ? kEndedIdle : "the page did not return";
                 break;
             }
             life_.expires_at(deadline);
@@ -130,8 +131,21 @@ class Live : public std::enable_shared_from_this<Live> {
         if (socket_) {
             auto socket = socket_;
             socket_.reset();
-            beast::error_code ignored;
-            beast::get_lowest_layer(*socket).socket().close(ignored);
+            if (ended_by_ == kEndedIdle) {
+                // the page is told why, so that it says so rather than trying to return
+                asio::co_spawn(
+                    server_.executor(),
+                    [socket]() -> awaitable<void> {
+                        beast::error_code ignored;
+                        co_await socket->async_close(websocket::close_code(kSessionIdle),
+                                                     asio::redirect_error(use_awaitable, ignored));
+                        beast::get_lowest_layer(*socket).socket().close(ignored);
+                    },
+                    asio::detached);
+            } else {
+                beast::error_code ignored;
+                beast::get_lowest_layer(*socket).socket().close(ignored);
+            }
         }
         poke();
         co_await end();

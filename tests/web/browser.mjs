@@ -269,15 +269,63 @@ export function livingInGroup(pgid) {
 }
 export { existsSync, readFileSync };
 
+// A stretch of network between the browser and the server, as a Wi-Fi access point is: it
+// passes every connection through, and drop() cuts them all at once without a word to either end.
+// It runs on a thread of its own: the probes block this one while they wait for an input that
+// the relay must pass.
+const RELAY = `
+const net = require("node:net");
+const { parentPort, workerData } = require("node:worker_threads");
+const sockets = new Set();
+const server = net.createServer((inside) => {
+    const outside = net.connect(workerData.port, workerData.host);
+    for (const [a, b] of [[inside, outside], [outside, inside]]) {
+        a.setNoDelay(true);
+        sockets.add(a);
+        a.pipe(b);
+        a.on("error", () => b.destroy());
+        a.on("close", () => { sockets.delete(a); b.destroy(); });
+    }
+});
+server.listen(0, "127.0.0.1", () => parentPort.postMessage(server.address().port));
+parentPort.on("message", (what) => {
+    for (const s of sockets) s.resetAndDestroy();
+    if (what === "close") server.close(() => parentPort.postMessage("closed"));
+    else parentPort.postMessage("dropped");
+});
+`;
+export class Relay {
+    static async start(address) {
+        const { Worker } = require_("node:worker_threads");
+        const r = new Relay();
+        const [host, port] = address.split(":");
+        r.worker = new Worker(RELAY, { eval: true, workerData: { host, port: Number(port) } });
+        const listening = await new Promise((resolve) => r.worker.once("message", resolve));
+        r.url = `http://127.0.0.1:${listening}/`;
+        return r;
+    }
+    async tell(what) {
+        const done = new Promise((resolve) => this.worker.once("message", resolve));
+        this.worker.postMessage(what);
+        await done;
+    }
+    drop() { return this.tell("drop"); }
+    async close() {
+        await this.tell("close");
+        await this.worker.terminate();
+    }
+}
+
 // One learner: a server, a browser and a tab on the page, with the session's launcher known.
+// The page may be reached another way than straight from the server (url, a relay's).
 export class Learner {
-    static async start({ query = "", width, height, server } = {}) {
+    static async start({ query = "", width, height, server, url } = {}) {
         const l = new Learner();
         l.ownServer = !server;
         l.server = server || (await WebServer.start());
         l.browser = await Browser.start({ width, height });
         const before = l.server.sessions().length;
-        l.tab = await l.browser.open(l.server.url + query);
+        l.tab = await l.browser.open((url || l.server.url) + query);
         const sessions = await until("the session", () => l.server.sessions().length > before && l.server.sessions());
         l.session = sessions[sessions.length - 1];
         await l.settle();

@@ -127,6 +127,26 @@ TEST(Room, ADroppedPageReturnsToItsSessionWithItsTokenAndOnlyWithIt) {
     EXPECT_NE(server.ended(1).find("the page did not return"), std::string::npos) << server.ended(1);
 }
 
+TEST(Room, ASessionWithoutInputForItsIdleTimeEndsAndTellsItsPageWhy) {
+    WebServerProcess server(kServer, {"--sessions", "2", "--idle-seconds", "2"});
+    ASSERT_TRUE(server.running());
+    auto idle = at_menu(server), busy = at_menu(server);
+    ASSERT_TRUE(idle && busy);
+    const StartedSession idle_session = server.sessions()[0];
+    // the busy learner moves the pointer every half second; the idle one does nothing
+    const auto until = std::chrono::steady_clock::now() + 4s;
+    int x = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(draws(*busy, 100 + (x++ % 2) * 20)) << server.log();
+        idle->run_until([] { return false; }, 500ms);
+    }
+    EXPECT_TRUE(session_gone(server, idle_session, 3s)) << server.log();
+    EXPECT_NE(server.ended(idle_session.number).find("idle"), std::string::npos) << server.ended(idle_session.number);
+    EXPECT_EQ(idle->close_code(), 4408) << "the page is told that its session ended for want of input";
+    EXPECT_TRUE(server.ended(server.sessions()[1].number).empty()) << "the busy session goes on";
+    EXPECT_TRUE(draws(*busy, 150));
+}
+
 struct OriginCase {
     const char* name;
     std::string origin; // "HOST" stands for the server's own host and port

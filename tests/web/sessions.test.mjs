@@ -4,7 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { dirname } from "node:path";
-import { Learner, WebServer, groupAlive, livingInGroup, sleep, until } from "./browser.mjs";
+import { Browser, Learner, Relay, WebServer, differences, groupAlive, livingInGroup, sleep, until } from "./browser.mjs";
 
 async function gone(session, ms) {
     const started = Date.now();
@@ -103,5 +103,50 @@ test("the server's SIGTERM ends every session and removes their folders", async 
         await gone(learner.session, 1000);
     } finally {
         await learner.close();
+    }
+});
+
+test("a connection cut on the way (a Wi-Fi that goes) comes back to its session where it was", async () => {
+    const server = await WebServer.start();
+    const relay = await Relay.start(server.address);
+    let learner;
+    try {
+        learner = await Learner.start({ server, url: relay.url });
+        await learner.click(325, 255);
+        await learner.click(100, 100); // the demonstration's second screen
+        const before = await learner.tab.screenPixels();
+        await relay.drop();
+        await until("the server to hold the session", () => /lost its page/.test(server.log));
+        await until("the page back on a new connection", () => learner.tab.eval("window.zelvane.connected()"));
+        assert.equal(server.sessions().length, 1, "no new session");
+        assert.equal(server.ended(learner.session.number), null);
+        await learner.settle();
+        assert.deepEqual(differences(await learner.tab.screenPixels(), before), [], "the same screen again");
+        assert.ok(learner.running("modtour"));
+        await learner.click(100, 100); // and the lesson goes on from there
+        assert.notDeepEqual((await learner.tab.screenPixels()).rgba, before.rgba);
+        assert.equal(await learner.tab.eval(`document.getElementById("status").textContent`), "");
+    } finally {
+        await learner?.close();
+        await relay.close();
+        await server.stop();
+    }
+});
+
+test("a session left without input for its idle time ends, and the page says why", async () => {
+    const server = await WebServer.start(["--idle-seconds", "3"]);
+    const browser = await Browser.start();
+    try {
+        const tab = await browser.open(server.url); // and nobody touches it, not even the opening
+        await until("the session", () => server.sessions().length === 1);
+        const line = await until("the closing line", () => tab.eval(
+            `!document.getElementById("again").hidden && document.getElementById("status").textContent`), 10000);
+        assert.equal(line, "很久没有操作，本课已结束。");
+        assert.match(server.ended(server.sessions()[0].number) ?? "", /idle/);
+        await sleep(2000);
+        assert.equal(server.sessions().length, 1, "the page does not try to return");
+    } finally {
+        await browser.close();
+        await server.stop();
     }
 });

@@ -19,6 +19,7 @@ const TEXT = {
     dropped: "连接已断开。",
     refused: "无法开始新的一课，请稍后再试。",
     returning: "连接已断开，正在重新连接……",
+    idle: "很久没有操作，本课已结束。",
     soundOn: "声音：开",
     soundOff: "声音：关",
 };
@@ -36,6 +37,7 @@ let held = null;
 const HOLD_MS = 55000;
 const RETRY_MS = 1500;
 const SESSION_GONE = 4404;
+const SESSION_IDLE = 4408; // the server ended the session after a long time without input
 
 // Test and tool hooks: the number of frames drawn and the screenshot's bytes.
 window.zelvane = {
@@ -121,7 +123,7 @@ function closed(ws, event) {
     socket = null;
     // a connection that dropped (not closed by either side on purpose) goes back to its session
     const dropped = !ended && event.code !== 1000 && event.code !== 1008 && event.code !== 1013 &&
-        event.code !== SESSION_GONE;
+        event.code !== SESSION_GONE && event.code !== SESSION_IDLE;
     if (dropped && held) {
         if (!held.since) held.since = Date.now();
         if (Date.now() - held.since < HOLD_MS) {
@@ -131,7 +133,10 @@ function closed(ws, event) {
         }
     }
     held = null;
-    status.textContent = ended ? TEXT.ended : event.code === 1013 ? TEXT.refused : TEXT.dropped;
+    status.textContent = ended ? TEXT.ended
+        : event.code === SESSION_IDLE ? TEXT.idle
+        : event.code === 1013 ? TEXT.refused
+        : TEXT.dropped;
     again.hidden = false;
 }
 

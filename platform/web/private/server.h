@@ -20,9 +20,9 @@ struct ServerOptions {
     unsigned short port = 8080;
     SessionPlace place;
     int seats = 0;                       // 0: fitted to the machine
-    std::chrono::minutes idle_limit{30}; // no input for this long ends a session
-    std::string name;                    // this server among others behind a balancer
-    std::chrono::seconds hold{60};       // a session whose connection dropped waits this long
+    std::chrono::seconds idle_limit{30 * 60}; // no input for this long ends a session
+    std::string name;                         // this server among others behind a balancer
+    std::chrono::seconds hold{60};            // a session whose connection dropped waits this long
 };
 
 class Live;
@@ -47,7 +47,7 @@ class Server {
     int next_session_number() { return ++sessions_started_; }
     int sessions_open() const { return static_cast<int>(launchers_.size()); }
     boost::asio::any_io_executor executor() { return io_.get_executor(); }
-    std::chrono::minutes idle_limit() const { return options_.idle_limit; }
+    std::chrono::seconds idle_limit() const { return options_.idle_limit; }
     std::chrono::seconds hold() const { return options_.hold; }
     const std::string& name() const { return options_.name; }
     int seats() const { return options_.seats; }
