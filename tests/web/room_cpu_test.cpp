@@ -47,8 +47,7 @@ TEST(RoomCpu, ASessionOverItsShareIsPausedAndGoesOnAfter) {
     zelvane::test::place_file(std::string(ZELVANE_RUN_DIR) + "/zelvane-web", programs.path(), "zelvane-web",
                               zelvane::test::Placed::Copied);
     zelvane::test::place_file(RUNAWAY, programs.path(), "tutorix", zelvane::test::Placed::Copied);
-    WebServerProcess server((programs.path() / "zelvane-web").string(),
-                            {"--sessions", "1", "--data", ZELVANE_RUN_DIR});
+    WebServerProcess server((programs.path() / "zelvane-web").string(), {"--sessions", "1", "--data", ZELVANE_RUN_DIR});
     ASSERT_TRUE(server.running()) << server.log();
     PageClient page;
     ASSERT_TRUE(page.open("127.0.0.1", server.port(), {}));

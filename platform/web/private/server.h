@@ -19,7 +19,7 @@ struct ServerOptions {
     std::string address = "127.0.0.1";
     unsigned short port = 8080;
     SessionPlace place;
-    int seats = 0;                       // 0: fitted to the machine
+    int seats = 0;                            // 0: fitted to the machine
     std::chrono::seconds idle_limit{30 * 60}; // no input for this long ends a session
     std::string name;                         // this server among others behind a balancer
     std::chrono::seconds hold{60};            // a session whose connection dropped waits this long
