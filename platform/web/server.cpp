@@ -475,10 +475,11 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
         co_await refuse(stream, request, http::status::service_unavailable, full_page(), "text/html; charset=utf-8");
         co_return;
     }
+    if (resume.empty()) server.hold_seat(); // freed once the session is open, or failed
     auto ws = std::make_shared<Live::Socket>(std::move(stream));
     websocket::permessage_deflate deflate;
     deflate.server_enable = true;
-    deflate.compLevel = 6;
+    deflate.compLevel = 1; // the fast path: one thread compresses for the whole room
     ws->set_option(deflate);
     // A page that draws nothing new sends nothing: pings (answered by the browser itself) keep
     // the socket of a still screen open and find a vanished browser within a minute.
@@ -495,7 +496,10 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
     }
     beast::error_code ec;
     co_await ws->async_accept(request, asio::redirect_error(use_awaitable, ec));
-    if (ec) co_return;
+    if (ec) {
+        if (resume.empty()) server.free_seat();
+        co_return;
+    }
     if (!resume.empty()) {
         if (returning && !returning->waiting_for_page() && returning->processes_gone()) returning.reset();
         if (!returning) {
@@ -508,7 +512,8 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
     }
     const std::string_view target(request.target().data(), request.target().size());
     std::string error;
-    auto session = Session::start(server.place(), launcher_arguments(target), &error);
+    auto session = co_await server.open_session(launcher_arguments(target), error);
+    server.free_seat();
     if (!session) {
         std::fprintf(stderr, "zelvane-web: no session: %s\n", error.c_str());
         co_await ws->async_close(websocket::close_code::try_again_later, asio::redirect_error(use_awaitable, ec));
@@ -586,6 +591,20 @@ void Server::start() {
     });
     asio::co_spawn(io_, accept_loop(*this, acceptor_), asio::detached);
     measure();
+}
+
+namespace {
+
+// On a starter thread.  The launcher's parent is that thread, which lives as long as the server.
+awaitable<std::unique_ptr<Session>> start_elsewhere(const SessionPlace* place, std::vector<std::string> arguments,
+                                                    std::string* error) {
+    co_return Session::start(*place, arguments, error);
+}
+
+} // namespace
+
+awaitable<std::unique_ptr<Session>> Server::open_session(std::vector<std::string> arguments, std::string& error) {
+    return asio::co_spawn(starters_, start_elsewhere(&options_.place, std::move(arguments), &error), use_awaitable);
 }
 
 std::shared_ptr<Live> Server::find_session(const std::string& token) const {

@@ -94,20 +94,29 @@ std::unique_ptr<Session> Session::start(const SessionPlace& place, const std::ve
     const std::string dir_text = dir.string();
     const int machine_fd = session->mapping_.fd();
     const pid_t server = getpid();
-    sigset_t none;
+    sigset_t none, all, before;
     sigemptyset(&none);
+    sigfillset(&all);
 
+    // The child borrows the server's memory until it runs the launcher (no copy of the server's
+    // page tables, which grow with every session), as posix_spawn does: it only makes system
+    // calls, and no signal reaches it before its handlers are the default ones.  A sanitizer's
+    // runtime wants a child of its own.
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     const pid_t pid = fork();
-    if (pid < 0) return fail("cannot start the launcher: " + std::string(std::strerror(errno)));
+#else
+    const pid_t pid = vfork();
+#endif
     if (pid == 0) {
+        for (const int signal : {SIGPIPE, SIGCHLD, SIGINT, SIGTERM, SIGHUP})
+            std::signal(signal, SIG_DFL);
         // The server's death ends the launcher (and, through the machine, the session).
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != server) _exit(127);
         setpgid(0, 0);
         apply_limits_in_child(limits);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        std::signal(SIGPIPE, SIG_DFL);
-        std::signal(SIGCHLD, SIG_DFL);
         if (chdir(dir_text.c_str()) != 0) _exit(127);
         const int null_fd = open("/dev/null", O_RDWR);
         if (null_fd >= 0) {
@@ -120,6 +129,8 @@ std::unique_ptr<Session> Session::start(const SessionPlace& place, const std::ve
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (pid < 0) return fail("cannot start the launcher: " + std::string(std::strerror(errno)));
     setpgid(pid, pid); // also from this side: the group exists before anyone signals it
     session->leader_ = pid;
     return session;

@@ -2,11 +2,13 @@
 // one session that leave the others drawing and nothing of their own behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
@@ -87,6 +89,27 @@ TEST(Room, AFullRoomRefusesTheNextLearnerWithItsPageUntilASeatIsFree) {
     EXPECT_EQ(http_get(kHost, server.port(), "/healthz").status, 200);
     EXPECT_TRUE(at_menu(server));
     EXPECT_TRUE(draws(*b, 50));
+}
+
+TEST(Room, PagesArrivingTogetherGetNoMoreSeatsThanThereAre) {
+    WebServerProcess server(kServer, {"--sessions", "3"});
+    ASSERT_TRUE(server.running());
+    constexpr int kPages = 8;
+    std::vector<std::unique_ptr<PageClient>> pages;
+    for (int i = 0; i < kPages; ++i)
+        pages.push_back(std::make_unique<PageClient>());
+    std::vector<int> refused(kPages, 0);
+    std::vector<char> admitted(kPages, 0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kPages; ++i)
+        threads.emplace_back([&, i] {
+            admitted[i] = pages[i]->open(kHost, server.port(), {}, &refused[i]) && pages[i]->wait_frame(10s);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(std::count(admitted.begin(), admitted.end(), 1), 3) << server.log();
+    EXPECT_EQ(std::count(refused.begin(), refused.end(), 503), kPages - 3);
+    EXPECT_EQ(server.sessions().size(), 3u);
 }
 
 TEST(Room, ADroppedPageReturnsToItsSessionWithItsTokenAndOnlyWithIt) {

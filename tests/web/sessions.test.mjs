@@ -142,7 +142,8 @@ test("a session left without input for its idle time ends, and the page says why
         const line = await until("the closing line", () => tab.eval(
             `!document.getElementById("again").hidden && document.getElementById("status").textContent`), 10000);
         assert.equal(line, "很久没有操作，本课已结束。");
-        assert.match(server.ended(server.sessions()[0].number) ?? "", /idle/);
+        const number = server.sessions()[0].number;
+        assert.match(await until("the server's word", () => server.ended(number), 3000), /idle/);
         await sleep(2000);
         assert.equal(server.sessions().length, 1, "the page does not try to return");
     } finally {

@@ -3,7 +3,9 @@
 #pragma once
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/awaitable.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -46,12 +48,20 @@ class Server {
     void forget_launcher(pid_t pid);
     int next_session_number() { return ++sessions_started_; }
     int sessions_open() const { return static_cast<int>(launchers_.size()); }
+    // A seat is held from the moment a new page is let in until its session is open or failed:
+    // pages that come at once are counted before any of their sessions has started.
+    void hold_seat() { ++seats_held_; }
+    void free_seat() { --seats_held_; }
+    // Makes a session's directory and machine and starts its launcher on a thread of its own,
+    // so that pages arriving together start together and the server goes on serving.
+    boost::asio::awaitable<std::unique_ptr<Session>> open_session(std::vector<std::string> arguments,
+                                                                  std::string& error);
     boost::asio::any_io_executor executor() { return io_.get_executor(); }
     std::chrono::seconds idle_limit() const { return options_.idle_limit; }
     std::chrono::seconds hold() const { return options_.hold; }
     const std::string& name() const { return options_.name; }
     int seats() const { return options_.seats; }
-    bool full() const { return sessions_open() >= options_.seats; }
+    bool full() const { return sessions_open() + seats_held_ >= options_.seats; }
     // The session with this token, if it is still here.
     std::shared_ptr<Live> find_session(const std::string& token) const;
     // The room now; memory only when asked for (it reads every process's memory summary).
@@ -70,6 +80,8 @@ class Server {
     std::unique_ptr<struct ServerSignals> signals_;
     std::map<pid_t, std::weak_ptr<Live>> launchers_;
     int sessions_started_ = 0;
+    int seats_held_ = 0;
+    boost::asio::thread_pool starters_{4};
     boost::asio::steady_timer measure_timer_;
     std::map<pid_t, double> cpu_seen_; // each session's CPU seconds at the last measure
     double cpu_percent_ = 0;           // every session's, over the last second
