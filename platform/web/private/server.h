@@ -81,7 +81,7 @@ class Server {
     std::map<pid_t, std::weak_ptr<Live>> launchers_;
     int sessions_started_ = 0;
     int seats_held_ = 0;
-    boost::asio::thread_pool starters_{4};
+    boost::asio::thread_pool starters_{2};
     boost::asio::steady_timer measure_timer_;
     std::map<pid_t, double> cpu_seen_; // each session's CPU seconds at the last measure
     double cpu_percent_ = 0;           // every session's, over the last second
