@@ -1,5 +1,5 @@
-// The lessons' common screen: the demonstration's windows and exit button, and a caption panel
-// drawn the way the demonstration draws its own.
+// The lessons' common start and screen: the demonstration's windows and exit button, and a
+// caption panel drawn the way the demonstration draws its own.
 #include "lessonscreen.h"
 
 #include <cstring>
@@ -9,6 +9,8 @@
 #include "graphics.h"
 #include "hz.h"
 #include "learnwait.h"
+#include "lessonstart.h"
+#include "mouse.h"
 #include "songs.h"
 #include "winx.h"
 
@@ -19,6 +21,18 @@ const char kTitle[] = "Zelvane\xA3\xAD\xA3\xAD\xC8\xFD\xCE\xAC\xB6\xAF\xBB\xAD\x
 const char kExitLabel[] = "\xCD\xCB\xA1\xA1\xB3\xF6";             // 退　出
 
 } // namespace
+
+void startlesson(int argc, char* argv[], const char* song) {
+    lessonargs(argc, argv);
+    if (!Openlib()) quit();
+    lessongraphics();
+
+    reset_mouse();
+    setcursor(0, 0, MouseCur4);
+    startsong(song);
+
+    lessonframe();
+}
 
 void lessonframe(void) {
     w95hzwindow(1, 1, 638, 478, kTitle, 0, 0);

@@ -1,8 +1,13 @@
-// What the package's own lessons ("open" and "ending") draw alike: the demonstration's title
-// window, its picture window and exit button, a caption panel in its style, the click that
-// rewards a right answer, and numbers written in full-width digits.
+// What the package's own lessons ("open" and "ending") draw alike: their start up to the first
+// screen, the demonstration's title window, its picture window and exit button, a caption panel
+// in its style, the click that rewards a right answer, and numbers written in full-width digits.
 #pragma once
 #include <initializer_list>
+
+// A lesson's start: the launcher's arguments checked, the font opened (the program ends when it
+// cannot be), graphics on, the mouse reset with the hand pointer, the lesson's song started and
+// the title frame drawn.
+void startlesson(int argc, char* argv[], const char* song);
 
 // The title window over the whole screen, then the exit button with its icon saved.
 void lessonframe(void);

@@ -3,6 +3,7 @@
 #include "taskwait.h"
 
 #include "bios.h"
+#include "dos.h"
 #include "learnwait.h"
 #include "mouse.h"
 #include "mouseclick.h"
@@ -32,4 +33,18 @@ int taskclick(int* x, int* y) {
         }
         if (rightpresses() > 0) return RIGHT_PRESS;
     }
+}
+
+int lessonclick(int* x, int* y) {
+    beginwait();
+    show_mouse();
+    const int pressed = taskclick(x, y);
+    hide_mouse();
+    return pressed;
+}
+
+void holdmoment(int ms) {
+    show_mouse();
+    delay(ms);
+    hide_mouse();
 }

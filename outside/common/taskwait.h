@@ -15,6 +15,14 @@ void beginwait(void);
 // buffer as they come, so that a stray key does not hide a later Esc.
 int taskclick(int* x, int* y);
 
+// One task wait from its beginning: the presses so far forgotten, the pointer shown while the
+// learner chooses and hidden again, then which button was pressed, and where, as taskclick says.
+int lessonclick(int* x, int* y);
+
+// Holds what the screen shows for ms milliseconds with the pointer shown (a pressed button, a
+// green outline), before the lesson draws over it.
+void holdmoment(int ms);
+
 // Presses of the right button counted since the last look (the mouse globals stay as they are).
 int rightpresses(void);
 

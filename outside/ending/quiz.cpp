@@ -5,15 +5,11 @@
 // a new order) and the exit button; Esc or the exit button leave at any wait.  Nothing is saved.
 #include <cstring>
 
-#include "dos.h"
 #include "graphics.h"
 #include "hz.h"
 #include "lessonscreen.h"
-#include "lessonstart.h"
-#include "mouse.h"
 #include "bmp.h"
 #include "questions.h"
-#include "songs.h"
 #include "taskwait.h"
 #include "winx.h"
 
@@ -86,25 +82,16 @@ int slotat(int x, int y) {
 // Waits for a left click on one of the answers; clicks elsewhere do nothing.
 int chooseanswer() {
     for (;;) {
-        beginwait();
-        show_mouse();
         int x = 0, y = 0;
-        const int pressed = taskclick(&x, &y);
-        hide_mouse();
-        if (pressed != LEFT_PRESS) continue;
+        if (lessonclick(&x, &y) != LEFT_PRESS) continue;
         if (const int slot = slotat(x, y); slot >= 0) return slot;
     }
 }
 
 // Waits for a left click anywhere (the exit button and Esc leave).
 void clicktogoon() {
-    for (;;) {
-        beginwait();
-        show_mouse();
-        int x = 0, y = 0;
-        const int pressed = taskclick(&x, &y);
-        hide_mouse();
-        if (pressed == LEFT_PRESS) return;
+    int x = 0, y = 0;
+    while (lessonclick(&x, &y) != LEFT_PRESS) {
     }
 }
 
@@ -162,31 +149,17 @@ void results(int score) {
     w95hzbutton(kAnswerX, y, kAnswerMX, y + kAnswerHeight, 0, kTryAgain, 0);
     disp_hz(kLineX, answertop(1) + 8, kToLeave, 8);
     for (;;) {
-        beginwait();
-        show_mouse();
         int cx = 0, cy = 0;
-        const int pressed = taskclick(&cx, &cy);
-        hide_mouse();
-        if (pressed == LEFT_PRESS && slotat(cx, cy) == 0) break;
+        if (lessonclick(&cx, &cy) == LEFT_PRESS && slotat(cx, cy) == 0) break;
     }
     w95hzclickedbutton(kAnswerX, y, kAnswerMX, y + kAnswerHeight, 0, kTryAgain, 0);
-    show_mouse();
-    delay(200); // the button shows pressed a moment
-    hide_mouse();
+    holdmoment(200); // the button shows pressed a moment
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    lessonargs(argc, argv);
-    if (!Openlib()) quit();
-    lessongraphics();
-
-    reset_mouse();
-    setcursor(0, 0, MouseCur4);
-    startsong("at.dat");
-
-    lessonframe();
+    startlesson(argc, argv, "at.dat");
     captionpanel(160, 170);
 
     // only the exit button or Esc ends this lesson

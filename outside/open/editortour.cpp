@@ -3,12 +3,9 @@
 // the right click turns the outline green and goes on, another shows a hint and waits again.
 // The exit button or Esc leaves at any screen; the last screen sends the learner on to the
 // demonstration.
-#include "dos.h"
 #include "graphics.h"
 #include "hz.h"
 #include "lessonscreen.h"
-#include "lessonstart.h"
-#include "mouse.h"
 #include "bmp.h"
 #include "screens.h"
 #include "songs.h"
@@ -79,20 +76,15 @@ void drawscreen(const Screen* previous, const Screen& screen, int number) {
 // Waits until the learner clicks the part with the left button; leaving is the wait's own.
 void dotask(const Screen& screen) {
     for (;;) {
-        beginwait();
-        show_mouse();
         int x = 0, y = 0;
-        const int pressed = taskclick(&x, &y);
-        hide_mouse();
+        const int pressed = lessonclick(&x, &y);
         if (pressed == RIGHT_PRESS) {
             hint(kRightButton, 4);
         } else if (inside(screen.part, x, y)) {
             outline(screen.part, kOutlineRight);
             hint(kWellDone, 2);
             clicksound();
-            show_mouse();
-            delay(400); // the green outline stays a moment before the next screen
-            hide_mouse();
+            holdmoment(400); // the green outline stays a moment before the next screen
             return;
         } else {
             hint(screen.hint, 4);
@@ -103,15 +95,7 @@ void dotask(const Screen& screen) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    lessonargs(argc, argv);
-    if (!Openlib()) quit();
-    lessongraphics();
-
-    reset_mouse();
-    setcursor(0, 0, MouseCur4);
-    startsong("xm.dat");
-
-    lessonframe();
+    startlesson(argc, argv, "xm.dat");
     captionpanel(215, 240);
 
     const Screen* previous = nullptr;
