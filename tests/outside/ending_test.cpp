@@ -128,9 +128,7 @@ TEST_P(EndingRound, ScoresTheAnswersAndSaysAWordForTheScore) {
     ASSERT_TRUE(s);
     const Font font(run.read("hzk16"));
     answer_round(*s, font, 0, c.right);
-    const std::filesystem::path shots = std::filesystem::path(ZELVANE_BIN_DIR) / "tests" / "outside";
-    std::filesystem::create_directories(shots);
-    HOLD(*s, "snapshot " + (shots / (std::string("ending-score-") + c.name + ".png")).string());
+    HOLD(*s, "snapshot " + (outside::shots_dir() / (std::string("ending-score-") + c.name + ".png")).string());
     EXPECT_TRUE(shows_score(*s, font, c.score));
     EXPECT_TRUE(shows_text(*s, font, 110, c.word, 4));
     EXPECT_TRUE(shows_picture(*s, "a28.dat"));
@@ -231,12 +229,8 @@ TEST(EndingTryAgain, AQuickTapIsAClick) {
 
 TEST(EndingLaunch, RefusedWithoutTheToken) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-Wmz"}, {"-ns"}}) {
-        RunDir run;
-        auto s = outside::start(run, "ending", args);
-        ASSERT_TRUE(s);
-        HOLD(*s, "exit 1");
-        EXPECT_EQ(s->output(), "This program should run under TUTORIX.");
-        EXPECT_TRUE(run.log().empty());
+        SCOPED_TRACE(testing::PrintToString(args));
+        outside::refused("ending", args);
     }
 }
 
@@ -265,18 +259,7 @@ TEST_P(EndingLeave, EndsWithGraphicsClosedAndTheFarewell) {
         HOLD(*s, click_slot(slot_of(0, 0, 0)));
         HOLD(*s, "idle");
     }
-    if (c.by_esc) {
-        HOLD(*s, "move 150 450");
-        HOLD(*s, "key Esc");
-    } else {
-        HOLD(*s, "move 570 410");
-        HOLD(*s, "press"); // the press ends the lesson: no release reaches it
-    }
-    HOLD(*s, "exit 0");
-    EXPECT_EQ(s->machine().hardware.video.mode, 0x03);
-    const std::vector<std::string> log = run.log();
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), c.by_esc ? "s water.dat face=raised" : "s water.dat face=pressed");
+    outside::leave(*s, run, c.by_esc, 150, 450);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, EndingLeave,

@@ -75,13 +75,7 @@ struct LaunchCase {
 class OpenRefused : public testing::TestWithParam<LaunchCase> {};
 
 TEST_P(OpenRefused, SaysItRunsUnderTheLauncherAndDrawsNothing) {
-    RunDir run;
-    auto s = outside::start(run, "open", GetParam().args);
-    ASSERT_TRUE(s);
-    HOLD(*s, "exit 1");
-    EXPECT_EQ(s->output(), "This program should run under TUTORIX.");
-    EXPECT_EQ(s->machine().hardware.video.mode, 0x03);
-    EXPECT_TRUE(run.log().empty());
+    outside::refused("open", GetParam().args);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenRefused,
@@ -143,8 +137,7 @@ TEST(OpenRoad, EveryScreenAsksForItsPartAndHintsAtAWrongClick) {
     auto s = outside::start(run, "open", {"-wmz", "-ns"});
     ASSERT_TRUE(s);
     const Font font(run.read("hzk16"));
-    const std::filesystem::path shots = std::filesystem::path(ZELVANE_BIN_DIR) / "tests" / "outside";
-    std::filesystem::create_directories(shots);
+    const std::filesystem::path shots = outside::shots_dir();
     for (int i = 0; i < kScreens; ++i) {
         SCOPED_TRACE("screen " + std::to_string(i + 1));
         const Screen& screen = screens[i];
@@ -243,20 +236,10 @@ TEST_P(OpenLeave, EndsWithGraphicsClosedAndTheFarewell) {
     auto s = outside::start(run, "open", {"-wmz"});
     ASSERT_TRUE(s);
     reach(*s, GetParam().screen);
-    if (GetParam().by_esc) {
-        HOLD(*s, "move 100 420");
-        HOLD(*s, "key Esc");
-    } else {
-        HOLD(*s, "move 570 410");
-        HOLD(*s, "press"); // the press ends the lesson: no release reaches it
-    }
-    HOLD(*s, "exit 0");
-    EXPECT_EQ(s->machine().hardware.video.mode, 0x03);
+    outside::leave(*s, run, GetParam().by_esc, 100, 420);
     const auto& kb = s->machine().hardware.keyboard;
     EXPECT_EQ(kb.head, kb.tail) << "the Esc is taken out of the buffer";
     const std::vector<std::string> log = run.log();
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), GetParam().by_esc ? "s water.dat face=raised" : "s water.dat face=pressed");
     EXPECT_EQ(std::count(log.begin(), log.end(), "s kyrl.dat face=raised"), GetParam().screen);
 }
 

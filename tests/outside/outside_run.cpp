@@ -21,6 +21,37 @@ std::unique_ptr<zelvane::drive::Session> start(lesson::RunDir& run, const std::s
     return session;
 }
 
+void refused(const std::string& program, const std::vector<std::string>& args) {
+    lesson::RunDir run;
+    auto s = start(run, program, args);
+    ASSERT_TRUE(s);
+    HOLD(*s, "exit 1");
+    EXPECT_EQ(s->output(), "This program should run under TUTORIX.");
+    EXPECT_EQ(s->machine().hardware.video.mode, 0x03);
+    EXPECT_TRUE(run.log().empty());
+}
+
+void leave(zelvane::drive::Session& s, const lesson::RunDir& run, bool by_esc, int x, int y) {
+    if (by_esc) {
+        HOLD(s, "move " + std::to_string(x) + " " + std::to_string(y));
+        HOLD(s, "key Esc");
+    } else {
+        HOLD(s, "move 570 410");
+        HOLD(s, "press"); // the press ends the lesson: no release reaches it
+    }
+    HOLD(s, "exit 0");
+    EXPECT_EQ(s.machine().hardware.video.mode, 0x03);
+    const std::vector<std::string> log = run.log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), by_esc ? "s water.dat face=raised" : "s water.dat face=pressed");
+}
+
+std::filesystem::path shots_dir() {
+    const std::filesystem::path shots = std::filesystem::path(ZELVANE_BIN_DIR) / "tests" / "outside";
+    std::filesystem::create_directories(shots);
+    return shots;
+}
+
 std::string fullwidth(int n) {
     std::string out;
     if (n >= 10) out += {'\xA3', static_cast<char>(0xB0 + n / 10)};

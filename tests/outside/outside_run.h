@@ -1,9 +1,10 @@
 // What the tests of the package's own lessons share: starting one program in a run directory of
-// the demonstration's tests, GB2312 text built from pieces, and the C string literals of a source
-// file as the compiler reads them.
+// the demonstration's tests, a launch refused, leaving a lesson, where screens are saved, GB2312 text built from
+// pieces, and the C string literals of a source file as the compiler reads them.
 #pragma once
 #include "lesson_run.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,18 @@ namespace outside {
 std::unique_ptr<zelvane::drive::Session> start(lesson::RunDir& run, const std::string& program,
                                                const std::vector<std::string>& args,
                                                zelvane::drive::Options options = {});
+
+// Starts "PROGRAM ARGS" and checks that it refuses to run outside the launcher: status 1, the
+// sentence that says why, text mode as before and nothing played.
+void refused(const std::string& program, const std::vector<std::string>& args);
+
+// Leaves a lesson at the wait it is in: Esc with the pointer resting at (x, y), off the exit
+// button, or a press on the exit button (no release reaches the lesson).  Checks that it ends
+// with status 0 in text mode, the farewell in the exit button's look of that way out last.
+void leave(zelvane::drive::Session& s, const lesson::RunDir& run, bool by_esc, int x, int y);
+
+// Where the tests save screens for a person to look at (made when missing).
+std::filesystem::path shots_dir();
 
 // The full-width digits of n, as the lessons write numbers.
 std::string fullwidth(int n);
