@@ -25,17 +25,11 @@ PCXHEAD parse_header(const unsigned char* raw) {
     h.version = raw[1];
     h.encodeing = raw[2];
     h.bit_per_pixel = raw[3];
-    h.xmin = zelvane::le16(header, 4);
-    h.ymin = zelvane::le16(header, 6);
-    h.xmax = zelvane::le16(header, 8);
-    h.ymax = zelvane::le16(header, 10);
-    h.hres = zelvane::le16(header, 12);
-    h.vres = zelvane::le16(header, 14);
+    zelvane::read_le16s(header, 4, h.xmin, h.ymin, h.xmax, h.ymax, h.hres, h.vres);
     memcpy(h.palette, raw + 16, sizeof h.palette);
     h.reserved = raw[64];
     h.colour_planes = raw[65];
-    h.bytes_per_line = zelvane::le16(header, 66);
-    h.palette_type = zelvane::le16(header, 68);
+    zelvane::read_le16s(header, 66, h.bytes_per_line, h.palette_type);
     memcpy(h.filler, raw + 70, sizeof h.filler);
     return h;
 }

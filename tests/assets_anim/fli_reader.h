@@ -37,13 +37,7 @@ inline File read(std::span<const std::uint8_t> b) {
         return f;
     }
     f.size = zelvane::le32(b, 0);
-    f.magic = zelvane::le16(b, 4);
-    f.frames = zelvane::le16(b, 6);
-    f.width = zelvane::le16(b, 8);
-    f.height = zelvane::le16(b, 10);
-    f.depth = zelvane::le16(b, 12);
-    f.flags = zelvane::le16(b, 14);
-    f.speed = zelvane::le16(b, 16);
+    zelvane::read_le16s(b, 4, f.magic, f.frames, f.width, f.height, f.depth, f.flags, f.speed);
     f.reserved_zero = true;
     for (std::size_t i = 18; i < 128; ++i)
         f.reserved_zero &= b[i] == 0;

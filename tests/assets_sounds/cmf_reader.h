@@ -64,18 +64,11 @@ inline File read(std::span<const std::uint8_t> b) {
         f.error = "no header";
         return f;
     }
-    f.version = zelvane::le16(b, 4);
-    f.instrument_offset = zelvane::le16(b, 6);
-    f.music_offset = zelvane::le16(b, 8);
-    f.ticks_per_quarter = zelvane::le16(b, 10);
-    f.ticks_per_second = zelvane::le16(b, 12);
-    f.title_offset = zelvane::le16(b, 14);
-    f.composer_offset = zelvane::le16(b, 16);
-    f.remarks_offset = zelvane::le16(b, 18);
+    zelvane::read_le16s(b, 4, f.version, f.instrument_offset, f.music_offset, f.ticks_per_quarter, f.ticks_per_second,
+                        f.title_offset, f.composer_offset, f.remarks_offset);
     for (int i = 0; i < 16; ++i)
         f.channel_in_use[i] = b[20 + i];
-    f.instrument_count = zelvane::le16(b, 36);
-    f.basic_tempo = zelvane::le16(b, 38);
+    zelvane::read_le16s(b, 36, f.instrument_count, f.basic_tempo);
     auto text = [&](std::uint16_t offset) {
         std::string s;
         if (offset == 0) return s;

@@ -17,6 +17,12 @@ inline std::uint32_t le32(std::span<const std::uint8_t> bytes, std::size_t at) {
            static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
 }
 
+// Little-endian words one after another from `at` on, each into the next of the fields, as a
+// header lays out a run of 16-bit fields.
+template <class... Fields> void read_le16s(std::span<const std::uint8_t> bytes, std::size_t at, Fields&... fields) {
+    ((fields = static_cast<Fields>(le16(bytes, at)), at += 2), ...);
+}
+
 inline void set_le16(std::span<std::uint8_t> bytes, std::size_t at, std::uint16_t value) {
     bytes[at] = static_cast<std::uint8_t>(value);
     bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
