@@ -236,7 +236,7 @@ TEST_P(OpenLeave, EndsWithGraphicsClosedAndTheFarewell) {
     auto s = outside::start(run, "open", {"-wmz"});
     ASSERT_TRUE(s);
     reach(*s, GetParam().screen);
-    outside::leave(*s, run, GetParam().by_esc, 100, 420);
+    ASSERT_NO_FATAL_FAILURE(outside::leave(*s, run, GetParam().by_esc, 100, 420));
     const auto& kb = s->machine().hardware.keyboard;
     EXPECT_EQ(kb.head, kb.tail) << "the Esc is taken out of the buffer";
     const std::vector<std::string> log = run.log();
