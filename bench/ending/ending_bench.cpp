@@ -6,19 +6,15 @@
 // measured the same way in the same run.  Prints figures; judges nothing.
 #include "zelvane/input.h"
 #include "zelvane/machine.h"
+#include "zelvane/test/desktop.h"
+#include "zelvane/test/processes.h"
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -26,134 +22,39 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int kRuns = 5;
 const std::string kRunDir = ZELVANE_RUN_DIR;
 
-template <class Condition> bool eventually(Condition condition, std::chrono::milliseconds limit = 15s) {
-    for (const auto until = Clock::now() + limit; Clock::now() < until; std::this_thread::sleep_for(1ms))
-        if (condition()) return true;
-    return condition();
-}
-
-struct Stat {
-    pid_t pid = 0, ppid = 0, group = 0;
-    char state = '?';
-    std::string name;
-};
-
-std::vector<Stat> processes() {
-    std::vector<Stat> out;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-        const std::string pid = entry.path().filename();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(entry.path() / "stat");
-        std::string text;
-        std::getline(in, text);
-        const auto open = text.find('('), close = text.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        Stat s;
-        s.pid = std::stoi(pid);
-        s.name = text.substr(open + 1, close - open - 1);
-        std::sscanf(text.c_str() + close + 1, " %c %d %d", &s.state, &s.ppid, &s.group);
-        out.push_back(s);
-    }
-    return out;
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 15s) {
+    return zelvane::test::wait_until(condition, limit, 1ms);
 }
 
 bool group_runs(pid_t group) {
-    for (const Stat& s : processes())
-        if (s.group == group && s.state != 'Z' && s.state != 'X') return true;
-    return false;
+    return !zelvane::test::live_processes(group).empty();
 }
 
 pid_t child_named(pid_t parent, const std::string& name) {
-    for (const Stat& s : processes())
-        if (s.ppid == parent && s.name == name && s.state != 'Z') return s.pid;
+    for (const zelvane::test::ProcessInfo& p : zelvane::test::all_processes())
+        if (p.ppid == parent && p.name == name && p.state != 'Z') return p.pid;
     return -1;
 }
 
 // A program started as from a shell: in the run directory, a process group of its own, output
 // thrown away, no machine in its environment.
 pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& extra_env = {}) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, zelvane::kMachineFdVariable, std::strlen(zelvane::kMachineFdVariable)) != 0)
-            env.emplace_back(*e);
-    env.insert(env.end(), extra_env.begin(), extra_env.end());
-    std::vector<char*> envp, argv;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args = words;
-    for (std::string& w : args)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, kRunDir.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, args.front().c_str(), &actions, &attr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    return pid;
+    return zelvane::test::start_as_from_shell(words, {.dir = kRunDir, .env = extra_env});
 }
 
-// The machine another process made, mapped here through its descriptor in /proc.
-std::optional<zelvane::MachineMapping> machine_of(pid_t pid) {
-    std::error_code ec;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-        std::error_code link_ec;
-        if (fs::read_symlink(fd.path(), link_ec).string().find("/memfd:zelvane-machine") != 0) continue;
-        const int own = open(fd.path().c_str(), O_RDWR | O_CLOEXEC);
-        if (own < 0) continue;
-        auto mapping = zelvane::attach_machine(own);
-        close(own);
-        if (mapping) return mapping;
-    }
-    return std::nullopt;
-}
-
-bool waits(zelvane::Machine& m, const char* name) {
-    for (const auto& slot : m.session.programs)
-        if (slot.pid.load() != 0 && std::strcmp(slot.name, name) == 0)
-            return slot.state.load() == zelvane::ProgramState::WaitingInput;
-    return false;
-}
-
-pid_t pid_of(zelvane::Machine& m, const char* name) {
-    for (const auto& slot : m.session.programs)
-        if (slot.pid.load() != 0 && std::strcmp(slot.name, name) == 0) return slot.pid.load();
-    return -1;
-}
+using zelvane::test::attach_to_machine_of;
+using zelvane::test::waits_for_input;
 
 bool click(zelvane::Machine& m, int x, int y) {
-    zelvane::move_pointer(m, x, y);
-    for (bool down : {true, false}) {
-        if (down)
-            zelvane::press_mouse_button(m, zelvane::MouseButton::Left);
-        else
-            zelvane::release_mouse_button(m, zelvane::MouseButton::Left);
-        const std::uint32_t seq = m.session.input_seq.load();
-        if (!eventually([&] { return static_cast<std::int32_t>(m.session.mouse_seen.load() - seq) >= 0; }))
-            return false;
-    }
-    return true;
+    return zelvane::test::click_read(m, x, y, 15s);
 }
 
 // A session at the exercise's first caption, its creator the launcher (pid = its group).
@@ -166,14 +67,14 @@ std::optional<Lesson> launch_lesson(const std::vector<std::string>& env) {
     Lesson lesson;
     lesson.launcher = spawn({kRunDir + "/tutorix"}, env);
     if (lesson.launcher < 0) return std::nullopt;
-    if (!eventually([&] { return (lesson.machine = machine_of(lesson.launcher)).has_value(); })) {
+    if (!eventually([&] { return (lesson.machine = attach_to_machine_of(lesson.launcher)).has_value(); })) {
         kill(-lesson.launcher, SIGKILL);
         waitpid(lesson.launcher, nullptr, 0);
         return std::nullopt;
     }
     zelvane::Machine& m = *lesson.machine->get();
-    if (!eventually([&] { return waits(m, "tutorix"); }) || !click(m, 320, 335) ||
-        !eventually([&] { return waits(m, "handson"); })) {
+    if (!eventually([&] { return waits_for_input(m, "tutorix"); }) || !click(m, 320, 335) ||
+        !eventually([&] { return waits_for_input(m, "handson"); })) {
         kill(-lesson.launcher, SIGKILL);
         waitpid(lesson.launcher, nullptr, 0);
         return std::nullopt;
@@ -218,13 +119,14 @@ double drive_killed() {
             spawn({kRunDir + "/zelvane-drive", "--timeout", "60000", "-e", "idle", "-e", "click 320 335", "-e", "idle",
                    "-e", "running handson", "-e", "sleep 60000", "--", "./tutorix"});
         std::optional<zelvane::MachineMapping> machine;
-        if (drive < 0 || !eventually([&] { return (machine = machine_of(drive)).has_value(); })) return -1;
+        if (drive < 0 || !eventually([&] { return (machine = attach_to_machine_of(drive)).has_value(); })) return -1;
         zelvane::Machine& m = *machine->get();
-        if (!eventually([&] { return waits(m, "handson"); })) {
+        if (!eventually([&] { return waits_for_input(m, "handson"); })) {
             kill(drive, SIGKILL);
             return -1;
         }
-        const pid_t group = pid_of(m, "tutorix");
+        const zelvane::ProgramSlot* program = zelvane::test::slot_of(m, "tutorix"); // leads a group of its own
+        const pid_t group = program ? program->pid.load() : -1;
         times.push_back(until_gone(group, [&] {
             kill(drive, SIGKILL);
             waitpid(drive, nullptr, 0);
@@ -266,43 +168,17 @@ double lock_recovered() {
     return median(times);
 }
 
-std::optional<std::string> start_x(pid_t& xvfb) {
-    int fds[2];
-    if (pipe(fds) != 0) return std::nullopt;
-    const int quiet = open("/dev/null", O_WRONLY);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, quiet, STDERR_FILENO);
-    const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> words{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    if (posix_spawnp(&xvfb, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) xvfb = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(quiet);
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c = 0;
-    while (xvfb > 0 && poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    if (number.empty()) return std::nullopt;
-    return ":" + number;
-}
-
 // Esc at the menu: the time until the launcher and, with a window, its window are both gone.
 double esc_at_menu(const std::vector<std::string>& env, bool with_window) {
     std::vector<double> times;
     for (int run = 0; run < kRuns; ++run) {
         const pid_t launcher = spawn({kRunDir + "/tutorix", "-nosound"}, env);
         std::optional<zelvane::MachineMapping> machine;
-        if (launcher < 0 || !eventually([&] { return (machine = machine_of(launcher)).has_value(); })) return -1;
+        if (launcher < 0 || !eventually([&] { return (machine = attach_to_machine_of(launcher)).has_value(); }))
+            return -1;
         zelvane::Machine& m = *machine->get();
         const pid_t window = with_window ? child_named(launcher, "zelvane-display") : 0;
-        if (window < 0 || !eventually([&] { return waits(m, "tutorix"); })) {
+        if (window < 0 || !eventually([&] { return waits_for_input(m, "tutorix"); })) {
             kill(-launcher, SIGKILL);
             waitpid(launcher, nullptr, 0);
             return -1;
@@ -333,21 +209,22 @@ int main() {
     const double lock = lock_recovered();
     const double esc_headless = esc_at_menu(headless, false);
 
-    pid_t xvfb = -1;
     double window_killed = -1, window_after = -1;
-    if (const auto display = start_x(xvfb)) {
-        unsetenv("ZELVANE_HEADLESS"); // any value of it keeps the window away
-        const std::vector<std::string> env{"DISPLAY=" + *display};
-        window_killed = lesson_fault(env, [](Lesson& l) {
-            const pid_t window = child_named(l.launcher, "zelvane-display");
-            if (window > 0) kill(window, SIGKILL);
-        });
-        window_after = esc_at_menu(env, true);
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
-    } else {
-        std::printf("ending_bench: no Xvfb, the window's figures are not measured\n");
-    }
+    {
+        const zelvane::test::Xvfb x("1280x1024x24", zelvane::test::environment_without({}),
+                                    {.err = zelvane::test::kDevNull, .own_group = false});
+        if (!x.display().empty()) {
+            unsetenv("ZELVANE_HEADLESS"); // any value of it keeps the window away
+            const std::vector<std::string> env{"DISPLAY=" + x.display()};
+            window_killed = lesson_fault(env, [](Lesson& l) {
+                const pid_t window = child_named(l.launcher, "zelvane-display");
+                if (window > 0) kill(window, SIGKILL);
+            });
+            window_after = esc_at_menu(env, true);
+        } else {
+            std::printf("ending_bench: no Xvfb, the window's figures are not measured\n");
+        }
+    } // the X server ends here
 
     std::printf("from the fault to the last program of the session gone (median of %d runs):\n", kRuns);
     std::printf("  power off at a lesson (as the window closed): %.1f ms\n", off);

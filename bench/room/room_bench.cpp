@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "page_client.h"
+#include "session_limits.h"
 #include "web_server.h"
 
 namespace {
@@ -57,20 +58,6 @@ bool read_stat(pid_t pid, Stat& out) {
     return true;
 }
 
-std::uint64_t pss(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string key;
-    std::uint64_t kb = 0;
-    while (in >> key) {
-        if (key == "Pss:") {
-            in >> kb;
-            return kb * 1024;
-        }
-        in.ignore(4096, '\n');
-    }
-    return 0;
-}
-
 // The server and every process of its sessions' groups: CPU seconds so far, memory now.
 struct Usage {
     double cpu = 0;
@@ -85,7 +72,7 @@ Usage usage_of(pid_t server, const std::vector<StartedSession>& sessions) {
     Usage u;
     Stat own;
     if (read_stat(server, own)) u.cpu += own.cpu;
-    u.memory += pss(server);
+    u.memory += zelvane::web::process_memory(server);
     u.processes = 1;
     DIR* proc = opendir("/proc");
     while (dirent* e = proc ? readdir(proc) : nullptr) {
@@ -93,7 +80,7 @@ Usage usage_of(pid_t server, const std::vector<StartedSession>& sessions) {
         Stat st;
         if (pid <= 0 || pid == server || !read_stat(static_cast<pid_t>(pid), st) || !groups.count(st.group)) continue;
         u.cpu += st.cpu;
-        u.memory += pss(static_cast<pid_t>(pid));
+        u.memory += zelvane::web::process_memory(static_cast<pid_t>(pid));
         u.processes++;
     }
     if (proc) closedir(proc);
@@ -173,7 +160,7 @@ bool run_room(const std::string& server_program, int learners, double rest_secon
         std::fprintf(stderr, "room_bench: the server did not start\n");
         return false;
     }
-    const std::uint64_t idle_memory = pss(server.pid());
+    const std::uint64_t idle_memory = zelvane::web::process_memory(server.pid());
 
     std::vector<std::unique_ptr<PageClient>> clients;
     for (int i = 0; i < learners; ++i)

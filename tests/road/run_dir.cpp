@@ -1,11 +1,9 @@
 #include "run_dir.h"
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <unistd.h>
 
 namespace road {
 
@@ -40,47 +38,6 @@ std::string read_file(const fs::path& path) {
     } catch (const std::ios_base::failure&) {
         return {};
     }
-}
-
-namespace {
-
-struct Stat {
-    pid_t pid = 0;
-    char state = '?';
-    pid_t ppid = 0, group = 0;
-};
-
-std::vector<Stat> all_processes() {
-    std::vector<Stat> out;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string text = read_file(entry.path() / "stat");
-        const std::size_t close = text.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream rest(text.substr(close + 1));
-        Stat s;
-        s.pid = std::stoi(name);
-        rest >> s.state >> s.ppid >> s.group;
-        out.push_back(s);
-    }
-    return out;
-}
-
-} // namespace
-
-std::vector<pid_t> live_processes(pid_t group) {
-    std::vector<pid_t> pids;
-    for (const Stat& s : all_processes())
-        if (s.group == group && s.state != 'Z' && s.state != 'X') pids.push_back(s.pid);
-    return pids;
-}
-
-std::vector<pid_t> children_of(pid_t parent) {
-    std::vector<pid_t> pids;
-    for (const Stat& s : all_processes())
-        if (s.ppid == parent) pids.push_back(s.pid);
-    return pids;
 }
 
 int descriptor_count(pid_t pid) {
@@ -126,34 +83,6 @@ std::vector<pid_t> mapping_processes(const std::string& inode) {
         }
     }
     return pids;
-}
-
-std::vector<pid_t> processes_in(pid_t group) {
-    std::vector<pid_t> pids;
-    for (const Stat& s : all_processes())
-        if (s.group == group) pids.push_back(s.pid);
-    return pids;
-}
-
-std::optional<zelvane::MachineMapping> attach_to_machine_of(pid_t pid) {
-    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
-    std::error_code ec;
-    for (fs::directory_iterator it(fds, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code link_ec;
-        if (fs::read_symlink(it->path(), link_ec).string().find("/memfd:zelvane-machine") != 0) continue;
-        const int fd = open(it->path().c_str(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) continue;
-        auto mapping = zelvane::attach_machine(fd);
-        close(fd); // the mapping holds the memory; the descriptor is not needed
-        if (mapping) return mapping;
-    }
-    return std::nullopt;
-}
-
-const zelvane::ProgramSlot* slot_of(zelvane::Machine& machine, const std::string& name) {
-    for (const zelvane::ProgramSlot& slot : machine.session.programs)
-        if (slot.pid.load() != 0 && name == slot.name) return &slot;
-    return nullptr;
 }
 
 ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {

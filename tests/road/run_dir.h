@@ -3,6 +3,7 @@
 // beside them), sessions of the test driver in it, and a look at the session's processes.
 #pragma once
 #include "zelvane/drive.h"
+#include "zelvane/test/processes.h"
 #include "zelvane/test/session.h"
 #include "zelvane/test/temp_dir.h"
 
@@ -33,23 +34,20 @@ inline ::testing::AssertionResult run(zelvane::drive::Session& session, const st
     return zelvane::test::run_steps(session, steps);
 }
 
-// The processes of the session's process group that have not ended (zombies not counted).
-std::vector<pid_t> live_processes(pid_t group);
-// Every process of the group, zombies too.
-std::vector<pid_t> processes_in(pid_t group);
-// The children of a process, ended or not (a child that was never waited for shows here).
-std::vector<pid_t> children_of(pid_t parent);
+// The session's processes and its machine as the shared test support sees them.
+using zelvane::test::attach_to_machine_of;
+using zelvane::test::children_of;
+using zelvane::test::live_processes;
+using zelvane::test::processes_in;
+using zelvane::test::slot_of;
+using zelvane::test::waits_for_input;
+
 int descriptor_count(pid_t pid);
 
 // The inode of the machine's memory as this process maps it at address.
 std::string machine_inode(const void* address);
 // The processes that map the machine with that inode.
 std::vector<pid_t> mapping_processes(const std::string& inode);
-// The machine of another process, found among its descriptors and mapped here too.
-std::optional<zelvane::MachineMapping> attach_to_machine_of(pid_t pid);
-
-// The machine's slot of the program of that name, or null.
-const zelvane::ProgramSlot* slot_of(zelvane::Machine& machine, const std::string& name);
 
 // Sets an environment variable for the test's lifetime and puts the old value back.
 class ScopedEnv {

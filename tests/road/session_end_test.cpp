@@ -5,86 +5,39 @@
 // a generous guard against a hang.
 #include "run_dir.h"
 #include "zelvane/input.h"
+#include "zelvane/test/processes.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstring>
-#include <fcntl.h>
+#include <functional>
 #include <optional>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 using namespace road;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 constexpr auto kHangGuard = 10s;
 
-template <class Condition> bool eventually(Condition condition, std::chrono::milliseconds limit = kHangGuard) {
-    for (const auto until = Clock::now() + limit; Clock::now() < until; std::this_thread::sleep_for(2ms))
-        if (condition()) return true;
-    return condition();
+bool eventually(const std::function<bool()>& condition) {
+    return zelvane::test::wait_until(condition, kHangGuard);
 }
 
-// A program started as a user starts it from a shell: in the run directory, in a process group of
-// its own, without a machine in its environment, so that it makes the machine itself.
+// A program started as a user starts it from a shell: in the run directory (a name without a slash
+// is a program there), in a process group of its own, without a machine in its environment, so
+// that it makes the machine itself; its errors are shown with the test's.
 pid_t spawn_in(const fs::path& dir, const std::vector<std::string>& words) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, zelvane::kMachineFdVariable, std::strlen(zelvane::kMachineFdVariable)) != 0)
-            env.emplace_back(*e);
-    std::vector<char*> envp, argv;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args = words;
-    for (std::string& w : args)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    pid_t pid = -1;
-    const fs::path program = args.front().find('/') == std::string::npos ? dir / args.front() : fs::path(args.front());
-    if (posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    return pid;
-}
-
-bool waits_for_input(zelvane::Machine& m, const char* name) {
-    const zelvane::ProgramSlot* slot = slot_of(m, name);
-    return slot && slot->state.load() == zelvane::ProgramState::WaitingInput;
+    return zelvane::test::start_as_from_shell(words, {.dir = dir, .keep_errors = true, .on_path = false});
 }
 
 // A left click that a program of the session has read, press and release each.
 bool click(zelvane::Machine& m, MenuPoint at) {
-    zelvane::move_pointer(m, at.x, at.y);
-    for (bool down : {true, false}) {
-        if (down)
-            zelvane::press_mouse_button(m, zelvane::MouseButton::Left);
-        else
-            zelvane::release_mouse_button(m, zelvane::MouseButton::Left);
-        const std::uint32_t seq = m.session.input_seq.load();
-        if (!eventually([&] { return static_cast<std::int32_t>(m.session.mouse_seen.load() - seq) >= 0; }))
-            return false;
-    }
-    return true;
+    return zelvane::test::click_read(m, at.x, at.y, kHangGuard);
 }
 
 class SessionEnd : public ::testing::Test {
