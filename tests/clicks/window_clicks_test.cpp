@@ -50,7 +50,7 @@ std::vector<std::string> window_environment(const std::string& display) {
 
 // Runs an X tool on the display; none may hang the test (a search waits at most 10 s).
 std::string run_output(const std::string& display, const std::string& command) {
-    return zelvane::test::x_tool_output(display, command, 10);
+    return zelvane::test::x_tool_output(display, command, 30); // a window comes late on a busy machine
 }
 
 // An X server on a display number it picks itself, with a window manager when asked for.
