@@ -75,12 +75,18 @@ int MEdit::Process() {
         return 1;
     }
     if (Mes == MES_ACTIVE && m.lp() && !inside) {
+        TakeTypedKeys();
         TransMes(MES_INACTIVE, nullptr, 0);
         UnFocus();
         return 1;
     }
     if (Mes != MES_INACTIVE) GetFocus();
     return 1;
+}
+
+void MEdit::TakeTypedKeys() {
+    while (Mes == MES_ACTIVE && bioskey(1) != 0)
+        Key(bioskey(0) & 0xFFFF);
 }
 
 int MEdit::Condition(int key) {

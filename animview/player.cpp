@@ -77,7 +77,9 @@ void refuse(const char* name, int code) {
 
 int myMButton::F() {
     Mouse m(1);
-    const char* name = static_cast<MEdit*>(MApp::Application->GetObj("E1"))->GetEdit();
+    auto* field = static_cast<MEdit*>(MApp::Application->GetObj("E1"));
+    field->TakeTypedKeys();
+    const char* name = field->GetEdit();
 
     // the file is read and checked once, here: a name that would not play is told in the
     // window instead of ending the program

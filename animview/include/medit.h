@@ -20,7 +20,10 @@ class MEdit : public MObj {
     virtual int Condition(int key); // non-zero when the key may be inserted as a character
 
     char* GetEdit() { return editbuffer.data(); } // the live text
-    void ShowCursor();                            // the cursor is drawn in exclusive-or: a second call removes it
+    // While active: the keys typed and not read yet go into the text now.  A click that ends the
+    // typing comes after them, however quickly the hand (or however slowly a busy machine) went.
+    void TakeTypedKeys();
+    void ShowCursor(); // the cursor is drawn in exclusive-or: a second call removes it
 
   protected:
     std::vector<char> editbuffer; // number + 1 bytes, the text NUL-terminated

@@ -462,6 +462,39 @@ TEST_P(PlayerOutsideFiles, ToldAtOnceAndTheWindowStays) {
 INSTANTIATE_TEST_SUITE_P(Names, PlayerOutsideFiles, ::testing::ValuesIn(kOutsideFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The name typed and the click on 开始播放 come so close together that the field has not read the
+// last keys yet when the click lands (a quick hand, a busy machine): they are still the name's.
+struct TypedThenClicked {
+    const char* name;
+    std::vector<std::string> click;
+};
+
+std::ostream& operator<<(std::ostream& os, const TypedThenClicked& c) {
+    return os << c.name;
+}
+
+const TypedThenClicked kTypedThenClicked[] = {
+    {"Tapped", {"tap 300 160"}},
+    {"Held", {"move 300 160", "press", "idle", "release"}},
+};
+
+class PlayerTypedThenClicked : public Player, public ::testing::WithParamInterface<TypedThenClicked> {};
+
+TEST_P(PlayerTypedThenClicked, PlaysTheWholeName) {
+    ASSERT_TRUE(run({"idle"}));
+    ASSERT_TRUE(enter_name("", false)); // the field active and empty
+    ASSERT_TRUE(run({"idle"}));
+    zelvane::Machine& m = session->machine();
+    for (const char c : std::string("tiny.fli"))
+        ASSERT_TRUE(zelvane::push_key(m, *zelvane::drive::character_key(c)));
+    ASSERT_TRUE(run(GetParam().click));
+    ASSERT_TRUE(plays(tiny_animation()));
+    EXPECT_TRUE(run({"key Esc", "exit 0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PlayerTypedThenClicked, ::testing::ValuesIn(kTypedThenClicked),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Player, QuitButtonEndsWithStatusZero) {
     EXPECT_TRUE(run({"idle", "click 300 240", "exit 0", "mode 03"}));
 }

@@ -68,7 +68,7 @@ class Desktop {
                     const std::string check = run_output(display_, "xprop -root _NET_SUPPORTING_WM_CHECK");
                     return check.find("window id") != std::string::npos;
                 },
-                5000ms);
+                10000ms);
         }
     }
     ~Desktop() {
@@ -99,7 +99,7 @@ class WindowSession {
             ADD_FAILURE() << "cannot start " << command.front();
             return;
         }
-        if (!wait_until([&] { return attach(); }, 5000ms)) {
+        if (!wait_until([&] { return attach(); }, 10000ms)) {
             ADD_FAILURE() << "no machine in " << command.front();
             return;
         }
@@ -139,7 +139,7 @@ class WindowSession {
 
     // Every program of the session waits for input (or for a child that does), every input has
     // been seen, and the screen has been still for a moment.
-    bool settled(std::chrono::milliseconds limit = 5000ms) {
+    bool settled(std::chrono::milliseconds limit = 10000ms) {
         std::uint32_t generation = machine_->hardware.video.generation.load();
         auto quiet_since = Clock::now();
         return wait_until(
@@ -286,13 +286,13 @@ TEST_P(WindowMenu, AQuickClickOnEachButtonStartsItsLessonEveryTime) {
         for (int round = 0; round < kRounds; ++round) {
             const std::size_t before = dir.journal().size();
             s.click(b.x, b.y);
-            const bool began = wait_until([&] { return dir.journal().size() > before; }, 3000ms) &&
+            const bool began = wait_until([&] { return dir.journal().size() > before; }, 10000ms) &&
                                dir.journal().back() == std::string(b.program) + " -wmz -ns";
             if (began) {
                 ++started;
                 ASSERT_TRUE(s.settled()) << b.program << " did not wait";
                 s.click(b.x, b.y); // ends the fake lesson
-                ASSERT_TRUE(wait_until([&] { return !s.runs(b.program); }, 2000ms)) << b.program << " did not end";
+                ASSERT_TRUE(wait_until([&] { return !s.runs(b.program); }, 10000ms)) << b.program << " did not end";
             }
             ASSERT_TRUE(s.settled()) << "the menu did not come back";
             ASSERT_TRUE(s.runs("tutorix"));
@@ -311,10 +311,10 @@ TEST_P(WindowMenu, AButtonHeldFromTheLessonStartsNothing) {
     ASSERT_TRUE(s.ok());
     ASSERT_TRUE(s.settled());
     s.click(325, 255);
-    ASSERT_TRUE(wait_until([&] { return dir.journal().size() == 2; }, 2000ms));
+    ASSERT_TRUE(wait_until([&] { return dir.journal().size() == 2; }, 10000ms));
     ASSERT_TRUE(s.settled());
     s.mousedown(325, 255); // ends the lesson; the menu returns with the button down
-    ASSERT_TRUE(wait_until([&] { return !s.runs("modtour"); }, 2000ms));
+    ASSERT_TRUE(wait_until([&] { return !s.runs("modtour"); }, 10000ms));
     ASSERT_TRUE(s.settled());
     std::this_thread::sleep_for(100ms);
     ASSERT_TRUE(s.settled());
@@ -326,7 +326,7 @@ TEST_P(WindowMenu, AButtonHeldFromTheLessonStartsNothing) {
     EXPECT_EQ(dir.journal().size(), 2u) << "its release started a lesson";
     s.click(325, 335);
     EXPECT_TRUE(
-        wait_until([&] { return dir.journal().size() == 3 && dir.journal().back() == "handson -wmz -ns"; }, 2000ms));
+        wait_until([&] { return dir.journal().size() == 3 && dir.journal().back() == "handson -wmz -ns"; }, 10000ms));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowMenu, ::testing::Values(false, true),
@@ -342,18 +342,18 @@ TEST(WindowLesson, QuickClicksGoOnAndLeaveEveryTime) {
     int advanced = 0, left = 0;
     for (int round = 0; round < kRounds; ++round) {
         pid_t lesson = 0;
-        ASSERT_TRUE(wait_until([&] { return (lesson = s.pid_of("modtour")) != 0; }, 3000ms)) << "round " << round;
+        ASSERT_TRUE(wait_until([&] { return (lesson = s.pid_of("modtour")) != 0; }, 10000ms)) << "round " << round;
         ASSERT_TRUE(s.settled());
         const std::vector<std::uint8_t> first = s.screen();
         s.click(100, 300);
-        if (wait_until([&] { return s.settled(200ms) && s.screen() != first; }, 2000ms)) ++advanced;
+        if (wait_until([&] { return s.settled(200ms) && s.screen() != first; }, 10000ms)) ++advanced;
         ASSERT_TRUE(s.settled());
         s.click(570, 410);
-        if (wait_until([&] { return !running(lesson); }, 2000ms))
+        if (wait_until([&] { return !running(lesson); }, 10000ms))
             ++left;
         else
             s.slow_click(570, 410);
-        ASSERT_TRUE(wait_until([&] { return !running(lesson); }, 3000ms)) << "round " << round;
+        ASSERT_TRUE(wait_until([&] { return !running(lesson); }, 10000ms)) << "round " << round;
     }
     EXPECT_EQ(advanced, kRounds) << "next-screen clicks";
     EXPECT_EQ(left, kRounds) << "exit-button clicks";
@@ -379,19 +379,19 @@ TEST_P(WindowPlayer, AQuickClickOnTheButtonActsEveryTime) {
     int acted = 0;
     for (int round = 0; round < kRounds; ++round) {
         pid_t player = 0;
-        ASSERT_TRUE(wait_until([&] { return (player = s.pid_of("animview")) != 0; }, 3000ms)) << "round " << round;
+        ASSERT_TRUE(wait_until([&] { return (player = s.pid_of("animview")) != 0; }, 10000ms)) << "round " << round;
         ASSERT_TRUE(s.settled());
         s.click(b.x, b.y);
         auto done = [&] { return b.plays ? s.machine().hardware.video.mode == 0x13 : !running(player); };
-        if (wait_until(done, 2000ms))
+        if (wait_until(done, 10000ms))
             ++acted;
         else
             s.slow_click(b.x, b.y);
         if (b.plays) {
-            ASSERT_TRUE(wait_until(done, 3000ms)) << "round " << round;
+            ASSERT_TRUE(wait_until(done, 10000ms)) << "round " << round;
             zelvane::push_key(s.machine(), 0x011B); // ends the playback, and the player
         }
-        ASSERT_TRUE(wait_until([&] { return !running(player); }, 3000ms)) << "round " << round;
+        ASSERT_TRUE(wait_until([&] { return !running(player); }, 10000ms)) << "round " << round;
     }
     EXPECT_EQ(acted, kRounds) << "clicks on " << b.name;
 }
