@@ -56,8 +56,7 @@ constexpr std::size_t kMostSoundBlocks = 10; // 200 ms waiting to go out; older 
 constexpr double kMessagesPerSecond = 400;   // a page's input: pointer moves come once a frame or so
 constexpr double kMessageBurst = 800;
 constexpr int kSessionGone = 4404;
-constexpr int kSessionIdle = 4408; // the session ended after a long time without input
-constexpr const char* kEndedIdle = "idle";
+constexpr int kSessionIdle = 4408;     // the session ended after a long time without input
 constexpr auto kPageToldGrace = 500ms; // for the page to hear that its lesson is over
 
 double seconds_since(Clock::time_point t) {
@@ -110,6 +109,7 @@ class Live : public std::enable_shared_from_this<Live> {
             });
         });
         server_.watch_launcher(session_->leader(), weak);
+        bool idle = false; // ended for want of input, its page still there to be told
         while (!over_) {
             auto deadline = last_input_ + server_.idle_limit();
             if (!socket_) deadline = std::min(deadline, dropped_at_ + server_.hold());
@@ -120,7 +120,8 @@ class Live : public std::enable_shared_from_this<Live> {
                 break;
             }
             if (Clock::now() >= deadline) {
-                ended_by_ = socket_ ? kEndedIdle : "the page did not return";
+                idle = socket_ != nullptr;
+                ended_by_ = idle ? "idle" : "the page did not return";
                 break;
             }
             life_.expires_at(deadline);
@@ -131,7 +132,7 @@ class Live : public std::enable_shared_from_this<Live> {
         if (socket_) {
             auto socket = socket_;
             socket_.reset();
-            if (ended_by_ == kEndedIdle) {
+            if (idle) {
                 // the page is told why, so that it says so rather than trying to return
                 asio::co_spawn(
                     server_.executor(),

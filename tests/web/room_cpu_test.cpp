@@ -5,11 +5,11 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include <unistd.h>
 
 #include "page_client.h"
+#include "session_limits.h"
 #include "web_server.h"
 #include "zelvane/test/temp_dir.h"
 
@@ -24,20 +24,14 @@ struct ProcessState {
     double cpu_seconds = 0;
 };
 
+// The state letter of /proc/PID/stat ('T' stopped), and the CPU time the process has used.
 ProcessState state_of(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
     ProcessState s;
     const auto close = text.rfind(')');
-    if (close == std::string::npos) return s;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    std::vector<std::string> words;
-    while (fields >> field)
-        words.push_back(field);
-    if (words.size() < 13) return s;
-    s.state = words[0][0];
-    s.cpu_seconds = (std::stod(words[11]) + std::stod(words[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    if (close != std::string::npos && close + 2 < text.size()) s.state = text[close + 2];
+    s.cpu_seconds = zelvane::web::process_cpu_seconds(pid);
     return s;
 }
 
