@@ -16,30 +16,30 @@ std::optional<PageMessage> parse_message(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return std::nullopt;
     PageMessage m;
     switch (bytes[0]) {
-    case 'M':
+    case kMoveMessage:
         if (bytes.size() != 5) return std::nullopt;
         m.kind = PageMessage::Kind::Move;
         m.x = read16(bytes, 1);
         m.y = read16(bytes, 3);
         return m;
-    case 'D':
-    case 'U':
+    case kPressMessage:
+    case kReleaseMessage:
         if (bytes.size() != 6 || bytes[1] > 2) return std::nullopt;
-        m.kind = bytes[0] == 'D' ? PageMessage::Kind::Press : PageMessage::Kind::Release;
+        m.kind = bytes[0] == kPressMessage ? PageMessage::Kind::Press : PageMessage::Kind::Release;
         m.button = bytes[1];
         m.x = read16(bytes, 2);
         m.y = read16(bytes, 4);
         return m;
-    case 'K':
+    case kKeyMessage:
         if (bytes.size() != 3) return std::nullopt;
         m.kind = PageMessage::Kind::Key;
         m.code = static_cast<std::uint16_t>(bytes[1] | bytes[2] << 8);
         return m;
-    case 'A':
+    case kDrawnMessage:
         if (bytes.size() != 1) return std::nullopt;
         m.kind = PageMessage::Kind::Drawn;
         return m;
-    case 'S':
+    case kSoundSwitchMessage:
         if (bytes.size() != 2 || bytes[1] > 1) return std::nullopt;
         m.kind = PageMessage::Kind::Sound;
         m.sound_on = bytes[1] == 1;

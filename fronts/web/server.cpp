@@ -23,9 +23,10 @@
 #include "frames.h"
 #include "messages.h"
 #include "page.h"
+#include "protocol.h"
 #include "room.h"
 #include "speaker.h"
-#include "watcher.h"
+#include "zelvane/screen_watcher.h"
 
 namespace zelvane::web {
 
@@ -50,13 +51,10 @@ namespace {
 constexpr std::size_t kMaxPageMessage = 64;  // the page's messages are a few bytes each
 constexpr auto kProgramsGrace = 600ms;       // the programs' own ending after power off
 constexpr auto kKilledGrace = 300ms;         // then what is left, killed
-constexpr std::uint8_t kEndMessage = 'E';    // the session is over: the launcher ended
 constexpr auto kIdleTimeout = 60s;           // a ping after half of it, closed after all of it
 constexpr std::size_t kMostSoundBlocks = 10; // 200 ms waiting to go out; older sound is dropped
 constexpr double kMessagesPerSecond = 400;   // a page's input: pointer moves come once a frame or so
 constexpr double kMessageBurst = 800;
-constexpr int kSessionGone = 4404;
-constexpr int kSessionIdle = 4408;     // the session ended after a long time without input
 constexpr auto kPageToldGrace = 500ms; // for the page to hear that its lesson is over
 
 double seconds_since(Clock::time_point t) {
@@ -138,7 +136,7 @@ class Live : public std::enable_shared_from_this<Live> {
                     server_.executor(),
                     [socket]() -> awaitable<void> {
                         beast::error_code ignored;
-                        co_await socket->async_close(websocket::close_code(kSessionIdle),
+                        co_await socket->async_close(websocket::close_code(kCloseSessionIdle),
                                                      asio::redirect_error(use_awaitable, ignored));
                         beast::get_lowest_layer(*socket).socket().close(ignored);
                     },
@@ -292,7 +290,7 @@ class Live : public std::enable_shared_from_this<Live> {
             if (!message || flood) {
                 socket_ended(generation, flood ? "a flood of messages" : "a malformed message", false);
                 beast::error_code ignored;
-                co_await socket->async_close(websocket::close_code::policy_error,
+                co_await socket->async_close(websocket::close_code(kClosePolicy),
                                              asio::redirect_error(use_awaitable, ignored));
                 co_return;
             }
@@ -314,9 +312,9 @@ class Live : public std::enable_shared_from_this<Live> {
         while (current(generation)) {
             beast::error_code ec;
             if (!token_sent_) {
-                // 'T' and the token the page returns with, then the name of this server
+                // the token the page returns with, then the name of this server
                 token_sent_ = true;
-                const std::string hello = "T" + token_ + server_.name();
+                const std::string hello = char(kTokenMessage) + token_ + server_.name();
                 co_await socket->async_write(asio::buffer(hello), asio::redirect_error(use_awaitable, ec));
                 if (ec) co_return;
                 continue;
@@ -325,7 +323,7 @@ class Live : public std::enable_shared_from_this<Live> {
                 const std::uint8_t end_message[] = {kEndMessage};
                 co_await socket->async_write(asio::buffer(end_message), asio::redirect_error(use_awaitable, ec));
                 if (!ec)
-                    co_await socket->async_close(websocket::close_code::normal,
+                    co_await socket->async_close(websocket::close_code(kCloseNormal),
                                                  asio::redirect_error(use_awaitable, ec));
                 co_return;
             }
@@ -396,7 +394,7 @@ class Live : public std::enable_shared_from_this<Live> {
     Clock::time_point born_ = Clock::now(), last_input_ = Clock::now(), dropped_at_ = Clock::now();
     Clock::time_point launcher_done_at_{};
     asio::steady_timer wake_, life_;
-    std::optional<VideoWatcher> watcher_;
+    std::optional<fronts::ScreenWatcher> watcher_;
     std::unique_ptr<WebSpeaker> speaker_;
     std::deque<std::vector<std::uint8_t>> sound_;
     FrameEncoder encoder_;
@@ -505,7 +503,7 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
         if (returning && !returning->waiting_for_page() && returning->processes_gone()) returning.reset();
         if (!returning) {
             // the session is over or was never here: the page offers to start again
-            co_await ws->async_close(websocket::close_code(kSessionGone), asio::redirect_error(use_awaitable, ec));
+            co_await ws->async_close(websocket::close_code(kCloseSessionGone), asio::redirect_error(use_awaitable, ec));
             co_return;
         }
         returning->attach(ws);
@@ -517,7 +515,7 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
     server.free_seat();
     if (!session) {
         std::fprintf(stderr, "zelvane-web: no session: %s\n", error.c_str());
-        co_await ws->async_close(websocket::close_code::try_again_later, asio::redirect_error(use_awaitable, ec));
+        co_await ws->async_close(websocket::close_code(kCloseTryLater), asio::redirect_error(use_awaitable, ec));
         co_return;
     }
     const int number = server.next_session_number();

@@ -1,32 +1,11 @@
 // The page's loudspeaker.
 #include "speaker.h"
 
-#include <chrono>
-#include <climits>
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include "sound_renderer.h"
-#include "zelvane/sound_card.h"
-
 namespace zelvane::web {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
-
-constexpr auto kBlock = 20ms;         // about the window's block
-constexpr auto kRestBeforeSleep = 1s; // rested this long (the release tails are over), it sleeps
-constexpr int kAsleepLookMs = 1000;
-
-// Ends the speaker's sleep on the card's doorbell at once (the writers ring it the same way).
-void ring(Machine& m) {
-    auto& bell = m.hardware.sound.doorbell;
-    bell.fetch_add(1, std::memory_order_seq_cst);
-    static_assert(sizeof(bell) == sizeof(std::uint32_t));
-    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&bell), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
-}
+// About 20 ms, the window's block; even, as the page takes the frames in pairs.
+constexpr std::size_t kBlockFrames = 994;
 
 } // namespace
 
@@ -59,43 +38,7 @@ std::vector<std::uint8_t> page_sound_block(std::span<const std::int16_t> stereo)
 }
 
 WebSpeaker::WebSpeaker(Machine& machine, std::function<void(std::vector<std::uint8_t>)> block)
-    : machine_(machine), block_(std::move(block)), thread_([this] { run(); }) {}
-
-WebSpeaker::~WebSpeaker() {
-    stop_ = true;
-    ring(machine_);
-    thread_.join();
-}
-
-void WebSpeaker::run() {
-    audio::SoundRenderer renderer(machine_);
-    std::vector<std::int16_t> stereo;
-    auto started = Clock::now();
-    auto next = started;
-    auto rested_since = started;
-    std::uint64_t due = 0; // chip frames owed since `started`, rendered in whole pairs
-    while (!stop_) {
-        next += kBlock;
-        std::this_thread::sleep_until(next);
-        const auto now = Clock::now();
-        const auto owed = static_cast<std::uint64_t>(std::chrono::duration<double>(now - started).count() *
-                                                     audio::SoundRenderer::rate) &
-                          ~std::uint64_t{1};
-        const std::size_t frames = static_cast<std::size_t>(std::min<std::uint64_t>(owed - due, kChipRate / 5));
-        due = owed;
-        stereo.assign(frames * 2, 0);
-        renderer.render(stereo);
-        if (!renderer.resting()) rested_since = now;
-        if (now - rested_since < kRestBeforeSleep) block_(page_sound_block(stereo));
-        if (renderer.resting() && now - rested_since >= kRestBeforeSleep && !sound_work_waiting(machine_)) {
-            renderer.suspend();
-            while (!stop_ && !sound_wait_for_work(machine_, kAsleepLookMs)) {
-            }
-            renderer.resume();
-            next = started = rested_since = Clock::now();
-            due = 0;
-        }
-    }
-}
+    : player_(machine, fronts::PacedPlayer::Kind::Loudspeaker, kBlockFrames,
+              [block = std::move(block)](std::span<const std::int16_t> stereo) { block(page_sound_block(stereo)); }) {}
 
 } // namespace zelvane::web

@@ -26,6 +26,7 @@
 #include "screenshot.h"
 #include "speaker.h"
 #include "view.h"
+#include "zelvane/screen_watcher.h"
 #include "zelvane/input.h"
 #include "zelvane/machine.h"
 
@@ -136,6 +137,12 @@ class Window {
         return true;
     }
 
+    // The watcher's word wakes the loop once the screen differs from what was presented last.
+    void watch_with(fronts::ScreenWatcher& watcher) {
+        watcher_ = &watcher;
+        watcher.arm(generation_);
+    }
+
   private:
     bool handle(const SDL_Event& event) {
         if (event.type == watch_event_) {
@@ -230,12 +237,14 @@ class Window {
         presenter_->show(frame_, changed);
         presented_at_ = SDL_GetTicks();
         machine_.probes.presented_generation.store(generation_, std::memory_order_release);
+        if (watcher_) watcher_->arm(generation_);
     }
 
     Machine& machine_;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Presenter> presenter_;
     std::optional<FullScreen> full_screen_;
+    fronts::ScreenWatcher* watcher_ = nullptr;
     Frame frame_;
     std::uint32_t generation_ = ~0u;
     PointerLook look_;
@@ -259,37 +268,6 @@ void post(Uint32 event_type, Sint32 code) {
     event.user.code = code;
     SDL_PushEvent(&event);
 }
-
-// A thread that sleeps on the machine until the screen changes (the programs wake it) and tells
-// the window through an SDL event.
-class Watcher {
-  public:
-    Watcher(Machine& machine, Uint32 event_type)
-        : machine_(machine), thread_([this, event_type] { run(event_type); }) {}
-    ~Watcher() {
-        stop_ = true;
-        video_changed(machine_); // wakes the thread now rather than at its next look
-        thread_.join();
-    }
-    Watcher(const Watcher&) = delete;
-    Watcher& operator=(const Watcher&) = delete;
-
-  private:
-    void run(Uint32 event_type) {
-        std::uint32_t seen = machine_.hardware.video.generation.load();
-        while (!stop_) {
-            const std::uint32_t now = wait_video_change(machine_, seen, 1000);
-            if (now != seen && !stop_) {
-                seen = now;
-                post(event_type, Window::kScreenChanged);
-            }
-        }
-    }
-
-    Machine& machine_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 // SIGTERM and SIGHUP close the window as its close button does: the handler writes a byte that
 // the creator's watch reads.  Before the window is open there is nothing to close: we just end.
@@ -393,7 +371,9 @@ int main(int argc, char** argv) {
             display::answer(options, "ready");
             const auto speaker = display::Speaker::open(machine); // the machine's sound, when a device plays it
             display::CreatorWatch creator_watch(options.creator, window.watch_event_);
-            display::Watcher watcher(machine, window.watch_event_);
+            fronts::ScreenWatcher watcher(
+                machine, [event = window.watch_event_] { display::post(event, display::Window::kScreenChanged); });
+            window.watch_with(watcher);
             while (window.turn()) {
             }
             // Closing the window is switching the machine off: every program ends; so does the

@@ -6,11 +6,10 @@
 // /dev/null.
 #include "speaker.h"
 
-#include "sound_renderer.h"
+#include "zelvane/card_player.h"
 
 #include <SDL2/SDL.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -24,11 +23,8 @@ namespace {
 // About 20 ms a block: the card's writes run 50 ms ahead of the clock, so a block never ends
 // before the writes that fall into it are there.
 constexpr Uint16 kBlockFrames = 1024;
-// Rested this long (the release tails are over), the device closes; asleep, the watch still looks
-// now and then.
-constexpr auto kRestBeforePause = std::chrono::seconds(1);
+// How often the watch looks whether the card has rested long enough for the device to close.
 constexpr auto kAwakeLook = std::chrono::milliseconds(100);
-constexpr int kAsleepLookMs = 1000;
 
 class QuietStderr {
   public:
@@ -54,16 +50,16 @@ class QuietStderr {
 };
 
 void fill(void* context, Uint8* stream, int bytes) {
-    auto* renderer = static_cast<audio::SoundRenderer*>(context);
-    renderer->render({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / sizeof(std::int16_t)});
+    auto* player = static_cast<fronts::CardPlayer*>(context);
+    player->render({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / sizeof(std::int16_t)});
 }
 
 } // namespace
 
 struct Speaker::Parts {
-    explicit Parts(Machine& m) : machine(m), renderer(m) {}
+    explicit Parts(Machine& m) : player(m) {}
     ~Parts() {
-        stop = true;
+        player.stop();
         if (watch.joinable()) watch.join();
         close_device();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -73,12 +69,12 @@ struct Speaker::Parts {
     bool open_device() {
         QuietStderr quiet;
         SDL_AudioSpec want{};
-        want.freq = audio::SoundRenderer::rate;
+        want.freq = fronts::CardPlayer::rate;
         want.format = AUDIO_S16SYS;
         want.channels = 2;
         want.samples = kBlockFrames;
         want.callback = fill;
-        want.userdata = &renderer;
+        want.userdata = &player;
         SDL_AudioSpec have{};
         device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (device != 0) SDL_PauseAudioDevice(device, 0);
@@ -89,34 +85,20 @@ struct Speaker::Parts {
         device = 0;
     }
 
-    // Pauses the device while the card rests and starts it again when there is something to play.
+    // Closes the device while the card rests and opens it again when there is something to play.
     void watch_card() {
-        using Clock = std::chrono::steady_clock;
-        auto rested_since = Clock::now();
-        bool playing = true;
-        while (!stop) {
-            if (playing) {
-                std::this_thread::sleep_for(kAwakeLook);
-                if (!renderer.resting() || sound_work_waiting(machine)) {
-                    rested_since = Clock::now();
-                } else if (Clock::now() - rested_since >= kRestBeforePause) {
-                    close_device();
-                    renderer.suspend();
-                    playing = false;
-                }
-            } else if (sound_wait_for_work(machine, kAsleepLookMs)) {
-                renderer.resume();
-                if (!open_device()) continue; // the device went away: the card waits silent
-                rested_since = Clock::now();
-                playing = true;
+        while (!player.stopped()) {
+            std::this_thread::sleep_for(kAwakeLook);
+            if (!player.rested_long_enough(fronts::CardPlayer::Clock::now())) continue;
+            close_device();
+            while (player.sleep_until_work() && !open_device()) {
+                // the device went away: the card waits silent
             }
         }
     }
 
-    Machine& machine;
-    audio::SoundRenderer renderer;
+    fronts::CardPlayer player;
     SDL_AudioDeviceID device = 0;
-    std::atomic<bool> stop{false};
     std::thread watch;
 };
 

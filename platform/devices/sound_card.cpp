@@ -48,13 +48,22 @@ void push_unchecked(FmPort& port, const FmWrite& write) {
     port.written.store(n + 1, std::memory_order_release);
 }
 
-void ring_doorbell(SoundCard& card) {
-    if (card.player_asleep.load(std::memory_order_seq_cst) == 0) return;
+void ring(SoundCard& card) {
     card.doorbell.fetch_add(1, std::memory_order_seq_cst);
     futex_wake_all(card.doorbell);
 }
 
+// A writer rings only while the player sleeps: the common case costs one load.
+void ring_doorbell(SoundCard& card) {
+    if (card.player_asleep.load(std::memory_order_seq_cst) == 0) return;
+    ring(card);
+}
+
 } // namespace
+
+void sound_ring_doorbell(Machine& m) {
+    ring(m.hardware.sound);
+}
 
 std::int64_t steady_now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())

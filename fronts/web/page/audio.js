@@ -1,7 +1,7 @@
 // The machine's sound in the page: the server's blocks (8-bit mu-law, mono, at the rate each
 // block names) decoded and handed to the speaker worklet.  Browsers let a page make sound only
 // after a click on it, so the first click starts it.
-const SOUND = 0x53; // 'S'
+import { FROM_SERVER } from "./protocol.js";
 
 function muLawTable() {
     const table = new Float32Array(256);
@@ -45,7 +45,7 @@ export class Sound {
     // Takes a sound message; false when the bytes are not one.
     take(buffer) {
         const view = new DataView(buffer);
-        if (view.byteLength < 5 || view.getUint8(0) !== SOUND) return false;
+        if (view.byteLength < 5 || view.getUint8(0) !== FROM_SERVER.SOUND) return false;
         const rate = view.getUint32(1, true);
         if (!this.node || rate !== this.rate) return true; // not playing (yet): nothing to do
         const bytes = new Uint8Array(buffer, 5);

@@ -3,6 +3,7 @@
 // learner's pointer, buttons and keys go out as the window would put them into the machine.
 import { Sound } from "./audio.js";
 import { keys } from "./keys.js";
+import { CLOSE, FROM_PAGE, FROM_SERVER } from "./protocol.js";
 import { Screen } from "./screen.js";
 import { pictureRect, screenPoint } from "./view.js";
 
@@ -36,8 +37,6 @@ let soundOn = true;
 let held = null;
 const HOLD_MS = 55000;
 const RETRY_MS = 1500;
-const SESSION_GONE = 4404;
-const SESSION_IDLE = 4408; // the server ended the session after a long time without input
 
 // Test and tool hooks: the number of frames drawn and the screenshot's bytes.
 window.zelvane = {
@@ -61,10 +60,10 @@ function send(bytes) {
 }
 
 function sendPoint(type, button, x, y) {
-    const b = new DataView(new ArrayBuffer(type === 0x4D ? 5 : 6));
+    const b = new DataView(new ArrayBuffer(type === FROM_PAGE.MOVE ? 5 : 6));
     b.setUint8(0, type);
     let at = 1;
-    if (type !== 0x4D) b.setUint8(at++, button);
+    if (type !== FROM_PAGE.MOVE) b.setUint8(at++, button);
     b.setInt16(at, x, true);
     b.setInt16(at + 2, y, true);
     send(b.buffer);
@@ -72,7 +71,7 @@ function sendPoint(type, button, x, y) {
 
 function sendKey(code) {
     const b = new DataView(new ArrayBuffer(3));
-    b.setUint8(0, 0x4B);
+    b.setUint8(0, FROM_PAGE.KEY);
     b.setUint16(1, code, true);
     send(b.buffer);
 }
@@ -82,7 +81,7 @@ function drawFrame() {
     screen.draw();
     drawn++;
     drawnAt = performance.now();
-    send(new Uint8Array([0x41]).buffer); // 'A': drawn, the next frame may come
+    send(new Uint8Array([FROM_PAGE.DRAWN]).buffer); // the next frame may come
 }
 
 function socketUrl() {
@@ -98,16 +97,16 @@ function resumeUrl() {
 function receive(event) {
     if (!(event.data instanceof ArrayBuffer) || event.data.byteLength === 0) return;
     const type = new Uint8Array(event.data, 0, 1)[0];
-    if (type === 0x54) { // 'T': the session's token, then the server's name
+    if (type === FROM_SERVER.TOKEN) { // the session's token, then the server's name
         const text = new TextDecoder().decode(event.data);
         held = { token: text.slice(1, 33), server: text.slice(33), since: 0 };
         return;
     }
-    if (type === 0x45) { // 'E': the launcher has ended
+    if (type === FROM_SERVER.END) { // the launcher has ended
         ended = true;
         return;
     }
-    if (type === 0x53) { // 'S': sound
+    if (type === FROM_SERVER.SOUND) {
         sound.take(event.data);
         return;
     }
@@ -122,8 +121,8 @@ function closed(ws, event) {
     if (socket !== ws) return;
     socket = null;
     // a connection that dropped (not closed by either side on purpose) goes back to its session
-    const dropped = !ended && event.code !== 1000 && event.code !== 1008 && event.code !== 1013 &&
-        event.code !== SESSION_GONE && event.code !== SESSION_IDLE;
+    const dropped = !ended && event.code !== CLOSE.NORMAL && event.code !== CLOSE.POLICY &&
+        event.code !== CLOSE.TRY_LATER && event.code !== CLOSE.SESSION_GONE && event.code !== CLOSE.SESSION_IDLE;
     if (dropped && held) {
         if (!held.since) held.since = Date.now();
         if (Date.now() - held.since < HOLD_MS) {
@@ -134,8 +133,8 @@ function closed(ws, event) {
     }
     held = null;
     status.textContent = ended ? TEXT.ended
-        : event.code === SESSION_IDLE ? TEXT.idle
-        : event.code === 1013 ? TEXT.refused
+        : event.code === CLOSE.SESSION_IDLE ? TEXT.idle
+        : event.code === CLOSE.TRY_LATER ? TEXT.refused
         : TEXT.dropped;
     again.hidden = false;
 }
@@ -189,7 +188,7 @@ canvas.addEventListener("pointermove", (event) => {
     const [x, y] = point(event);
     if (x === lastPoint[0] && y === lastPoint[1]) return;
     lastPoint = [x, y];
-    sendPoint(0x4D, 0, x, y);
+    sendPoint(FROM_PAGE.MOVE, 0, x, y);
 });
 canvas.addEventListener("pointerdown", (event) => {
     const button = BUTTONS[event.button];
@@ -200,7 +199,7 @@ canvas.addEventListener("pointerdown", (event) => {
     canvas.setPointerCapture(event.pointerId);
     const [x, y] = point(event);
     lastPoint = [x, y];
-    sendPoint(0x44, button, x, y);
+    sendPoint(FROM_PAGE.PRESS, button, x, y);
 });
 canvas.addEventListener("pointerup", (event) => {
     const button = BUTTONS[event.button];
@@ -208,7 +207,7 @@ canvas.addEventListener("pointerup", (event) => {
     event.preventDefault();
     const [x, y] = point(event);
     lastPoint = [x, y];
-    sendPoint(0x55, button, x, y);
+    sendPoint(FROM_PAGE.RELEASE, button, x, y);
 });
 canvas.addEventListener("contextmenu", (event) => event.preventDefault());
 
@@ -259,7 +258,7 @@ async function saveScreenshot() {
 const SOUND_RATE = 24858; // half the FM chip's rate
 const sound = new Sound();
 function tellSound() {
-    send(new Uint8Array([0x53, sound.running && soundOn ? 1 : 0]).buffer);
+    send(new Uint8Array([FROM_PAGE.SOUND, sound.running && soundOn ? 1 : 0]).buffer);
 }
 function startAudio() {
     if (sound.running || !soundOn) return;
@@ -286,7 +285,7 @@ document.addEventListener("fullscreenchange", () => {
 // A tab closed ends its session at once: only a connection lost without a word is waited for.
 window.addEventListener("pagehide", () => {
     held = null;
-    if (socket) socket.close(1000);
+    if (socket) socket.close(CLOSE.NORMAL);
 });
 new ResizeObserver(place).observe(stage);
 window.addEventListener("resize", place);

@@ -2,7 +2,8 @@
 // server's frames, turned into the canvas's pixels with the machine's pointer drawn over them
 // as the mouse driver draws it (screen mask ANDed, cursor mask XORed, on the colour index).
 
-const FRAME = 0x46; // 'F'
+import { FROM_SERVER } from "./protocol.js";
+
 const COLOURS = 1, POINTER = 2;
 
 export class Screen {
@@ -23,7 +24,7 @@ export class Screen {
     // Takes a frame; returns false when the bytes are not one.
     apply(buffer) {
         const view = new DataView(buffer);
-        if (view.byteLength < 8 || view.getUint8(0) !== FRAME) return false;
+        if (view.byteLength < 8 || view.getUint8(0) !== FROM_SERVER.FRAME) return false;
         let at = 1;
         const width = view.getUint16(at, true), height = view.getUint16(at + 2, true), flags = view.getUint8(at + 4);
         at += 5;

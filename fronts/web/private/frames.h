@@ -14,12 +14,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "protocol.h"
 #include "zelvane/machine.h"
 #include "zelvane/screen.h"
 
 namespace zelvane::web {
 
-inline constexpr std::uint8_t kFrameMessage = 'F';
 inline constexpr std::uint8_t kFrameColours = 1, kFramePointer = 2;
 
 struct PointerState {

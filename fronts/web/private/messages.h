@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 
+#include "protocol.h"
 #include "zelvane/machine.h"
 
 namespace zelvane::web {

@@ -1,16 +1,16 @@
-// The session's eye on the machine.
-#include "watcher.h"
+// The front's eye on the machine.
+#include "zelvane/screen_watcher.h"
 
-namespace zelvane::web {
+namespace zelvane::fronts {
 
-VideoWatcher::VideoWatcher(Machine& machine, std::function<void()> changed)
+ScreenWatcher::ScreenWatcher(Machine& machine, std::function<void()> changed)
     : machine_(machine), changed_(std::move(changed)), thread_([this] { run(); }) {}
 
-VideoWatcher::~VideoWatcher() {
+ScreenWatcher::~ScreenWatcher() {
     stop();
 }
 
-void VideoWatcher::arm(std::uint32_t shown) {
+void ScreenWatcher::arm(std::uint32_t shown) {
     {
         std::lock_guard lock(mutex_);
         armed_ = true;
@@ -19,7 +19,7 @@ void VideoWatcher::arm(std::uint32_t shown) {
     armed_cv_.notify_one();
 }
 
-void VideoWatcher::stop() {
+void ScreenWatcher::stop() {
     {
         std::lock_guard lock(mutex_);
         if (stop_ && !thread_.joinable()) return;
@@ -31,7 +31,7 @@ void VideoWatcher::stop() {
     if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
-void VideoWatcher::run() {
+void ScreenWatcher::run() {
     for (;;) {
         std::uint32_t shown = 0;
         {
@@ -54,4 +54,4 @@ void VideoWatcher::run() {
     }
 }
 
-} // namespace zelvane::web
+} // namespace zelvane::fronts

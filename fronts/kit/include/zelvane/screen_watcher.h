@@ -1,6 +1,6 @@
-// A thread per session that sleeps on the machine's futex until the screen changes after the
-// generation it was last shown, then tells the server once; it sleeps again only when asked,
-// so a program drawing pixel by pixel wakes it once per frame sent, not once per pixel.
+// A front's eye on the machine: a thread that sleeps on the machine's futex until the screen
+// changes after the generation it was last shown, then says so once; it sleeps again only when
+// armed anew, so a program drawing pixel by pixel wakes it once per frame shown, not once per pixel.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -10,15 +10,15 @@
 
 #include "zelvane/machine.h"
 
-namespace zelvane::web {
+namespace zelvane::fronts {
 
-class VideoWatcher {
+class ScreenWatcher {
   public:
     // changed() runs on the watcher's thread: it must only hand the word on.
-    VideoWatcher(Machine& machine, std::function<void()> changed);
-    ~VideoWatcher();
-    VideoWatcher(const VideoWatcher&) = delete;
-    VideoWatcher& operator=(const VideoWatcher&) = delete;
+    ScreenWatcher(Machine& machine, std::function<void()> changed);
+    ~ScreenWatcher();
+    ScreenWatcher(const ScreenWatcher&) = delete;
+    ScreenWatcher& operator=(const ScreenWatcher&) = delete;
 
     // Calls changed() once the video generation differs from `shown`.
     void arm(std::uint32_t shown);
@@ -36,4 +36,4 @@ class VideoWatcher {
     std::thread thread_;
 };
 
-} // namespace zelvane::web
+} // namespace zelvane::fronts
