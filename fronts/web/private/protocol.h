@@ -29,9 +29,9 @@ inline constexpr std::uint8_t kDrawnMessage = 'A';
 inline constexpr std::uint8_t kSoundSwitchMessage = 'S';
 
 // WebSocket close codes: the standard ones the server uses, then its own (4000 and up).
-inline constexpr int kCloseNormal = 1000;     // the lesson is over
-inline constexpr int kClosePolicy = 1008;     // a malformed message or a flood of them
-inline constexpr int kCloseTryLater = 1013;   // every seat is taken, or the session could not start
+inline constexpr int kCloseNormal = 1000;      // the lesson is over
+inline constexpr int kClosePolicy = 1008;      // a malformed message or a flood of them
+inline constexpr int kCloseTryLater = 1013;    // every seat is taken, or the session could not start
 inline constexpr int kCloseSessionGone = 4404; // the session asked to return to is not here
 inline constexpr int kCloseSessionIdle = 4408; // the session ended after a long time without input
 
@@ -47,8 +47,8 @@ inline constexpr std::array kServerMessages{
     WireName{"END", kEndMessage},
 };
 inline constexpr std::array kPageMessages{
-    WireName{"MOVE", kMoveMessage},   WireName{"PRESS", kPressMessage}, WireName{"RELEASE", kReleaseMessage},
-    WireName{"KEY", kKeyMessage},     WireName{"DRAWN", kDrawnMessage}, WireName{"SOUND", kSoundSwitchMessage},
+    WireName{"MOVE", kMoveMessage}, WireName{"PRESS", kPressMessage}, WireName{"RELEASE", kReleaseMessage},
+    WireName{"KEY", kKeyMessage},   WireName{"DRAWN", kDrawnMessage}, WireName{"SOUND", kSoundSwitchMessage},
 };
 inline constexpr std::array kCloseCodes{
     WireName{"NORMAL", kCloseNormal},
