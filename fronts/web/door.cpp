@@ -44,26 +44,13 @@ awaitable<void> refuse(beast::tcp_stream& stream, const http::request<http::empt
     stream.socket().shutdown(tcp::socket::shutdown_send, ec);
 }
 
-awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::request<http::empty_body> request) {
-    const auto origin = request[http::field::origin];
-    const auto host = request[http::field::host];
-    if (!origin_allowed({origin.data(), origin.size()}, {host.data(), host.size()})) {
-        co_await refuse(stream, request, http::status::forbidden, "WebSocket only from this server's own page\n");
-        co_return;
-    }
-    const auto protocols = request[http::field::sec_websocket_protocol];
-    const std::string resume = resume_protocol({protocols.data(), protocols.size()});
-    std::shared_ptr<Live> returning;
-    if (!resume.empty()) returning = server.find_session(resume.substr(kResumePrefix.size()));
-    if (!returning && server.full()) {
-        co_await refuse(stream, request, http::status::service_unavailable, full_page(), "text/html; charset=utf-8");
-        co_return;
-    }
-    if (resume.empty()) server.hold_seat(); // freed once the session is open, or failed
+// The page's WebSocket over the connection, set up for a page: compressed, pinged, small
+// messages in.  A returning page is answered with the subprotocol it named.
+std::shared_ptr<Live::Socket> page_socket(beast::tcp_stream stream, const std::string& resume) {
     auto ws = std::make_shared<Live::Socket>(std::move(stream));
     websocket::permessage_deflate deflate;
     deflate.server_enable = true;
-    deflate.compLevel = 1; // the fast path: one thread compresses for the whole room
+    deflate.compLevel = 1; // the fast path: a network thread compresses for many pages
     ws->set_option(deflate);
     // A page that draws nothing new sends nothing: pings (answered by the browser itself) keep
     // the socket of a still screen open and find a vanished browser within a minute.
@@ -78,6 +65,50 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
             response.set(http::field::sec_websocket_protocol, resume);
         }));
     }
+    return ws;
+}
+
+// A page back to its session, on the session's own network thread.
+awaitable<void> return_to(std::shared_ptr<Live> live, tcp::socket socket, http::request<http::empty_body> request,
+                          std::string resume) {
+    auto ws = page_socket(beast::tcp_stream(std::move(socket)), resume);
+    beast::error_code ec;
+    co_await ws->async_accept(request, asio::redirect_error(use_awaitable, ec));
+    if (ec) co_return;
+    if (!live->waiting_for_page() && live->processes_gone()) {
+        // the session is over: the page offers to start again
+        co_await ws->async_close(websocket::close_code(kCloseSessionGone), asio::redirect_error(use_awaitable, ec));
+        co_return;
+    }
+    live->attach(ws);
+}
+
+awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::request<http::empty_body> request) {
+    const auto origin = request[http::field::origin];
+    const auto host = request[http::field::host];
+    if (!origin_allowed({origin.data(), origin.size()}, {host.data(), host.size()})) {
+        co_await refuse(stream, request, http::status::forbidden, "WebSocket only from this server's own page\n");
+        co_return;
+    }
+    const auto protocols = request[http::field::sec_websocket_protocol];
+    const std::string resume = resume_protocol({protocols.data(), protocols.size()});
+    if (!resume.empty()) {
+        if (auto returning = server.find_session(resume.substr(kResumePrefix.size()))) {
+            // the connection moves to the thread that holds the session
+            tcp::socket own = stream.release_socket();
+            const auto protocol = own.local_endpoint().protocol();
+            tcp::socket moved(returning->executor(), protocol, own.release());
+            asio::co_spawn(returning->executor(), return_to(returning, std::move(moved), std::move(request), resume),
+                           asio::detached);
+            co_return;
+        }
+    }
+    // a seat is held once a new page is let in, freed once its session is open, or failed
+    if (resume.empty() ? !server.hold_seat() : server.full()) {
+        co_await refuse(stream, request, http::status::service_unavailable, full_page(), "text/html; charset=utf-8");
+        co_return;
+    }
+    auto ws = page_socket(std::move(stream), resume);
     beast::error_code ec;
     co_await ws->async_accept(request, asio::redirect_error(use_awaitable, ec));
     if (ec) {
@@ -85,13 +116,8 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
         co_return;
     }
     if (!resume.empty()) {
-        if (returning && !returning->waiting_for_page() && returning->processes_gone()) returning.reset();
-        if (!returning) {
-            // the session is over or was never here: the page offers to start again
-            co_await ws->async_close(websocket::close_code(kCloseSessionGone), asio::redirect_error(use_awaitable, ec));
-            co_return;
-        }
-        returning->attach(ws);
+        // the session is over or was never here: the page offers to start again
+        co_await ws->async_close(websocket::close_code(kCloseSessionGone), asio::redirect_error(use_awaitable, ec));
         co_return;
     }
     const std::string_view target(request.target().data(), request.target().size());
@@ -106,13 +132,19 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
     const int number = server.next_session_number();
     std::fprintf(stderr, "zelvane-web: session %d started in %s (launcher %d)\n", number, session->dir().c_str(),
                  static_cast<int>(session->leader()));
-    auto live = std::make_shared<Live>(server, std::move(session), number);
+    auto live = std::make_shared<Live>(server, std::move(session), number, ws->get_executor());
     live->attach(ws);
     co_await live->run();
 }
 
-awaitable<void> serve(Server& server, tcp::socket socket) {
+awaitable<void> serve(Server& server, tcp::socket socket, asio::io_context& io) {
     beast::tcp_stream stream(std::move(socket));
+    // the connection is counted on its thread while it lasts (a session's, as long as it runs here)
+    struct Leave {
+        NetThreads& nets;
+        asio::io_context& io;
+        ~Leave() { nets.left(io); }
+    } leave{server.nets(), io};
     beast::flat_buffer buffer;
     for (;;) {
         http::request_parser<http::empty_body> parser;
@@ -139,15 +171,17 @@ awaitable<void> serve(Server& server, tcp::socket socket) {
 
 } // namespace
 
-awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor) {
+awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor, NetThreads& nets) {
     for (;;) {
         beast::error_code ec;
-        tcp::socket socket = co_await acceptor.async_accept(asio::redirect_error(use_awaitable, ec));
+        asio::io_context& io = nets.take();
+        tcp::socket socket = co_await acceptor.async_accept(io, asio::redirect_error(use_awaitable, ec));
         if (ec) {
+            nets.left(io);
             if (ec == asio::error::operation_aborted) co_return;
             continue;
         }
-        asio::co_spawn(acceptor.get_executor(), serve(server, std::move(socket)), asio::detached);
+        asio::co_spawn(io, serve(server, std::move(socket), io), asio::detached);
     }
 }
 

@@ -27,18 +27,18 @@ double seconds_since(Clock::time_point t) {
 
 } // namespace
 
-Live::Live(Server& server, std::unique_ptr<Session> session, int number)
-    : server_(server), session_(std::move(session)), number_(number), token_(new_token()), wake_(server.executor()),
-      life_(server.executor()) {}
+Live::Live(Server& server, std::unique_ptr<Session> session, int number, asio::any_io_executor executor)
+    : server_(server), executor_(std::move(executor)), session_(std::move(session)), number_(number),
+      token_(new_token()), wake_(executor_), life_(executor_) {}
 
 // Watches the machine and waits for the session's end; the first socket is attached apart.
 awaitable<void> Live::run() {
     auto self = shared_from_this();
     std::weak_ptr<Live> weak = self;
-    auto executor = server_.executor();
+    auto executor = executor_;
     watcher_.emplace(session_->machine(), [weak, executor] {
         asio::post(executor, [weak] {
-            if (auto live = weak.lock()) live->poke();
+            if (auto live = weak.lock()) live->look();
         });
     });
     server_.watch_launcher(session_->leader(), weak);
@@ -68,7 +68,7 @@ awaitable<void> Live::run() {
         if (idle) {
             // the page is told why, so that it says so rather than trying to return
             asio::co_spawn(
-                server_.executor(),
+                executor_,
                 [socket]() -> awaitable<void> {
                     beast::error_code ignored;
                     co_await socket->async_close(websocket::close_code(kCloseSessionIdle),
@@ -95,16 +95,14 @@ void Live::attach(std::shared_ptr<Socket> socket) {
     const int generation = ++generation_;
     encoder_.reset();
     sound_.clear();
-    can_send_ = true;
+    can_send_ = look_ = true;
     token_sent_ = false;
     last_input_ = Clock::now();
     auto self = shared_from_this();
     asio::co_spawn(
-        server_.executor(), [self, generation]() -> awaitable<void> { co_await self->write_loop(generation); },
-        asio::detached);
+        executor_, [self, generation]() -> awaitable<void> { co_await self->write_loop(generation); }, asio::detached);
     asio::co_spawn(
-        server_.executor(), [self, generation]() -> awaitable<void> { co_await self->read_loop(generation); },
-        asio::detached);
+        executor_, [self, generation]() -> awaitable<void> { co_await self->read_loop(generation); }, asio::detached);
     poke();
 }
 
@@ -119,37 +117,53 @@ void Live::abandon() {
 
 // The launcher has ended: the session is over.
 void Live::launcher_ended(int status) {
-    launcher_status_ = status;
-    launcher_done_ = true;
-    launcher_done_at_ = Clock::now();
-    poke();
+    hand_over([status](Live& live) {
+        live.launcher_status_ = status;
+        live.launcher_done_ = true;
+        live.launcher_done_at_ = Clock::now();
+        live.poke();
+    });
 }
 
 // The session used more than its share of the CPU: its programs stop for a while.
 void Live::pause(Clock::duration how_long) {
-    if (over_ || paused_) return;
-    paused_ = true;
-    session_->pause_processes();
-    auto timer = std::make_shared<asio::steady_timer>(server_.executor(), how_long);
-    auto self = shared_from_this();
-    timer->async_wait([self, timer](const beast::error_code&) {
-        self->paused_ = false;
-        self->session_->resume_processes();
+    hand_over([how_long](Live& live) {
+        if (live.over_ || live.paused_) return;
+        live.paused_ = true;
+        live.session_->pause_processes();
+        auto timer = std::make_shared<asio::steady_timer>(live.executor_, how_long);
+        auto self = live.shared_from_this();
+        timer->async_wait([self, timer](const beast::error_code&) {
+            self->paused_ = false;
+            self->session_->resume_processes();
+        });
     });
 }
 
 // The server found the session over its limits: it ends.
 void Live::stop(const char* why) {
-    if (over_) return;
-    ended_by_ = why;
-    over_ = true;
-    poke();
+    hand_over([why](Live& live) {
+        if (live.over_) return;
+        live.ended_by_ = why;
+        live.over_ = true;
+        live.poke();
+    });
 }
 
 void Live::poke() {
+    note_page();
     poked_ = true;
     wake_.cancel();
     life_.cancel();
+}
+
+void Live::look() {
+    look_ = true;
+    poke();
+}
+
+void Live::note_page() {
+    waiting_.store(!socket_ && !over_);
 }
 
 // The page plays the sound: the card is played for it, and its blocks go out before frames.
@@ -161,7 +175,7 @@ void Live::play_sound(bool on) {
     }
     if (speaker_) return;
     std::weak_ptr<Live> weak = shared_from_this();
-    auto executor = server_.executor();
+    auto executor = executor_;
     speaker_ = std::make_unique<WebSpeaker>(session_->machine(), [weak, executor](std::vector<std::uint8_t> block) {
         asio::post(executor, [weak, block = std::move(block)]() mutable {
             if (auto live = weak.lock()) live->queue_sound(std::move(block));
@@ -224,12 +238,13 @@ awaitable<void> Live::read_loop(int generation) {
             co_return;
         }
         if (message->kind == PageMessage::Kind::Drawn) {
-            can_send_ = true;
+            can_send_ = look_ = true;
         } else if (message->kind == PageMessage::Kind::Sound) {
             play_sound(message->sound_on);
         } else {
             last_input_ = Clock::now();
             apply(session_->machine(), *message);
+            look_ = true; // the pointer, at least, may have moved
         }
         poke();
     }
@@ -263,7 +278,9 @@ awaitable<void> Live::write_loop(int generation) {
             if (ec) co_return;
             continue;
         }
-        if (can_send_) {
+        // the screen is only looked at when it may have changed: a sound block going out is no reason
+        if (can_send_ && look_) {
+            look_ = false;
             std::vector<std::uint8_t> frame = encoder_.encode(session_->machine());
             if (!frame.empty()) {
                 can_send_ = false;
@@ -290,7 +307,7 @@ awaitable<void> Live::end() {
     sound_.clear();
     watcher_->stop();
     session_->power_off();
-    asio::steady_timer timer(server_.executor());
+    asio::steady_timer timer(executor_);
     auto wait_gone = [&](auto limit) -> awaitable<bool> {
         const auto until = Clock::now() + limit;
         while (!session_->processes_gone() && Clock::now() < until) {

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: zelvane-web [--listen ADDR:PORT] [--data DIR] [--sessions N] [--idle-minutes M] [--name NAME]\n"
-    "                   [--idle-seconds S] [--hold-seconds S]\n"
+    "                   [--idle-seconds S] [--hold-seconds S] [--net-threads N]\n"
     "  --listen        where to listen (default 127.0.0.1:8080; port 0 takes a free one)\n"
     "  --data          the courseware's data folder (default: the run directory or the\n"
     "                  installed data folder beside this program)\n"
@@ -29,7 +29,8 @@ constexpr const char* kUsage =
     "  --idle-minutes  a session without input for this long ends (default 30)\n"
     "  --idle-seconds  the same in seconds, for a shorter limit (1 to 86400)\n"
     "  --name          this server's name behind a balancer (default: the host's name)\n"
-    "  --hold-seconds  a session whose connection dropped waits this long for its page (default 60)\n";
+    "  --hold-seconds  a session whose connection dropped waits this long for its page (default 60)\n"
+    "  --net-threads   threads that serve the pages (default: one per core)\n";
 
 // A whole number in [low, high], or -1.
 long whole(const std::string& text, long low, long high) {
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if ((word == "--listen" || word == "--data" || word == "--sessions" || word == "--idle-minutes" ||
-             word == "--idle-seconds" || word == "--name" || word == "--hold-seconds") &&
+             word == "--idle-seconds" || word == "--name" || word == "--hold-seconds" || word == "--net-threads") &&
             i + 1 < argc) {
             const std::string value = argv[++i];
             if (word == "--data") {
@@ -128,6 +129,12 @@ int main(int argc, char** argv) {
                     return 2;
                 }
                 options.hold = std::chrono::seconds(seconds);
+            } else if (word == "--net-threads") {
+                options.net_threads = static_cast<int>(whole(value, 1, 256));
+                if (options.net_threads < 0) {
+                    std::fprintf(stderr, "zelvane-web: --net-threads wants 1 to 256, not %s\n", value.c_str());
+                    return 2;
+                }
             } else if (word == "--name") {
                 if (!good_name(value)) {
                     std::fprintf(stderr, "zelvane-web: --name wants letters, digits, '-', '_', '.', not %s\n",
@@ -185,8 +192,8 @@ int main(int argc, char** argv) {
         const long idle = static_cast<long>(options.idle_limit.count());
         const std::string idle_text =
             idle % 60 == 0 ? std::to_string(idle / 60) + " minutes" : std::to_string(idle) + " seconds";
-        std::printf("zelvane-web: %d seats, sessions idle for %s end, server name %s\n", server.seats(),
-                    idle_text.c_str(), options.name.c_str());
+        std::printf("zelvane-web: %d seats, sessions idle for %s end, server name %s, %d network threads\n",
+                    server.seats(), idle_text.c_str(), options.name.c_str(), server.nets().size());
         if (!loopback(endpoint.address().to_string()))
             std::printf("zelvane-web: listening on %s: reachable by other machines on the network\n", host.c_str());
         std::fflush(stdout);

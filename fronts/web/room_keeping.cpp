@@ -13,14 +13,17 @@ namespace zelvane::web {
 RoomFigures Server::figures(bool with_memory) const {
     RoomFigures figures;
     figures.seats = options_.seats;
-    figures.in_use = sessions_open();
-    figures.started = static_cast<std::uint64_t>(sessions_started_);
-    figures.cpu_percent = cpu_percent_;
-    std::vector<pid_t> groups;
-    for (const auto& [pid, weak] : launchers_) {
-        groups.push_back(pid);
-        if (auto live = weak.lock(); live && live->waiting_for_page()) figures.waiting++;
+    {
+        std::lock_guard lock(mutex_);
+        figures.started = static_cast<std::uint64_t>(sessions_started_);
     }
+    figures.cpu_percent = cpu_percent_.load();
+    std::vector<pid_t> groups;
+    for (const auto& [pid, live] : lives()) {
+        groups.push_back(pid);
+        if (live && live->waiting_for_page()) figures.waiting++;
+    }
+    figures.in_use = static_cast<int>(groups.size());
     if (with_memory)
         for (const auto& [group, usage] : sample_groups(groups, true))
             figures.memory += usage.memory;
@@ -31,14 +34,17 @@ void Server::measure() {
     const auto now = Clock::now();
     const double interval = std::chrono::duration<double>(now - measured_at_).count();
     measured_at_ = now;
+    std::map<pid_t, std::shared_ptr<Live>> open;
     std::vector<pid_t> groups;
-    for (const auto& [pid, weak] : launchers_)
+    for (auto& [pid, live] : lives()) {
         groups.push_back(pid);
+        open[pid] = std::move(live);
+    }
     const auto usage = sample_groups(groups, false);
     std::map<pid_t, double> seen;
     double used_all = 0;
     for (const auto& [group, use] : usage) {
-        auto live = launchers_.at(group).lock();
+        const auto& live = open.at(group);
         const auto before = cpu_seen_.find(group);
         const double used = before == cpu_seen_.end() ? 0 : std::max(0.0, use.cpu_seconds - before->second);
         seen[group] = use.cpu_seconds;
@@ -65,19 +71,26 @@ void Server::measure() {
 }
 
 void Server::watch_launcher(pid_t pid, std::weak_ptr<Live> live) {
+    std::lock_guard lock(mutex_);
     launchers_[pid] = std::move(live);
 }
 
 void Server::forget_launcher(pid_t pid) {
+    std::lock_guard lock(mutex_);
     launchers_.erase(pid);
 }
 
 void Server::reap() {
     // Every process of every session is ours to reap (the server is their subreaper).
     reap_children([this](pid_t pid, int status) {
-        auto it = launchers_.find(pid);
-        if (it == launchers_.end()) return;
-        if (auto live = it->second.lock()) live->launcher_ended(status);
+        std::shared_ptr<Live> live;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = launchers_.find(pid);
+            if (it == launchers_.end()) return;
+            live = it->second.lock();
+        }
+        if (live) live->launcher_ended(status);
     });
     signals_->children.async_wait([this](const beast::error_code& ec, int) {
         if (!ec) reap();
@@ -88,16 +101,18 @@ void Server::end_all() {
     std::fprintf(stderr, "zelvane-web: stopping: every session ends\n");
     acceptor_.close();
     measure_timer_.cancel();
-    std::vector<std::shared_ptr<Live>> lives;
-    for (auto& [pid, weak] : launchers_)
-        if (auto live = weak.lock()) lives.push_back(live);
-    for (auto& live : lives)
+    // the network threads first: then nothing else touches a session while it is abandoned
+    nets_.stop();
+    std::vector<std::shared_ptr<Live>> open;
+    for (auto& [pid, live] : this->lives())
+        if (live) open.push_back(live);
+    for (auto& live : open)
         live->abandon();
     // Reaped before we go, so that nothing of a session outlives the server even as a zombie.
     const auto until = Clock::now() + 1s;
     while (Clock::now() < until) {
         reap_children([](pid_t, int) {});
-        if (std::all_of(lives.begin(), lives.end(), [](auto& live) { return live->processes_gone(); })) break;
+        if (std::all_of(open.begin(), open.end(), [](auto& live) { return live->processes_gone(); })) break;
         std::this_thread::sleep_for(2ms);
     }
     io_.stop();

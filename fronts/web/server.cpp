@@ -13,7 +13,7 @@
 namespace zelvane::web {
 
 Server::Server(asio::io_context& io, ServerOptions options)
-    : io_(io), options_(std::move(options)), acceptor_(io), measure_timer_(io) {
+    : io_(io), options_(std::move(options)), acceptor_(io), measure_timer_(io), nets_(options_.net_threads) {
     if (options_.seats <= 0) options_.seats = default_seats();
     const tcp::endpoint endpoint(asio::ip::make_address(options_.address), options_.port);
     acceptor_.open(endpoint.protocol());
@@ -34,7 +34,7 @@ void Server::start() {
     signals_->stop.async_wait([this](const beast::error_code& ec, int) {
         if (!ec) end_all();
     });
-    asio::co_spawn(io_, accept_loop(*this, acceptor_), asio::detached);
+    asio::co_spawn(io_, accept_loop(*this, acceptor_, nets_), asio::detached);
     measure();
 }
 
@@ -53,9 +53,45 @@ awaitable<std::unique_ptr<Session>> Server::open_session(std::vector<std::string
 }
 
 std::shared_ptr<Live> Server::find_session(const std::string& token) const {
+    std::lock_guard lock(mutex_);
     for (const auto& [pid, weak] : launchers_)
         if (auto live = weak.lock(); live && live->token() == token) return live;
     return nullptr;
+}
+
+std::vector<std::pair<pid_t, std::shared_ptr<Live>>> Server::lives() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<pid_t, std::shared_ptr<Live>>> out;
+    for (const auto& [pid, weak] : launchers_)
+        out.emplace_back(pid, weak.lock());
+    return out;
+}
+
+int Server::next_session_number() {
+    std::lock_guard lock(mutex_);
+    return ++sessions_started_;
+}
+
+int Server::sessions_open() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(launchers_.size());
+}
+
+bool Server::full() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(launchers_.size()) + seats_held_ >= options_.seats;
+}
+
+bool Server::hold_seat() {
+    std::lock_guard lock(mutex_);
+    if (static_cast<int>(launchers_.size()) + seats_held_ >= options_.seats) return false;
+    ++seats_held_;
+    return true;
+}
+
+void Server::free_seat() {
+    std::lock_guard lock(mutex_);
+    --seats_held_;
 }
 
 bool parse_listen(const std::string& text, std::string& address, unsigned short& port) {

@@ -150,6 +150,45 @@ TEST(Room, ADroppedPageReturnsToItsSessionWithItsTokenAndOnlyWithIt) {
     EXPECT_NE(server.ended(1).find("the page did not return"), std::string::npos) << server.ended(1);
 }
 
+// The network threads of the server, by the names they carry.
+int net_threads_of(pid_t server) {
+    int count = 0;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(server) + "/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("zelvane-net-", 0) == 0) ++count;
+    }
+    return count;
+}
+
+TEST(Room, SessionsOnTwoNetworkThreadsReturnToTheirOwnFromAConnectionTheOtherTookIn) {
+    WebServerProcess server(kServer, {"--sessions", "2", "--net-threads", "2", "--hold-seconds", "5"});
+    ASSERT_TRUE(server.running());
+    EXPECT_EQ(net_threads_of(server.pid()), 2);
+    // a connection goes to the thread with the fewest: the two sessions are on one thread each,
+    // and a page that returns comes in on the other's
+    auto a = at_menu(server), b = at_menu(server);
+    ASSERT_TRUE(a && b);
+    int number = 0;
+    for (auto* page : {&a, &b}) {
+        const std::string token = (*page)->token();
+        const std::uint64_t menu = (*page)->picture_hash();
+        (*page)->vanish();
+        ASSERT_TRUE(server.wait_log("session " + std::to_string(++number) + " lost its page", 3s));
+        auto back = std::make_unique<PageClient>();
+        PageClient::Options resume;
+        resume.protocol = "zelvane.resume." + token;
+        ASSERT_TRUE(back->open(kHost, server.port(), resume)) << server.log();
+        ASSERT_TRUE(back->settle(300ms, 5s));
+        EXPECT_EQ(back->picture_hash(), menu);
+        EXPECT_TRUE(draws(*back, 70));
+        *page = std::move(back);
+    }
+    EXPECT_TRUE(draws(*a, 80));
+    EXPECT_EQ(server.sessions().size(), 2u);
+}
+
 TEST(Room, ASessionWithoutInputForItsIdleTimeEndsAndTellsItsPageWhy) {
     WebServerProcess server(kServer, {"--sessions", "2", "--idle-seconds", "2"});
     ASSERT_TRUE(server.running());

@@ -1,5 +1,7 @@
-// zelvane-web's server: HTTP for the page's files, a WebSocket per session.  One thread runs
-// every connection; each session's watcher thread only wakes it.
+// zelvane-web's server: HTTP for the page's files, a WebSocket per session.  The connections and
+// their sessions are spread over the network threads; the server's own thread accepts, reaps,
+// measures and answers signals.  What the threads share (the sessions by launcher, the seats held,
+// the counts) is behind one lock.
 #pragma once
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -9,9 +11,12 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
+#include "net_threads.h"
 #include "room.h"
 #include "session.h"
 
@@ -25,6 +30,7 @@ struct ServerOptions {
     std::chrono::seconds idle_limit{30 * 60}; // no input for this long ends a session
     std::string name;                         // this server among others behind a balancer
     std::chrono::seconds hold{60};            // a session whose connection dropped waits this long
+    int net_threads = 0;                      // 0: one per core
 };
 
 class Live;
@@ -46,24 +52,27 @@ class Server {
     const SessionPlace& place() const { return options_.place; }
     void watch_launcher(pid_t pid, std::weak_ptr<Live> live);
     void forget_launcher(pid_t pid);
-    int next_session_number() { return ++sessions_started_; }
-    int sessions_open() const { return static_cast<int>(launchers_.size()); }
+    int next_session_number();
+    int sessions_open() const;
     // A seat is held from the moment a new page is let in until its session is open or failed:
-    // pages that come at once are counted before any of their sessions has started.
-    void hold_seat() { ++seats_held_; }
-    void free_seat() { --seats_held_; }
+    // pages that come at once are counted before any of their sessions has started.  False when
+    // every seat is taken.
+    bool hold_seat();
+    void free_seat();
     // Makes a session's directory and machine and starts its launcher on a thread of its own,
     // so that pages arriving together start together and the server goes on serving.
     boost::asio::awaitable<std::unique_ptr<Session>> open_session(std::vector<std::string> arguments,
                                                                   std::string& error);
-    boost::asio::any_io_executor executor() { return io_.get_executor(); }
+    NetThreads& nets() { return nets_; }
     std::chrono::seconds idle_limit() const { return options_.idle_limit; }
     std::chrono::seconds hold() const { return options_.hold; }
     const std::string& name() const { return options_.name; }
     int seats() const { return options_.seats; }
-    bool full() const { return sessions_open() + seats_held_ >= options_.seats; }
+    bool full() const;
     // The session with this token, if it is still here.
     std::shared_ptr<Live> find_session(const std::string& token) const;
+    // The sessions open now, each with its launcher's process.
+    std::vector<std::pair<pid_t, std::shared_ptr<Live>>> lives() const;
     // The room now; memory only when asked for (it reads every process's memory summary).
     RoomFigures figures(bool with_memory) const;
 
@@ -78,14 +87,17 @@ class Server {
     ServerOptions options_;
     boost::asio::ip::tcp::acceptor acceptor_;
     std::unique_ptr<struct ServerSignals> signals_;
+    mutable std::mutex mutex_; // over launchers_, sessions_started_ and seats_held_
     std::map<pid_t, std::weak_ptr<Live>> launchers_;
     int sessions_started_ = 0;
     int seats_held_ = 0;
     boost::asio::thread_pool starters_{2};
     boost::asio::steady_timer measure_timer_;
-    std::map<pid_t, double> cpu_seen_; // each session's CPU seconds at the last measure
-    double cpu_percent_ = 0;           // every session's, over the last second
+    std::map<pid_t, double> cpu_seen_;   // each session's CPU seconds at the last measure
+    std::atomic<double> cpu_percent_{0}; // every session's, over the last second
     std::chrono::steady_clock::time_point measured_at_ = std::chrono::steady_clock::now();
+    // last, so that it goes first: the sessions its threads hold end before the rest of the server
+    NetThreads nets_;
 };
 
 // "ADDR:PORT" ("[::1]:8080" for IPv6) into its parts; false when it is not that.
