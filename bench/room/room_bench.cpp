@@ -1,10 +1,15 @@
-// Fifty learners on one server.  Each is a small WebSocket client (no browser) that opens a
-// session, waits for its menu, clicks into a lesson, leaves it with Esc and waits for the menu
-// again; then the room rests and is measured, and one more learner is refused with the full page.
-// Twice: without music (every session with -nosound), and with it (the sessions only opened:
-// with music the menu keeps moving, so the walk through a lesson is the first run's).  Figures as BENCH lines,
-// each beside a reference of this run (the time for one session alone, or the goal); the
-// exit status says whether every session drew its menu and the next learner was refused.
+// Learners on one server, each a small WebSocket client (no browser).
+//
+// Without --learners, the scale curve: 10, 50, 100, 150 and 200 learners with sound on (room_curve),
+// each figure beside the same figure of one learner alone measured first in this run, and the
+// server's busiest thread beside a spinning loop's share measured here too.
+//
+// With --learners N (the load test, ctest web_room_load): N learners open a session, wait for
+// its menu, click into a lesson, leave it with Esc and wait for the menu again; then the room
+// rests and is measured, and one more learner is refused with the full page.  Twice: without
+// music (every session with -nosound), and with it and the page's sound on (the sessions only
+// opened: with music the menu keeps moving, so the walk through a lesson is the first run's).
+// The exit status says whether every session drew its menu and the next learner was refused.
 #include <algorithm>
 #include <atomic>
 #include <barrier>
@@ -21,13 +26,18 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kit.h"
 #include "page_client.h"
+#include "room_curve.h"
+#include "room_usage.h"
 #include "session_limits.h"
 #include "web_server.h"
 
 namespace {
 
 using namespace zelvane::web::test;
+using zelvane::web::bench::bench_line;
+using zelvane::web::bench::room_usage;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -36,66 +46,8 @@ constexpr int kLessonX = 325, kLessonY = 255; // the menu's first lesson button
 constexpr std::uint16_t kEsc = 0x011B;
 constexpr std::uint16_t kSpace = 0x3920;
 
-struct Stat {
-    pid_t group = 0, parent = 0;
-    double cpu = 0;
-};
-
-bool read_stat(pid_t pid, Stat& out) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) return false;
-    char state = 0;
-    int parent = 0, group = 0;
-    unsigned long long user = 0, system = 0;
-    if (std::sscanf(text.c_str() + close + 1, " %c %d %d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state, &parent,
-                    &group, &user, &system) != 5)
-        return false;
-    out.group = group;
-    out.parent = parent;
-    out.cpu = static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    return true;
-}
-
-// The server and every process of its sessions' groups: CPU seconds so far, memory now.
-struct Usage {
-    double cpu = 0;
-    std::uint64_t memory = 0;
-    int processes = 0;
-};
-
-Usage usage_of(pid_t server, const std::vector<StartedSession>& sessions) {
-    std::set<pid_t> groups;
-    for (const auto& s : sessions)
-        groups.insert(s.launcher);
-    Usage u;
-    Stat own;
-    if (read_stat(server, own)) u.cpu += own.cpu;
-    u.memory += zelvane::web::process_memory(server);
-    u.processes = 1;
-    DIR* proc = opendir("/proc");
-    while (dirent* e = proc ? readdir(proc) : nullptr) {
-        const long pid = std::strtol(e->d_name, nullptr, 10);
-        Stat st;
-        if (pid <= 0 || pid == server || !read_stat(static_cast<pid_t>(pid), st) || !groups.count(st.group)) continue;
-        u.cpu += st.cpu;
-        u.memory += zelvane::web::process_memory(static_cast<pid_t>(pid));
-        u.processes++;
-    }
-    if (proc) closedir(proc);
-    return u;
-}
-
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-void bench(const char* name, double value, const char* unit, double reference, const char* reference_unit,
-           const char* what) {
-    std::printf("BENCH %s %.3f %s %.3f %s %.4f %s\n", name, value, unit, reference, reference_unit,
-                reference != 0 ? value / reference : 0.0, what);
-    std::fflush(stdout);
 }
 
 // One learner's way: its menu, a lesson, the menu again.  The figures it saw.
@@ -120,6 +72,7 @@ Walk walk(PageClient& client, unsigned short port, const std::string& target, bo
         return w;
     }
     w.first_picture_ms = ms(Clock::now() - started);
+    if (!through_lesson) client.send_raw({'S', 1}); // the page's sound on, as its first click turns it on
     client.key(kSpace); // skips the opening; the menu drops it as a stray key if the opening is over
     // with music the menu moves with it: there it is enough that the menu has come
     if (!client.settle(400ms, 15s) && (through_lesson || client.frames() == 0)) {
@@ -212,7 +165,7 @@ bool run_room(const std::string& server_program, int learners, double rest_secon
     std::uint64_t bytes_before = 0;
     for (auto& c : clients)
         bytes_before += c->bytes_received();
-    const Usage before = usage_of(server.pid(), sessions);
+    const auto before = room_usage(server.pid(), sessions, false);
     const auto rest_started = Clock::now();
     const auto rest = std::chrono::duration<double>(rest_seconds);
     std::vector<std::thread> resting;
@@ -223,7 +176,7 @@ bool run_room(const std::string& server_program, int learners, double rest_secon
     for (auto& t : resting)
         t.join();
     const double rested = std::chrono::duration<double>(Clock::now() - rest_started).count();
-    const Usage after = usage_of(server.pid(), sessions);
+    const auto after = room_usage(server.pid(), sessions, true);
     std::uint64_t bytes_after = 0;
     for (auto& c : clients)
         bytes_after += c->bytes_received();
@@ -234,18 +187,19 @@ bool run_room(const std::string& server_program, int learners, double rest_secon
     const double bytes_per_session = static_cast<double>(bytes_after - bytes_before) / learners / rested;
     const std::string n = std::to_string(learners);
     if (!music) {
-        bench(("room_first_picture_at_" + n).c_str(), firsts[firsts.size() / 2], "ms", alone_ms, "ms",
-              "median time to the first picture with every session opening at once, beside one session alone");
-        bench(("room_first_picture_at_" + n + "_slowest").c_str(), firsts.back(), "ms", 300, "ms",
-              "the slowest session's first picture, beside the goal");
+        bench_line(("room_first_picture_at_" + n).c_str(), firsts[firsts.size() / 2], "ms", alone_ms, "ms",
+                   "median time to the first picture with every session opening at once, beside one session alone");
+        bench_line(("room_first_picture_at_" + n + "_slowest").c_str(), firsts.back(), "ms", 300, "ms",
+                   "the slowest session's first picture, beside the goal");
     }
-    bench((std::string("room_rest_cpu_per_session_") + label).c_str(), cpu_per_session, "%core", music ? 2.0 : 0.5,
-          "%core", "the whole server (its own process and every session's) at rest, per session, beside the goal");
-    bench((std::string("room_memory_per_session_") + label).c_str(), memory_per_session, "MiB", 12, "MiB",
-          "proportional set size of every process of the room, less the empty server's, per session, beside the goal");
-    bench((std::string("room_rest_bytes_per_session_") + label).c_str(), bytes_per_session, "B/s",
-          static_cast<double>(after.processes) / learners, "processes",
-          "bytes sent to each page per second at rest (goal 0), beside the processes per session");
+    bench_line((std::string("room_rest_cpu_per_session_") + label).c_str(), cpu_per_session, "%core", music ? 2.0 : 0.5,
+               "%core", "the whole server (its own process and every session's) at rest, per session, beside the goal");
+    bench_line(
+        (std::string("room_memory_per_session_") + label).c_str(), memory_per_session, "MiB", 12, "MiB",
+        "proportional set size of every process of the room, less the empty server's, per session, beside the goal");
+    bench_line((std::string("room_rest_bytes_per_session_") + label).c_str(), bytes_per_session, "B/s",
+               static_cast<double>(after.processes) / learners, "processes",
+               "bytes sent to each page per second at rest (goal 0), beside the processes per session");
 
     for (auto& c : clients)
         c->close();
@@ -265,16 +219,84 @@ bool run_room(const std::string& server_program, int learners, double rest_secon
     return ok;
 }
 
+// The curve: one learner alone first, as every figure's reference, then each room.
+bool run_curve(const std::string& server, const std::vector<std::string>& extra, const std::vector<int>& sizes,
+               double rest_seconds, int turns) {
+    using zelvane::web::bench::CurvePoint;
+    const double spinning = zelvane::bench::spinning_share(1000ms) * 100;
+    const CurvePoint alone = zelvane::web::bench::curve_point(server, extra, 1, rest_seconds, turns);
+    bool ok = alone.whole == 1;
+    std::printf("room_bench: %-8s %-22s %-22s %-12s %-12s %-10s %-10s\n", "learners", "first picture med (p90)",
+                "page turn med (p99)", "CPU/learner", "busiest thr", "B/s/learner", "MiB/learner");
+    auto row = [](const CurvePoint& p) {
+        std::printf(
+            "room_bench: %-8d %8.0f ms (%6.0f)     %8.0f ms (%6.0f)     %8.2f %%    %8.1f %%    %8.0f   %8.2f%s\n",
+            p.learners, p.first_median, p.first_p90, p.turn_median, p.turn_p99, p.cpu_per_learner, p.busiest_thread,
+            p.bytes_per_learner, p.memory_per_learner,
+            p.whole == p.learners ? "" : "  (not every learner's walk held)");
+        std::fflush(stdout);
+    };
+    row(alone);
+    for (int n : sizes) {
+        const CurvePoint p = zelvane::web::bench::curve_point(server, extra, n, rest_seconds, turns);
+        row(p);
+        ok = ok && p.whole == n;
+        const std::string at = "room_" + std::to_string(n) + "_";
+        bench_line((at + "first_picture_median").c_str(), p.first_median, "ms", alone.first_median, "ms",
+                   "every learner opening at once, sound on; beside one learner alone");
+        bench_line((at + "first_picture_p90").c_str(), p.first_p90, "ms", alone.first_median, "ms",
+                   "the same, 90th percentile; beside one learner alone");
+        bench_line((at + "page_turn_median").c_str(), p.turn_median, "ms", alone.turn_median, "ms",
+                   "a click in the demonstration to its next page's picture, sound on; beside one learner alone");
+        bench_line((at + "page_turn_p99").c_str(), p.turn_p99, "ms", alone.turn_median, "ms",
+                   "the same, 99th percentile; beside one learner alone's median");
+        bench_line((at + "cpu_per_learner").c_str(), p.cpu_per_learner, "%core", alone.cpu_per_learner, "%core",
+                   "the server and every session at the menu with its song, per learner (schedstat); beside one alone");
+        bench_line((at + "busiest_server_thread").c_str(), p.busiest_thread, "%core", spinning, "%core",
+                   "the server's busiest thread at the menu with its song; beside a spinning loop");
+        bench_line((at + "bytes_per_learner").c_str(), p.bytes_per_learner, "B/s", alone.bytes_per_learner, "B/s",
+                   "pictures and sound each page receives at the menu with its song; beside one learner alone");
+        bench_line((at + "memory_per_learner").c_str(), p.memory_per_learner, "MiB", alone.memory_per_learner, "MiB",
+                   "proportional set size of the room less the empty server's, per learner; beside one alone");
+    }
+    return ok;
+}
+
+std::vector<int> sizes_of(const char* text) {
+    std::vector<int> sizes;
+    for (const char* p = text; *p;) {
+        const int n = std::atoi(p);
+        if (n > 0) sizes.push_back(n);
+        const char* comma = std::strchr(p, ',');
+        if (!comma) break;
+        p = comma + 1;
+    }
+    return sizes;
+}
+
 } // namespace
 
+// room_bench [--learners N] [--rest-seconds S] [--curve 10,50,...] [--turns N] [--server PATH]
+//            [--server-arg WORD]...
 int main(int argc, char** argv) {
-    int learners = 50;
+    int learners = 0, turns = 5;
     double rest_seconds = 5;
+    std::vector<int> sizes{10, 50, 100, 150, 200};
+    std::string server = std::string(ZELVANE_RUN_DIR) + "/zelvane-web";
+    std::vector<std::string> extra;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--learners") == 0) learners = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--rest-seconds") == 0) rest_seconds = std::max(1.0, std::atof(argv[i + 1]));
+        if (std::strcmp(argv[i], "--curve") == 0) sizes = sizes_of(argv[i + 1]);
+        if (std::strcmp(argv[i], "--turns") == 0) turns = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--server") == 0) server = argv[i + 1];
+        if (std::strcmp(argv[i], "--server-arg") == 0) extra.emplace_back(argv[i + 1]);
     }
-    const std::string server = std::string(ZELVANE_RUN_DIR) + "/zelvane-web";
+    if (learners == 0) {
+        const bool ok = run_curve(server, extra, sizes, rest_seconds, turns);
+        std::printf("room_bench: %s\n", ok ? "every learner's walk held" : "FAILED: not every learner's walk held");
+        return ok ? 0 : 1;
+    }
 
     // one session alone: its time to the first picture is the reference (the best of three)
     double alone = 1e9;
@@ -290,7 +312,7 @@ int main(int argc, char** argv) {
             solo.wait_log("session " + std::to_string(i + 1) + " ended", 3s);
         }
     }
-    bench("room_first_picture_at_1", alone, "ms", 300, "ms", "one session alone (best of three), beside the goal");
+    bench_line("room_first_picture_at_1", alone, "ms", 300, "ms", "one session alone (best of three), beside the goal");
     const bool quiet = run_room(server, learners, rest_seconds, false, alone);
     const bool music = run_room(server, learners, rest_seconds, true, alone);
     std::printf("room_bench: %s\n",
