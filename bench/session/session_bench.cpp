@@ -5,6 +5,7 @@
 // `true`'s, the least any process takes); and the share of a
 // core the waiting program and the window take, with the music playing and without, beside a
 // loop that spins.  Prints figures and ratios; judges nothing.
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -32,13 +33,21 @@ void report(zelvane::bench::WindowedSession& session, const Wait& wait, bool mus
         std::printf("%s: %s is not running\n", wait.name, wait.waiter);
         return;
     }
-    const double program = share_of_a_core({waiter}, kMeasured);
-    const double window = share_of_a_core({session.window()}, kMeasured);
+    // the program and the window over the same span: with music the window renders it
+    const double program_before = cpu_seconds(waiter), window_before = cpu_seconds(session.window());
+    const auto started = zelvane::bench::Clock::now();
+    std::this_thread::sleep_for(kMeasured);
+    const double span = std::chrono::duration<double>(zelvane::bench::Clock::now() - started).count();
+    const double program = (cpu_seconds(waiter) - program_before) / span;
+    const double window = (cpu_seconds(session.window()) - window_before) / span;
     const char* sound = music ? "music" : "quiet";
     std::printf("%-22s %-6s %-16s %7.3f%% of a core; the window %7.3f%%\n", wait.name, sound, wait.waiter,
                 program * 100, window * 100);
-    std::printf("BENCH idle_cpu_%s_%s %.4f %%core %.1f %%core %.6f a loop that spins\n", wait.name, sound,
-                program * 100, spin * 100, program / spin);
+    std::printf("BENCH idle_cpu_%s_%s %.4f %%core %.1f %%core %.6f a loop that spins; the waiting program alone\n",
+                wait.name, sound, program * 100, spin * 100, program / spin);
+    std::printf("BENCH idle_cpu_%s_%s_with_window %.4f %%core %.1f %%core %.6f a loop that spins; the waiting program "
+                "and the window, which plays the sound card\n",
+                wait.name, sound, (program + window) * 100, spin * 100, (program + window) / spin);
     for (pid_t pid : session.processes()) {
         const auto kb = peak_kb(pid);
         if (!kb) continue;
