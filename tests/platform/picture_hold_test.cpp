@@ -57,19 +57,18 @@ TEST_P(PictureHold, ShowsTheScreenOnlyOnceTheProgramHasDrawnIt) {
     EXPECT_NE(generation(), shown) << "drawing after the hold is shown as it comes";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, PictureHold,
-    ::testing::Values(ReleaseCase{"ALookAtTheKeyboard", [](Machine&) { bioskey(1); }},
-                      ReleaseCase{"ALookAtTheMouse", [](Machine&) { call(0x33, 3); }},
-                      ReleaseCase{"APause", [](Machine&) { delay(1); }},
-                      ReleaseCase{"TextMode", [](Machine&) { closegraph(); }},
-                      ReleaseCase{"TheProgramsEnd", [](Machine&) { release_program_slot(); }},
-                      ReleaseCase{"ItsLimit",
-                                  [](Machine& m) {
-                                      m.hardware.video.held_since_ms.fetch_sub(kPictureHoldMs);
-                                      putpixel(12, 10, 4); // the next change finds the hold over
-                                  }}),
-    ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Ways, PictureHold,
+                         ::testing::Values(ReleaseCase{"ALookAtTheKeyboard", [](Machine&) { bioskey(1); }},
+                                           ReleaseCase{"ALookAtTheMouse", [](Machine&) { call(0x33, 3); }},
+                                           ReleaseCase{"APause", [](Machine&) { delay(1); }},
+                                           ReleaseCase{"TextMode", [](Machine&) { closegraph(); }},
+                                           ReleaseCase{"TheProgramsEnd", [](Machine&) { release_program_slot(); }},
+                                           ReleaseCase{"ItsLimit",
+                                                       [](Machine& m) {
+                                                           m.hardware.video.held_since_ms.fetch_sub(kPictureHoldMs);
+                                                           putpixel(12, 10, 4); // the next change finds the hold over
+                                                       }}),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(PictureHold, AnotherProgramsLookDoesNotEndIt) {
     switch_and_draw();
