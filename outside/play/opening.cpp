@@ -89,7 +89,8 @@ void show() {
 int main() {
     beginwait();                // a press from before the opening skips nothing
     if (keyorclick()) return 0; // a key already waiting: skipped before anything is drawn
-    // the font opened without Openlib, which would say that it is missing
+    // nothing of the font is drawn, but the launcher cannot run without it: then nothing is
+    // shown (opened without Openlib, which would say that it is missing)
     fp = dos_fopen("hzk16", "rb");
     if (!fp || !readcolours(kScene)) return 0;
     int driver = VGA, mode = VGAHI;
