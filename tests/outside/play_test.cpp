@@ -89,8 +89,11 @@ TEST_P(PlaySkipped, EndsOnTheCoverAtOnce) {
     RunDir run;
     auto s = outside::start(run, "play", {}, real_time());
     ASSERT_TRUE(s);
-    ASSERT_TRUE(lesson::wait_until([&] { return s->machine().hardware.video.mode == 0x12 && white_level(*s) > 0; }));
-    ASSERT_LT(white_level(*s), 63);
+    // once the fade has begun (graphics start with the default colours, white in full)
+    ASSERT_TRUE(lesson::wait_until([&] {
+        const int white = white_level(*s);
+        return s->machine().hardware.video.mode == 0x12 && white > 0 && white < 63;
+    }));
     HOLD(*s, GetParam().step);
     const auto skipped = Clock::now();
     HOLD(*s, "exit 0");
