@@ -51,8 +51,10 @@ TEST(PlayWatched, FadesInShowsTheTitlesAndEndsOnTheCover) {
     const auto begin = Clock::now();
     auto s = outside::start(run, "play", {}, real_time());
     ASSERT_TRUE(s);
-    // from the moment the fade has begun (graphics start with the default colours, white in full)
-    ASSERT_TRUE(lesson::wait_until([&] { return s->machine().hardware.video.mode == 0x12 && white_level(*s) < 63; }));
+    // from the first picture shown: the graphics start and the black before the fade are held
+    // back until the opening has drawn its scene and looks for a key
+    ASSERT_TRUE(lesson::wait_until(
+        [&] { return s->machine().hardware.video.mode == 0x12 && s->machine().hardware.video.generation.load() > 0; }));
     int last = 0;
     bool title = false, title_before_full = false;
     while (!s->exit_status()) {
@@ -89,11 +91,10 @@ TEST_P(PlaySkipped, EndsOnTheCoverAtOnce) {
     RunDir run;
     auto s = outside::start(run, "play", {}, real_time());
     ASSERT_TRUE(s);
-    // once the fade has begun (graphics start with the default colours, white in full)
-    ASSERT_TRUE(lesson::wait_until([&] {
-        const int white = white_level(*s);
-        return s->machine().hardware.video.mode == 0x12 && white > 0 && white < 63;
-    }));
+    // once the fade has begun: its first picture shown
+    ASSERT_TRUE(lesson::wait_until(
+        [&] { return s->machine().hardware.video.mode == 0x12 && s->machine().hardware.video.generation.load() > 0; }));
+    ASSERT_LT(white_level(*s), 63);
     HOLD(*s, GetParam().step);
     const auto skipped = Clock::now();
     HOLD(*s, "exit 0");
