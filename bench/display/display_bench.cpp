@@ -26,6 +26,7 @@ using namespace zelvane::bench;
 
 constexpr int kScreenW = 1600, kScreenH = 1200;
 constexpr int kRuns = 10;
+constexpr auto kOpeningOver = 7s; // the opening takes about four seconds
 
 struct Place {
     int x = 0, y = 0, w = 0, h = 0;
@@ -65,7 +66,8 @@ void wait_gone(XClient& x, const std::string& title) {
 }
 
 // Milliseconds from spawning `words` until the rows of its window titled `title` read `want`
-// (or, with an empty `want`, until they have stayed the same for a second: then `want` is set).
+// (or, with an empty `want`, until they have stayed the same for a second once the opening is
+// over, its title card included, which stays still for longer than a second: then `want` is set).
 double time_to_picture(XClient& x, const std::string& display, const std::vector<std::string>& words,
                        const std::string& title, std::vector<std::uint32_t>& want, Place& where) {
     const auto t0 = Clock::now();
@@ -76,7 +78,7 @@ double time_to_picture(XClient& x, const std::string& display, const std::vector
         if (want.empty()) {
             auto last = read_rows(x, where, rows);
             auto since = Clock::now();
-            while (Clock::now() - since < 1s && Clock::now() - t0 < 15s) {
+            while ((Clock::now() - since < 1s || Clock::now() - t0 < kOpeningOver) && Clock::now() - t0 < 15s) {
                 std::this_thread::sleep_for(20ms);
                 auto now = read_rows(x, where, rows);
                 if (now != last) last = std::move(now), since = Clock::now();

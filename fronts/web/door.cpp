@@ -172,13 +172,20 @@ awaitable<void> serve(Server& server, tcp::socket socket, asio::io_context& io) 
 } // namespace
 
 awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor, NetThreads& nets) {
+    const auto protocol = acceptor.local_endpoint().protocol();
     for (;;) {
         beast::error_code ec;
+        // accepted here and then handed to its thread: a pending accept holds no socket of a
+        // network thread, which may be gone before this thread's last handler is
+        tcp::socket accepted = co_await acceptor.async_accept(asio::redirect_error(use_awaitable, ec));
+        if (ec) {
+            if (ec == asio::error::operation_aborted) co_return;
+            continue;
+        }
         asio::io_context& io = nets.take();
-        tcp::socket socket = co_await acceptor.async_accept(io, asio::redirect_error(use_awaitable, ec));
+        tcp::socket socket(io, protocol, accepted.release(ec));
         if (ec) {
             nets.left(io);
-            if (ec == asio::error::operation_aborted) co_return;
             continue;
         }
         asio::co_spawn(io, serve(server, std::move(socket), io), asio::detached);
