@@ -20,6 +20,9 @@ constexpr std::size_t kMostSoundBlocks = 10; // 200 ms waiting to go out; older 
 constexpr double kMessagesPerSecond = 400;   // a page's input: pointer moves come once a frame or so
 constexpr double kMessageBurst = 800;
 constexpr auto kPageToldGrace = 500ms; // for the page to hear that its lesson is over
+// A program that switches mode holds the picture until it waits, but at most kPictureHoldMs: a
+// hold that lapses by time says nothing, so the screen is looked at once more after each frame.
+constexpr auto kLookAgain = std::chrono::milliseconds(kPictureHoldMs + 50);
 
 double seconds_since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
@@ -284,6 +287,7 @@ awaitable<void> Live::write_loop(int generation) {
             std::vector<std::uint8_t> frame = encoder_.encode(session_->machine());
             if (!frame.empty()) {
                 can_send_ = false;
+                look_again_ = Clock::now() + kLookAgain;
                 co_await socket->async_write(asio::buffer(frame), asio::redirect_error(use_awaitable, ec));
                 if (ec) co_return;
                 continue;
@@ -294,9 +298,13 @@ awaitable<void> Live::write_loop(int generation) {
             poked_ = false;
             continue;
         }
-        wake_.expires_at(asio::steady_timer::time_point::max());
+        wake_.expires_at(look_again_ ? *look_again_ : asio::steady_timer::time_point::max());
         co_await wake_.async_wait(asio::redirect_error(use_awaitable, ec));
         poked_ = false;
+        if (look_again_ && Clock::now() >= *look_again_) {
+            look_again_.reset();
+            look_ = true;
+        }
     }
 }
 

@@ -103,7 +103,8 @@ class Live : public std::enable_shared_from_this<Live> {
     FrameEncoder encoder_;
     // can_send_: the page has drawn the last frame; look_: something may have changed since
     bool can_send_ = true, look_ = true, poked_ = false, over_ = false, launcher_done_ = false;
-    std::atomic<bool> waiting_{false}; // no page, and not over
+    std::atomic<bool> waiting_{false};            // no page, and not over
+    std::optional<Clock::time_point> look_again_; // the look after a frame, for a lapsed hold
     bool token_sent_ = false, paused_ = false;
     int launcher_status_ = 0;
     std::string ended_by_ = "closed by the page";
