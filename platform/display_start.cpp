@@ -31,13 +31,13 @@ constexpr const char* kDisplayProgram = "zelvane-display";
 constexpr auto kAnswerWithin = std::chrono::seconds(10); // to reach the desktop and open the window
 constexpr int kCloseWithin = 2000;                       // ms for the window to close when asked
 
-bool display_available() {
-    if (std::getenv("ZELVANE_HEADLESS")) return false;
-    auto set = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v && *v;
-    };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+bool variable_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+bool display_named() {
+    return variable_set("DISPLAY") || variable_set("WAYLAND_DISPLAY");
 }
 
 // Waits for the window's word: "ready", or why it could not open.  Empty when it is ready.
@@ -95,7 +95,11 @@ std::string find_display_program() {
 } // namespace
 
 std::optional<std::string> start_display(Machine& m, int fd) {
-    if (!display_available()) return std::nullopt;
+    if (std::getenv("ZELVANE_HEADLESS")) return std::nullopt;
+    // Without a desktop nobody would see the programs or reach them: they would run unseen.
+    if (!display_named())
+        return std::string("there is no display to open the window on (DISPLAY is not set); "
+                           "set ZELVANE_HEADLESS=1 to run without one");
     std::string program = find_display_program();
     if (program.empty()) return std::nullopt; // no window program installed: the programs run on, unseen
     int ready[2];

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "data_check.h"
 #include "server.h"
 
 namespace {
@@ -159,6 +160,11 @@ int main(int argc, char** argv) {
     if (!fs::exists(options.place.data_dir / "hzk16", ec)) {
         std::fprintf(stderr, "zelvane-web: %s holds no courseware (no hzk16); name it with --data\n",
                      options.place.data_dir.c_str());
+        return 2;
+    }
+    if (const std::string unreadable = unreadable_data(options.place.data_dir); !unreadable.empty()) {
+        std::fprintf(stderr, "zelvane-web: the courseware cannot be read (%s); the sessions would show nothing\n",
+                     unreadable.c_str());
         return 2;
     }
     remove_stale_roots(temp_base());

@@ -170,12 +170,16 @@ TEST(MachineIdle, DrawingKeepsAPollingProgramBusy) {
     EXPECT_EQ(exit_status(pid), 0);
 }
 
+constexpr const char* kNoScreen = "there is no display to open the window on (DISPLAY is not set); "
+                                  "set ZELVANE_HEADLESS=1 to run without one";
+
 struct DisplayCase {
     const char* name;
     const char* display; // DISPLAY, or nullptr: unset
     bool headless;       // ZELVANE_HEADLESS set
     bool started;
-    const char* answer = "ready"; // what the window tells its creator once it tried to open
+    const char* answer = "ready";  // what the window tells its creator once it tried to open
+    const char* refused = nullptr; // the whole sentence when no machine is made
     friend std::ostream& operator<<(std::ostream& os, const DisplayCase& c) { return os << c.name; }
 };
 
@@ -221,10 +225,9 @@ TEST_P(MachineDisplay, StartsOnlyWithAScreen) {
         setenv("ZELVANE_HEADLESS", "1", 1);
     else
         unsetenv("ZELVANE_HEADLESS");
-    if (std::string(GetParam().answer) != "ready") {
+    if (GetParam().refused) {
         EXPECT_FALSE(m);
-        EXPECT_EQ(error, std::string("the window could not open on display :7 (") + GetParam().answer +
-                             "); set ZELVANE_HEADLESS=1 to run without one");
+        EXPECT_EQ(error, GetParam().refused);
         fs::remove_all(dir);
         return;
     }
@@ -244,13 +247,17 @@ TEST_P(MachineDisplay, StartsOnlyWithAScreen) {
     fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, MachineDisplay,
-    ::testing::Values(DisplayCase{"WithAScreen", ":7", false, true},
-                      DisplayCase{"UnreachableScreen", ":7", false, false, "No available video device"},
-                      DisplayCase{"HeadlessAsked", ":7", true, false}, DisplayCase{"EmptyDisplay", "", false, false},
-                      DisplayCase{"NoScreen", nullptr, false, false}),
-    zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Screens, MachineDisplay,
+                         ::testing::Values(DisplayCase{"WithAScreen", ":7", false, true},
+                                           DisplayCase{
+                                               "UnreachableScreen", ":7", false, false, "No available video device",
+                                               "the window could not open on display :7 (No available video device); "
+                                               "set ZELVANE_HEADLESS=1 to run without one"},
+                                           DisplayCase{"HeadlessAsked", ":7", true, false},
+                                           DisplayCase{"HeadlessWithoutScreen", nullptr, true, false},
+                                           DisplayCase{"EmptyDisplay", "", false, false, "ready", kNoScreen},
+                                           DisplayCase{"NoScreen", nullptr, false, false, "ready", kNoScreen}),
+                         zelvane::test::case_name);
 
 struct WaitCase {
     const char* name;
