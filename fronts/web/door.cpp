@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "http_answers.h"
+#include "hosts.h"
 #include "live.h"
 #include "page_socket.h"
 #include "protocol.h"
@@ -18,6 +19,8 @@ namespace zelvane::web {
 namespace {
 
 constexpr auto kIdleTimeout = 60s; // a ping after half of it, closed after all of it
+constexpr const char* kForeignHost = "这台服务器不以这个名字提供课件。\n"
+                                     "This server does not answer to that name (zelvane-web --host NAME names it).\n";
 
 // The words the page may add to the launcher's command line, by the query of its /ws request.
 std::vector<std::string> launcher_arguments(std::string_view target) {
@@ -52,6 +55,10 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
         co_return;
     }
     const auto protocols = request[http::field::sec_websocket_protocol];
+    if (bad_resume_protocol({protocols.data(), protocols.size()})) {
+        co_await refuse(stream, request, http::status::bad_request, "a resume token is 32 hex digits\n");
+        co_return;
+    }
     const std::string resume = resume_protocol({protocols.data(), protocols.size()});
     std::shared_ptr<Live> returning;
     if (!resume.empty()) returning = server.find_session(resume.substr(kResumePrefix.size()));
@@ -86,7 +93,7 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
             co_await ws->async_close(websocket::close_code(kCloseSessionGone), asio::redirect_error(use_awaitable, ec));
             co_return;
         }
-        returning->attach(ws);
+        co_await returning->take_over(ws);
         co_return;
     }
     const std::string_view target(request.target().data(), request.target().size());
@@ -118,6 +125,12 @@ awaitable<void> serve(Server& server, tcp::socket socket) {
         if (ec) co_return;
         http::request<http::empty_body> request = parser.release();
         const std::string_view target(request.target().data(), request.target().size());
+        // probes and monitors ask by the machine's address; every other request by a name we answer to
+        const auto host = request[http::field::host];
+        if (path_of(target) != "/healthz" && !server.hosts().allows({host.data(), host.size()})) {
+            co_await refuse(stream, request, http::status::forbidden, kForeignHost);
+            co_return;
+        }
         if (websocket::is_upgrade(request) && path_of(target) == "/ws") {
             stream.expires_never();
             co_await start_session(server, std::move(stream), std::move(request));

@@ -19,7 +19,16 @@ constexpr auto kKilledGrace = 300ms;         // then what is left, killed
 constexpr std::size_t kMostSoundBlocks = 10; // 200 ms waiting to go out; older sound is dropped
 constexpr double kMessagesPerSecond = 400;   // a page's input: pointer moves come once a frame or so
 constexpr double kMessageBurst = 800;
-constexpr auto kPageToldGrace = 500ms; // for the page to hear that its lesson is over
+constexpr auto kPageToldGrace = 500ms;    // for the page to hear that its lesson is over
+constexpr auto kToldElsewhereWithin = 1s; // for a page to hear that its lesson went on in another
+
+// A fault of the page's side of the WebSocket protocol or of its compressed data: the socket was
+// sent its close code and is closed; the page broke the rules and does not come back.
+bool broke_the_protocol(const beast::error_code& ec) {
+    return ec == websocket::condition::protocol_violation ||
+           ec.category() == beast::zlib::make_error_code(beast::zlib::error::general).category() ||
+           ec == websocket::error::bad_close_payload;
+}
 
 double seconds_since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
@@ -106,6 +115,32 @@ void Live::attach(std::shared_ptr<Socket> socket) {
         server_.executor(), [self, generation]() -> awaitable<void> { co_await self->read_loop(generation); },
         asio::detached);
     poke();
+}
+
+awaitable<void> Live::take_over(std::shared_ptr<Socket> socket) {
+    auto self = shared_from_this();
+    token_ = new_token();
+    if (auto first = std::exchange(socket_, nullptr)) {
+        ++generation_; // the first page's loops stop here
+        asio::steady_timer limit(server_.executor(), kToldElsewhereWithin);
+        limit.async_wait([first](const beast::error_code& ec) {
+            beast::error_code ignored;
+            if (!ec) beast::get_lowest_layer(*first).socket().close(ignored);
+        });
+        beast::error_code ignored;
+        co_await first->async_close(websocket::close_code(kCloseElsewhere),
+                                    asio::redirect_error(use_awaitable, ignored));
+        limit.cancel();
+        beast::get_lowest_layer(*first).socket().close(ignored);
+        std::fprintf(stderr, "zelvane-web: session %d went on in another page\n", number_);
+    }
+    if (over_) {
+        beast::error_code ignored;
+        co_await socket->async_close(websocket::close_code(kCloseSessionGone),
+                                     asio::redirect_error(use_awaitable, ignored));
+        co_return;
+    }
+    attach(std::move(socket));
 }
 
 // The server stops: the session's programs end now and its directory goes.
@@ -204,10 +239,12 @@ awaitable<void> Live::read_loop(int generation) {
         if (ec) {
             if (launcher_done_)
                 socket_ended(generation, "the launcher ended", false);
-            else if (ec == websocket::error::closed)
-                socket_ended(generation, "closed by the page", false);
+            else if (ec == websocket::error::closed || socket->reason().code != websocket::close_code::none)
+                socket_ended(generation, "closed by the page", false); // however the connection fell after
             else if (ec == websocket::error::message_too_big)
                 socket_ended(generation, "a message too big", false);
+            else if (broke_the_protocol(ec))
+                socket_ended(generation, "a protocol error", false);
             else
                 socket_ended(generation, "connection lost", true);
             co_return;

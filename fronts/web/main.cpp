@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: zelvane-web [--listen ADDR:PORT] [--data DIR] [--sessions N] [--idle-minutes M] [--name NAME]\n"
-    "                   [--idle-seconds S] [--hold-seconds S]\n"
+    "                   [--idle-seconds S] [--hold-seconds S] [--host NAME ...]\n"
     "  --listen        where to listen (default 127.0.0.1:8080; port 0 takes a free one)\n"
     "  --data          the courseware's data folder (default: the run directory or the\n"
     "                  installed data folder beside this program)\n"
@@ -30,7 +30,10 @@ constexpr const char* kUsage =
     "  --idle-minutes  a session without input for this long ends (default 30)\n"
     "  --idle-seconds  the same in seconds, for a shorter limit (1 to 86400)\n"
     "  --name          this server's name behind a balancer (default: the host's name)\n"
-    "  --hold-seconds  a session whose connection dropped waits this long for its page (default 60)\n";
+    "  --hold-seconds  a session whose connection dropped waits this long for its page (default 60)\n"
+    "  --host          a name the pages reach this server by (repeatable); other names are refused,\n"
+    "                  addresses and localhost always answer (default on loopback: those alone;\n"
+    "                  elsewhere without --host: any name)\n";
 
 // A whole number in [low, high], or -1.
 long whole(const std::string& text, long low, long high) {
@@ -93,11 +96,12 @@ void remove_stale_roots(const fs::path& base) {
 int main(int argc, char** argv) {
     using namespace zelvane::web;
     ServerOptions options;
+    std::vector<std::string> hosts;
     std::string data;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if ((word == "--listen" || word == "--data" || word == "--sessions" || word == "--idle-minutes" ||
-             word == "--idle-seconds" || word == "--name" || word == "--hold-seconds") &&
+             word == "--idle-seconds" || word == "--name" || word == "--hold-seconds" || word == "--host") &&
             i + 1 < argc) {
             const std::string value = argv[++i];
             if (word == "--data") {
@@ -122,6 +126,14 @@ int main(int argc, char** argv) {
                     return 2;
                 }
                 options.idle_limit = std::chrono::seconds(seconds);
+            } else if (word == "--host") {
+                const std::string name = host_name_argument(value);
+                if (name.empty()) {
+                    std::fprintf(stderr, "zelvane-web: --host wants a name such as classroom.example.org, not %s\n",
+                                 value.c_str());
+                    return 2;
+                }
+                hosts.push_back(name);
             } else if (word == "--hold-seconds") {
                 const long seconds = whole(value, 1, 3600);
                 if (seconds < 0) {
@@ -148,6 +160,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (!hosts.empty() || loopback(options.address)) options.hosts = HostNames(hosts);
     if (options.name.empty()) {
         char host[256] = {};
         gethostname(host, sizeof host - 1);
@@ -193,6 +206,8 @@ int main(int argc, char** argv) {
             idle % 60 == 0 ? std::to_string(idle / 60) + " minutes" : std::to_string(idle) + " seconds";
         std::printf("zelvane-web: %d seats, sessions idle for %s end, server name %s\n", server.seats(),
                     idle_text.c_str(), options.name.c_str());
+        if (options.hosts.any())
+            std::printf("zelvane-web: answering to any host name; --host NAME keeps other websites' pages out\n");
         if (!loopback(endpoint.address().to_string()))
             std::printf("zelvane-web: listening on %s: reachable by other machines on the network\n", host.c_str());
         std::fflush(stdout);

@@ -22,7 +22,10 @@ std::string new_token() {
     return token;
 }
 
-std::string resume_protocol(std::string_view header) {
+namespace {
+
+// Calls each(item) for every comma-separated item of the header, blanks trimmed.
+template <class Each> void each_protocol(std::string_view header, Each&& each) {
     while (!header.empty()) {
         const auto comma = header.find(',');
         std::string_view item = header.substr(0, comma);
@@ -30,12 +33,32 @@ std::string resume_protocol(std::string_view header) {
             item.remove_prefix(1);
         while (!item.empty() && item.back() == ' ')
             item.remove_suffix(1);
-        if (item.substr(0, kResumePrefix.size()) == kResumePrefix && item.size() == kResumePrefix.size() + 32 &&
-            item.substr(kResumePrefix.size()).find_first_not_of("0123456789abcdef") == std::string_view::npos)
-            return std::string(item);
+        each(item);
         header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
     }
-    return {};
+}
+
+bool good_resume(std::string_view item) {
+    return item.substr(0, kResumePrefix.size()) == kResumePrefix && item.size() == kResumePrefix.size() + 32 &&
+           item.substr(kResumePrefix.size()).find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+} // namespace
+
+bool bad_resume_protocol(std::string_view header) {
+    bool bad = false;
+    each_protocol(header, [&](std::string_view item) {
+        if (item.substr(0, kResumePrefix.size()) == kResumePrefix && !good_resume(item)) bad = true;
+    });
+    return bad;
+}
+
+std::string resume_protocol(std::string_view header) {
+    std::string found;
+    each_protocol(header, [&](std::string_view item) {
+        if (found.empty() && good_resume(item)) found = item;
+    });
+    return found;
 }
 
 bool origin_allowed(std::string_view origin, std::string_view host) {

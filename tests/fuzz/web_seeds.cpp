@@ -105,8 +105,9 @@ int frames(const std::filesystem::path& dir) {
 }
 
 int requests(const std::filesystem::path& dir) {
-    write_seed(dir, "page", bytes("GET / HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nAccept: text/html\r\n\r\n"
-                                  "GET /main.js HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nConnection: close\r\n\r\n"));
+    write_seed(dir, "page",
+               bytes("GET / HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nAccept: text/html\r\n\r\n"
+                     "GET /main.js HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nConnection: close\r\n\r\n"));
     write_seed(dir, "new-session",
                bytes("GET /ws?nosound HTTP/1.1\r\nHost: classroom.test:8080\r\nUpgrade: websocket\r\n"
                      "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
@@ -117,8 +118,9 @@ int requests(const std::filesystem::path& dir) {
                      "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
                      "Sec-WebSocket-Version: 13\r\nOrigin: http://[::1]:8080\r\n"
                      "Sec-WebSocket-Protocol: zelvane.resume.0123456789abcdef0123456789abcdef\r\n\r\n"));
-    write_seed(dir, "head-and-post", bytes("HEAD /healthz HTTP/1.0\r\n\r\nPOST /status HTTP/1.1\r\nHost: a\r\n"
-                                           "Content-Length: 3\r\n\r\nabc"));
+    write_seed(dir, "head-and-post",
+               bytes("HEAD /healthz HTTP/1.0\r\n\r\nPOST /status HTTP/1.1\r\nHost: a\r\n"
+                     "Content-Length: 3\r\n\r\nabc"));
     return 0;
 }
 
@@ -139,8 +141,9 @@ int main(int argc, char** argv) {
     if (what == "frames") return frames(dir);
     if (what == "requests") return requests(dir);
     if (what == "user-dirs") {
-        write_seed(dir, "desktop", bytes("# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                         "XDG_PICTURES_DIR=\"$HOME/图片\"\n"));
+        write_seed(dir, "desktop",
+                   bytes("# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                         "XDG_PICTURES_DIR=\"$HOME/图片\"\n"));
         write_seed(dir, "absolute", bytes("  XDG_PICTURES_DIR=\"/srv/pictures\"\n"));
         return 0;
     }

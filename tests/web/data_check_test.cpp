@@ -80,8 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DataCase{"FileNotForUs",
                              [](const fs::path& f) { fs::permissions(f / "cover.dat", fs::perms::none); },
                              "cover.dat: Permission denied"},
-                    DataCase{"FolderNotForUs",
-                             [](const fs::path& f) { fs::permissions(f, fs::perms::others_exec); },
+                    DataCase{"FolderNotForUs", [](const fs::path& f) { fs::permissions(f, fs::perms::others_exec); },
                              "Permission denied"}),
     zelvane::test::case_name);
 

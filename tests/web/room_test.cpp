@@ -140,7 +140,7 @@ TEST(Room, ADroppedPageReturnsToItsSessionWithItsTokenAndOnlyWithIt) {
     ASSERT_TRUE(back.open(kHost, server.port(), resume));
     ASSERT_TRUE(back.settle(300ms, 5s));
     EXPECT_EQ(back.picture_hash(), menu) << "the whole picture again, where it was";
-    EXPECT_EQ(back.token(), token);
+    EXPECT_NE(back.token(), token) << "every return gets a new token";
     EXPECT_EQ(server.sessions().size(), 1u);
     EXPECT_TRUE(draws(back, 60));
 

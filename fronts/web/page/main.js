@@ -21,6 +21,7 @@ const TEXT = {
     refused: "无法开始新的一课，请稍后再试。",
     returning: "连接已断开，正在重新连接……",
     idle: "很久没有操作，本课已结束。",
+    elsewhere: "这一课已在另一个页面打开。",
     soundOn: "声音：开",
     soundOff: "声音：关",
 };
@@ -122,7 +123,8 @@ function closed(ws, event) {
     socket = null;
     // a connection that dropped (not closed by either side on purpose) goes back to its session
     const dropped = !ended && event.code !== CLOSE.NORMAL && event.code !== CLOSE.POLICY &&
-        event.code !== CLOSE.TRY_LATER && event.code !== CLOSE.SESSION_GONE && event.code !== CLOSE.SESSION_IDLE;
+        event.code !== CLOSE.TRY_LATER && event.code !== CLOSE.SESSION_GONE && event.code !== CLOSE.SESSION_IDLE &&
+        event.code !== CLOSE.ELSEWHERE;
     if (dropped && held) {
         if (!held.since) held.since = Date.now();
         if (Date.now() - held.since < HOLD_MS) {
@@ -134,6 +136,7 @@ function closed(ws, event) {
     held = null;
     status.textContent = ended ? TEXT.ended
         : event.code === CLOSE.SESSION_IDLE ? TEXT.idle
+        : event.code === CLOSE.ELSEWHERE ? TEXT.elsewhere
         : event.code === CLOSE.TRY_LATER ? TEXT.refused
         : TEXT.dropped;
     again.hidden = false;

@@ -12,6 +12,7 @@
 
 #include "beast_names.h"
 #include "frames.h"
+#include "page_stream.h"
 #include "server.h"
 #include "session.h"
 #include "speaker.h"
@@ -21,7 +22,7 @@ namespace zelvane::web {
 
 class Live : public std::enable_shared_from_this<Live> {
   public:
-    using Socket = websocket::stream<beast::tcp_stream>;
+    using Socket = websocket::stream<PageStream>;
 
     Live(Server& server, std::unique_ptr<Session> session, int number);
 
@@ -33,6 +34,10 @@ class Live : public std::enable_shared_from_this<Live> {
 
     // A page's socket, new or returning: frames go to it from the whole picture on.
     void attach(std::shared_ptr<Socket> socket);
+    // A page returning with the token: the session gets a new token, told to this page alone,
+    // and a page still connected with the old one is told that the lesson went on elsewhere
+    // before this one takes its place.
+    awaitable<void> take_over(std::shared_ptr<Socket> socket);
 
     // The server stops: the session's programs end now and its directory goes.
     void abandon();

@@ -34,6 +34,7 @@ inline constexpr int kClosePolicy = 1008;      // a malformed message or a flood
 inline constexpr int kCloseTryLater = 1013;    // every seat is taken, or the session could not start
 inline constexpr int kCloseSessionGone = 4404; // the session asked to return to is not here
 inline constexpr int kCloseSessionIdle = 4408; // the session ended after a long time without input
+inline constexpr int kCloseElsewhere = 4409;   // another page returned with the token: the lesson is there
 
 struct WireName {
     std::string_view name; // as the page's script calls it
@@ -56,6 +57,7 @@ inline constexpr std::array kCloseCodes{
     WireName{"TRY_LATER", kCloseTryLater},
     WireName{"SESSION_GONE", kCloseSessionGone},
     WireName{"SESSION_IDLE", kCloseSessionIdle},
+    WireName{"ELSEWHERE", kCloseElsewhere},
 };
 
 } // namespace zelvane::web

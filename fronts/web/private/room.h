@@ -16,6 +16,9 @@ std::string new_token();
 // the Sec-WebSocket-Protocol header; empty when there is none.
 inline constexpr std::string_view kResumePrefix = "zelvane.resume.";
 std::string resume_protocol(std::string_view header);
+// True when the header offers a resume protocol that is not one of ours ("zelvane.resume." and
+// anything but 32 hex digits): such a request is refused, never taken for a new session.
+bool bad_resume_protocol(std::string_view header);
 
 // True when a WebSocket upgrade may be accepted: no Origin (a tool, not a page) or the origin
 // of the page this host serves (http or https, the same host and port).

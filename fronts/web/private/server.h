@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "hosts.h"
 #include "room.h"
 #include "session.h"
 
@@ -25,6 +26,7 @@ struct ServerOptions {
     std::chrono::seconds idle_limit{30 * 60}; // no input for this long ends a session
     std::string name;                         // this server among others behind a balancer
     std::chrono::seconds hold{60};            // a session whose connection dropped waits this long
+    HostNames hosts;                          // the names pages may reach us by
 };
 
 class Live;
@@ -60,6 +62,7 @@ class Server {
     std::chrono::seconds idle_limit() const { return options_.idle_limit; }
     std::chrono::seconds hold() const { return options_.hold; }
     const std::string& name() const { return options_.name; }
+    const HostNames& hosts() const { return options_.hosts; }
     int seats() const { return options_.seats; }
     bool full() const { return sessions_open() + seats_held_ >= options_.seats; }
     // The session with this token, if it is still here.
