@@ -5,7 +5,11 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/write.hpp>
 #include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
 
 #include "http_answers.h"
 #include "hosts.h"
@@ -36,6 +40,50 @@ std::vector<std::string> launcher_arguments(std::string_view target) {
     }
     return words;
 }
+
+constexpr std::chrono::milliseconds kFirstPause = 10ms; // the door's wait when it is out of descriptors, doubled up to
+constexpr std::chrono::milliseconds kLongestPause = 1s;
+constexpr std::size_t kKeptForSessions = 16; // descriptors a session's start takes, about
+constexpr auto kTellOutEvery = 60s;          // the log says that the door ran out at most this often
+
+bool out_of_descriptors(const beast::error_code& ec) {
+    using boost::system::errc::errc_t;
+    return ec == errc_t::too_many_files_open || ec == errc_t::too_many_files_open_in_system ||
+           ec == errc_t::no_buffer_space || ec == errc_t::not_enough_memory;
+}
+
+// A descriptor kept for the moment there is none: closed to take one waiting connection and tell
+// it that the server is busy, then taken again.
+class Reserve {
+  public:
+    Reserve() : fd_(open("/dev/null", O_RDONLY | O_CLOEXEC)) {}
+    ~Reserve() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Reserve(const Reserve&) = delete;
+    Reserve& operator=(const Reserve&) = delete;
+
+    void answer_busy(tcp::acceptor& acceptor) {
+        if (fd_ < 0) return;
+        close(fd_);
+        beast::error_code ec;
+        tcp::socket late(acceptor.get_executor());
+        acceptor.accept(late, ec);
+        if (!ec) {
+            late.non_blocking(true, ec);
+            asio::write(late, asio::buffer(kBusy), ec); // a few bytes: they fit in the socket's buffer
+            late.shutdown(tcp::socket::shutdown_both, ec);
+            late.close(ec);
+        }
+        fd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
+
+  private:
+    static constexpr std::string_view kBusy = "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 5\r\n"
+                                              "Content-Type: text/plain; charset=utf-8\r\nContent-Length: 37\r\n"
+                                              "Connection: close\r\n\r\n服务器正忙，请稍后再试。\n";
+    int fd_;
+};
 
 awaitable<void> refuse(beast::tcp_stream& stream, const http::request<http::empty_body>& request, http::status status,
                        std::string body, std::string type = "text/plain; charset=utf-8") {
@@ -113,8 +161,33 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
     co_await live->run();
 }
 
+// A connection counted among those that are not a session yet, until it is one or ends.
+class Arrival {
+  public:
+    Arrival(Arrivals& arrivals, const asio::ip::address& from, std::function<void()> drop)
+        : arrivals_(arrivals), ticket_(arrivals.arrive(from, std::move(drop))) {}
+    ~Arrival() { leave(); }
+    Arrival(const Arrival&) = delete;
+    Arrival& operator=(const Arrival&) = delete;
+    void leave() {
+        if (!left_) arrivals_.leave(ticket_);
+        left_ = true;
+    }
+
+  private:
+    Arrivals& arrivals_;
+    Arrivals::Ticket ticket_;
+    bool left_ = false;
+};
+
 awaitable<void> serve(Server& server, tcp::socket socket) {
+    beast::error_code unknown;
+    const asio::ip::address from = socket.remote_endpoint(unknown).address();
     beast::tcp_stream stream(std::move(socket));
+    Arrival arrival(server.arrivals(), from, [&stream] {
+        beast::error_code ignored;
+        stream.socket().close(ignored);
+    });
     beast::flat_buffer buffer;
     for (;;) {
         http::request_parser<http::empty_body> parser;
@@ -133,6 +206,7 @@ awaitable<void> serve(Server& server, tcp::socket socket) {
         }
         if (websocket::is_upgrade(request) && path_of(target) == "/ws") {
             stream.expires_never();
+            arrival.leave();
             co_await start_session(server, std::move(stream), std::move(request));
             co_return;
         }
@@ -147,13 +221,38 @@ awaitable<void> serve(Server& server, tcp::socket socket) {
 } // namespace
 
 awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor) {
+    Reserve reserve;
+    beast::error_code ec;
+    acceptor.non_blocking(true, ec); // the reserve's accept takes only a connection already there
+    asio::steady_timer timer(acceptor.get_executor());
+    auto pause = kFirstPause;
+    auto told_out = Clock::time_point{};
     for (;;) {
-        beast::error_code ec;
         tcp::socket socket = co_await acceptor.async_accept(asio::redirect_error(use_awaitable, ec));
+        if (ec == asio::error::operation_aborted) co_return;
+        if (ec && !out_of_descriptors(ec)) continue;
         if (ec) {
-            if (ec == asio::error::operation_aborted) co_return;
+            // No descriptor for the next page: the connection that waited longest makes room.
+            // When every descriptor is a session's, one connection waiting at the door is told
+            // that the server is busy, and the door waits a moment (longer each time it is still
+            // out) rather than spinning on the same failure.
+            if (Clock::now() - told_out >= kTellOutEvery) {
+                told_out = Clock::now();
+                std::fprintf(stderr,
+                             "zelvane-web: out of file descriptors (%zu held by waiting connections): "
+                             "the longest waiting are dropped\n",
+                             server.arrivals().waiting());
+            }
+            const std::size_t waiting = server.arrivals().waiting();
+            server.arrivals().ran_out(kKeptForSessions);
+            if (waiting > 0) continue;
+            reserve.answer_busy(acceptor);
+            timer.expires_after(pause);
+            co_await timer.async_wait(asio::redirect_error(use_awaitable, ec));
+            pause = std::min(pause * 2, kLongestPause);
             continue;
         }
+        pause = kFirstPause;
         asio::co_spawn(acceptor.get_executor(), serve(server, std::move(socket)), asio::detached);
     }
 }

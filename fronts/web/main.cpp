@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "arrivals.h"
 #include "data_check.h"
 #include "server.h"
 
@@ -161,6 +162,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!hosts.empty() || loopback(options.address)) options.hosts = HostNames(hosts);
+    options.descriptors = raise_descriptor_limit(); // each connection is one; a room needs many
     if (options.name.empty()) {
         char host[256] = {};
         gethostname(host, sizeof host - 1);

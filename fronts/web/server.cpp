@@ -13,7 +13,8 @@
 namespace zelvane::web {
 
 Server::Server(asio::io_context& io, ServerOptions options)
-    : io_(io), options_(std::move(options)), acceptor_(io), measure_timer_(io) {
+    : io_(io), options_(std::move(options)), acceptor_(io), arrivals_(Arrivals::caps_for(options_.descriptors)),
+      measure_timer_(io) {
     if (options_.seats <= 0) options_.seats = default_seats();
     const tcp::endpoint endpoint(asio::ip::make_address(options_.address), options_.port);
     acceptor_.open(endpoint.protocol());

@@ -97,13 +97,13 @@ std::string upgrade(const std::string& host, const std::string& origin, const st
 
 struct DoorCase {
     const char* name;
-    const char* host;     // "PORT" stands for the server's port
-    const char* origin;   // the same; empty: none
-    const char* protocol; // Sec-WebSocket-Protocol, or empty
-    bool page;            // a plain request for the page, not an upgrade
-    int status;           // the answer to the request
-    Bytes frames = {};    // sent once upgraded
-    bool drop = false;    // then the connection reset without a close
+    const char* host;               // "PORT" stands for the server's port
+    const char* origin;             // the same; empty: none
+    const char* protocol;           // Sec-WebSocket-Protocol, or empty
+    bool page;                      // a plain request for the page, not an upgrade
+    int status;                     // the answer to the request
+    Bytes frames = {};              // sent once upgraded
+    bool drop = false;              // then the connection reset without a close
     const char* ended_by = nullptr; // how the session ends, at once
     friend std::ostream& operator<<(std::ostream& os, const DoorCase& c) { return os << c.name; }
 };
@@ -151,24 +151,23 @@ const Bytes kClick{'D', 0, 64, 0, 100, 0};
 
 INSTANTIATE_TEST_SUITE_P(
     Traffic, Door,
-    testing::Values(
-        DoorCase{"RebindingUpgrade", "evil.example:PORT", "http://evil.example:PORT", "", false, 403},
-        DoorCase{"RebindingPage", "evil.example:PORT", "", "", true, 403},
-        DoorCase{"NoHost", "", "", "", true, 403},
-        DoorCase{"PageByLocalhost", "LOCALHOST:PORT", "", "", true, 200},
-        DoorCase{"UpgradeByLocalhost", "localhost:PORT", "http://localhost:PORT", "", false, 101},
-        DoorCase{"UpgradeByAddress", "127.0.0.1:PORT", "http://127.0.0.1:PORT", "", false, 101},
-        DoorCase{"TokenTooShort", "127.0.0.1:PORT", "", "zelvane.resume.abc", false, 400},
-        DoorCase{"TokenNotHex", "127.0.0.1:PORT", "", "zelvane.resume.ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ", false,
-                 400},
-        DoorCase{"GarbageDeflate", "127.0.0.1:PORT", "", "", false, 101, frame(0xC2, {0xFF, 0xFF, 0xFF, 0xFF, 0x13}),
-                 false, "a protocol error"},
-        DoorCase{"UnmaskedFrame", "127.0.0.1:PORT", "", "", false, 101, frame(0x82, kClick, false), false,
-                 "a protocol error"},
-        DoorCase{"ReservedOpcode", "127.0.0.1:PORT", "", "", false, 101, frame(0x83, kClick), false,
-                 "a protocol error"},
-        DoorCase{"CloseThenDrop", "127.0.0.1:PORT", "", "", false, 101, frame(0x88, {0x03, 0xE8}), true,
-                 "closed by the page"}),
+    testing::Values(DoorCase{"RebindingUpgrade", "evil.example:PORT", "http://evil.example:PORT", "", false, 403},
+                    DoorCase{"RebindingPage", "evil.example:PORT", "", "", true, 403},
+                    DoorCase{"NoHost", "", "", "", true, 403},
+                    DoorCase{"PageByLocalhost", "LOCALHOST:PORT", "", "", true, 200},
+                    DoorCase{"UpgradeByLocalhost", "localhost:PORT", "http://localhost:PORT", "", false, 101},
+                    DoorCase{"UpgradeByAddress", "127.0.0.1:PORT", "http://127.0.0.1:PORT", "", false, 101},
+                    DoorCase{"TokenTooShort", "127.0.0.1:PORT", "", "zelvane.resume.abc", false, 400},
+                    DoorCase{"TokenNotHex", "127.0.0.1:PORT", "", "zelvane.resume.ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ",
+                             false, 400},
+                    DoorCase{"GarbageDeflate", "127.0.0.1:PORT", "", "", false, 101,
+                             frame(0xC2, {0xFF, 0xFF, 0xFF, 0xFF, 0x13}), false, "a protocol error"},
+                    DoorCase{"UnmaskedFrame", "127.0.0.1:PORT", "", "", false, 101, frame(0x82, kClick, false), false,
+                             "a protocol error"},
+                    DoorCase{"ReservedOpcode", "127.0.0.1:PORT", "", "", false, 101, frame(0x83, kClick), false,
+                             "a protocol error"},
+                    DoorCase{"CloseThenDrop", "127.0.0.1:PORT", "", "", false, 101, frame(0x88, {0x03, 0xE8}), true,
+                             "closed by the page"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
@@ -177,17 +176,18 @@ namespace {
 
 // A server told its names answers to them, letter case and a final dot aside, and to addresses.
 TEST(DoorNames, ANamedServerAnswersToItsNamesAndAddressesOnly) {
-    WebServerProcess server(kServer, {"--sessions", "1", "--host", "classroom.test", "--host", "Zelvane.School.Example"});
+    WebServerProcess server(kServer,
+                            {"--sessions", "1", "--host", "classroom.test", "--host", "Zelvane.School.Example"});
     ASSERT_TRUE(server.running());
     const std::string port = ":" + std::to_string(server.port());
     for (const auto& [host, status] : std::vector<std::pair<std::string, int>>{{"classroom.test" + port, 200},
-                                                                              {"CLASSROOM.test." + port, 200},
-                                                                              {"zelvane.school.example", 200},
-                                                                              {"127.0.0.1" + port, 200},
-                                                                              {"[::1]" + port, 200},
-                                                                              {"evil.example" + port, 403},
-                                                                              {"classroom.test.evil.example", 403},
-                                                                              {"classroom.test:80x", 403}}) {
+                                                                               {"CLASSROOM.test." + port, 200},
+                                                                               {"zelvane.school.example", 200},
+                                                                               {"127.0.0.1" + port, 200},
+                                                                               {"[::1]" + port, 200},
+                                                                               {"evil.example" + port, 403},
+                                                                               {"classroom.test.evil.example", 403},
+                                                                               {"classroom.test:80x", 403}}) {
         RawClient client(server.port());
         EXPECT_EQ(client.request("GET / HTTP/1.1\r\nHost: " + host + "\r\n\r\n"), status) << host;
     }

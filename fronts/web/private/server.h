@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "arrivals.h"
 #include "hosts.h"
 #include "room.h"
 #include "session.h"
@@ -27,6 +28,7 @@ struct ServerOptions {
     std::string name;                         // this server among others behind a balancer
     std::chrono::seconds hold{60};            // a session whose connection dropped waits this long
     HostNames hosts;                          // the names pages may reach us by
+    std::size_t descriptors = 1024;           // the open files the server may hold
 };
 
 class Live;
@@ -63,6 +65,8 @@ class Server {
     std::chrono::seconds hold() const { return options_.hold; }
     const std::string& name() const { return options_.name; }
     const HostNames& hosts() const { return options_.hosts; }
+    // The connections that are not a session yet, capped.
+    Arrivals& arrivals() { return arrivals_; }
     int seats() const { return options_.seats; }
     bool full() const { return sessions_open() + seats_held_ >= options_.seats; }
     // The session with this token, if it is still here.
@@ -80,6 +84,7 @@ class Server {
     boost::asio::io_context& io_;
     ServerOptions options_;
     boost::asio::ip::tcp::acceptor acceptor_;
+    Arrivals arrivals_;
     std::unique_ptr<struct ServerSignals> signals_;
     std::map<pid_t, std::weak_ptr<Live>> launchers_;
     int sessions_started_ = 0;

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <regex>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace zelvane::web::test {
 
-WebServerProcess::WebServerProcess(const std::string& program, const std::vector<std::string>& arguments) {
+WebServerProcess::WebServerProcess(const std::string& program, const std::vector<std::string>& arguments,
+                                   unsigned open_files) {
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) return;
     std::vector<std::string> words{program, "--listen", "127.0.0.1:0"};
@@ -25,6 +27,10 @@ WebServerProcess::WebServerProcess(const std::string& program, const std::vector
         dup2(err[1], STDERR_FILENO);
         close(out[0]);
         close(err[0]);
+        if (open_files) {
+            const rlimit limit{open_files, open_files};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+        }
         execv(program.c_str(), argv.data());
         _exit(127);
     }

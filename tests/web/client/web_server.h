@@ -18,7 +18,8 @@ struct StartedSession {
 class WebServerProcess {
   public:
     // Starts program with --listen 127.0.0.1:0 and the arguments; waits for its address.
-    WebServerProcess(const std::string& program, const std::vector<std::string>& arguments);
+    // With open_files, the server starts with that limit of open files (soft and hard).
+    WebServerProcess(const std::string& program, const std::vector<std::string>& arguments, unsigned open_files = 0);
     ~WebServerProcess();
 
     bool running() const { return port_ != 0; }
