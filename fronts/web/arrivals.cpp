@@ -14,7 +14,8 @@ Arrivals::Caps Arrivals::caps_for(std::size_t descriptors) {
 Arrivals::Ticket Arrivals::arrive(boost::asio::ip::address from, std::function<void()> drop_it) {
     const std::size_t from_here = ++per_address_[from];
     if (from_here > caps_.per_address) {
-        const auto oldest = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.from == from; });
+        const auto oldest =
+            std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.from == from; });
         if (oldest != entries_.end()) drop(oldest);
     }
     if (entries_.size() >= caps_.in_all) drop(entries_.begin());

@@ -38,7 +38,7 @@ double seconds_since(Clock::time_point t) {
 
 Live::Live(Server& server, std::unique_ptr<Session> session, int number)
     : server_(server), session_(std::move(session)), number_(number), token_(new_token()), wake_(server.executor()),
-      life_(server.executor()) {}
+      life_(server.executor()), input_timer_(server.executor()) {}
 
 // Watches the machine and waits for the session's end; the first socket is attached apart.
 awaitable<void> Live::run() {
@@ -181,6 +181,18 @@ void Live::stop(const char* why) {
     poke();
 }
 
+void Live::pump_input() {
+    if (over_) return;
+    const auto next = input_.pump(session_->machine(), Clock::now());
+    if (!next || input_timer_set_) return;
+    input_timer_set_ = true;
+    input_timer_.expires_at(*next);
+    input_timer_.async_wait([self = shared_from_this()](const beast::error_code&) {
+        self->input_timer_set_ = false;
+        self->pump_input();
+    });
+}
+
 void Live::poke() {
     poked_ = true;
     wake_.cancel();
@@ -266,7 +278,8 @@ awaitable<void> Live::read_loop(int generation) {
             play_sound(message->sound_on);
         } else {
             last_input_ = Clock::now();
-            apply(session_->machine(), *message);
+            input_.push(*message);
+            pump_input();
         }
         poke();
     }

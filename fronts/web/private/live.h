@@ -12,6 +12,7 @@
 
 #include "beast_names.h"
 #include "frames.h"
+#include "input_queue.h"
 #include "page_stream.h"
 #include "server.h"
 #include "session.h"
@@ -55,6 +56,8 @@ class Live : public std::enable_shared_from_this<Live> {
     void stop(const char* why);
 
   private:
+    // Hands the machine what of the learner's input may go now, and looks again while some waits.
+    void pump_input();
     void poke();
 
     // The page plays the sound: the card is played for it, and its blocks go out before frames.
@@ -82,7 +85,9 @@ class Live : public std::enable_shared_from_this<Live> {
     int generation_ = 0;
     Clock::time_point born_ = Clock::now(), last_input_ = Clock::now(), dropped_at_ = Clock::now();
     Clock::time_point launcher_done_at_{};
-    asio::steady_timer wake_, life_;
+    asio::steady_timer wake_, life_, input_timer_;
+    InputQueue input_;
+    bool input_timer_set_ = false;
     std::optional<fronts::ScreenWatcher> watcher_;
     std::unique_ptr<WebSpeaker> speaker_;
     std::deque<std::vector<std::uint8_t>> sound_;
