@@ -211,6 +211,10 @@ int main(int argc, char** argv) {
         if (options.hosts.any())
             std::printf("zelvane-web: answering to any host name; --host NAME keeps other websites' pages out\n");
         if (!loopback(endpoint.address().to_string()))
+            std::printf("zelvane-web: over plain http:// from another machine the page is not a secure context: "
+                        "browsers give it no AudioWorklet (it plays through plain audio buffers, later and "
+                        "coarser) and some give it no sound; serve it over https (deploy/, docs/deploy.md)\n");
+        if (!loopback(endpoint.address().to_string()))
             std::printf("zelvane-web: listening on %s: reachable by other machines on the network\n", host.c_str());
         std::fflush(stdout);
         io.run();

@@ -71,7 +71,7 @@ export class WebServer {
 
 // A headless chromium of its own (fresh profile), spoken to over --remote-debugging-pipe.
 export class Browser {
-    static async start({ width = 1300, height = 1040 } = {}) {
+    static async start({ width = 1300, height = 1040, args: more = [] } = {}) {
         const b = new Browser();
         b.profile = mkdtempSync(join(tmpdir(), "zelvane-chromium-"));
         const args = [
@@ -79,7 +79,7 @@ export class Browser {
             "--disable-component-update", "--disable-sync", `--user-data-dir=${b.profile}`,
             "--remote-debugging-pipe", `--window-size=${width},${height}`, "--autoplay-policy=no-user-gesture-required",
             "--disable-renderer-backgrounding", "--disable-background-timer-throttling",
-            "--disable-backgrounding-occluded-windows", "about:blank",
+            "--disable-backgrounding-occluded-windows", ...more, "about:blank",
         ];
         if (process.getuid && process.getuid() === 0) args.unshift("--no-sandbox");
         b.process = spawn(CHROMIUM, args, { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
@@ -319,11 +319,11 @@ export class Relay {
 // One learner: a server, a browser and a tab on the page, with the session's launcher known.
 // The page may be reached another way than straight from the server (url, a relay's).
 export class Learner {
-    static async start({ query = "", width, height, server, url } = {}) {
+    static async start({ query = "", width, height, server, url, args } = {}) {
         const l = new Learner();
         l.ownServer = !server;
         l.server = server || (await WebServer.start());
-        l.browser = await Browser.start({ width, height });
+        l.browser = await Browser.start({ width, height, args });
         const before = l.server.sessions().length;
         l.tab = await l.browser.open((url || l.server.url) + query);
         const sessions = await until("the session", () => l.server.sessions().length > before && l.server.sessions());

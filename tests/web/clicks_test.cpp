@@ -31,8 +31,9 @@ std::unique_ptr<PageClient> in_demonstration(WebServerProcess& server) {
 }
 
 std::vector<std::uint8_t> button(char kind, int x, int y) {
-    return {static_cast<std::uint8_t>(kind), 0, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x >> 8),
-            static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(y >> 8)};
+    return {static_cast<std::uint8_t>(kind), 0,
+            static_cast<std::uint8_t>(x),    static_cast<std::uint8_t>(x >> 8),
+            static_cast<std::uint8_t>(y),    static_cast<std::uint8_t>(y >> 8)};
 }
 
 TEST(Clicks, TenThatArriveTogetherAdvanceTenScreens) {

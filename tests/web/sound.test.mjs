@@ -2,7 +2,7 @@
 // arrives as sound, -nosound arrives as silence, and the sound button stops it.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { Learner, sleep, until } from "./browser.mjs";
+import { Learner, WebServer, sleep, until } from "./browser.mjs";
 
 const stats = (learner) => learner.tab.eval("window.zelvane.sound()");
 
@@ -35,6 +35,43 @@ test("with -nosound the page hears silence", async () => {
         await until("the speaker", async () => (await stats(learner)).running);
         await sleep(2000);
         assert.equal((await stats(learner)).loud, 0);
+    } finally {
+        await learner.close();
+    }
+});
+
+test("over plain http from a name other than this machine's the page plays through its fallback", async () => {
+    const server = await WebServer.start(["--host", "classroom.test"]);
+    const port = server.address.split(":")[1];
+    const learner = await Learner.start({
+        server, url: `http://classroom.test:${port}/`, args: ["--host-resolver-rules=MAP classroom.test 127.0.0.1"],
+    });
+    try {
+        assert.equal(await learner.tab.eval("window.isSecureContext"), false, "not a secure context");
+        const worklet = "(() => { const c = new AudioContext(); const w = c.audioWorklet; c.close(); return w === undefined; })()";
+        assert.equal(await learner.tab.eval(worklet), true, "no worklet for it");
+        await learner.click(5, 470);
+        const s = await until("a second of sound", async () => {
+            const s = await stats(learner);
+            return s.received >= 24858 && s;
+        });
+        assert.equal(s.fallback, true, JSON.stringify(s));
+        assert.ok(s.loud > s.received / 4, JSON.stringify(s));
+        assert.equal(await learner.tab.eval(`document.getElementById("sound").textContent`), "声音：开");
+    } finally {
+        await learner.close();
+        await server.stop();
+    }
+});
+
+test("a browser that gives no sound at all is said so on the page", async () => {
+    const learner = await Learner.start();
+    try {
+        await learner.tab.send("Page.addScriptToEvaluateOnNewDocument", { source: "delete window.AudioContext;" });
+        await learner.tab.send("Page.reload");
+        await until("the word", async () =>
+            (await learner.tab.eval(`document.getElementById("status")?.textContent`)) === "这个浏览器不让本页发出声音。");
+        assert.equal(await learner.tab.eval(`document.getElementById("sound").textContent`), "声音：无");
     } finally {
         await learner.close();
     }

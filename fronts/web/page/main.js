@@ -24,6 +24,8 @@ const TEXT = {
     elsewhere: "这一课已在另一个页面打开。",
     soundOn: "声音：开",
     soundOff: "声音：关",
+    soundNone: "声音：无",
+    noSound: "这个浏览器不让本页发出声音。",
 };
 
 let socket = null;
@@ -147,7 +149,7 @@ function listen(ws) {
     socket = ws;
     const opened = () => {
         ws.zelvaneOpened = true;
-        status.textContent = "";
+        status.textContent = soundRefused ? TEXT.noSound : "";
         canvas.focus();
         if (sound.running) tellSound();
     };
@@ -265,8 +267,22 @@ function tellSound() {
 }
 function startAudio() {
     if (sound.running || !soundOn) return;
-    sound.start(SOUND_RATE).then(tellSound, () => sound.stop());
+    sound.start(SOUND_RATE).then(tellSound, () => {
+        sound.stop();
+        noSound();
+    });
 }
+// The browser gives the page no sound at all: the button says so, and so does the status line.
+let soundRefused = false;
+function noSound() {
+    soundRefused = true;
+    soundOn = false;
+    soundButton.textContent = TEXT.soundNone;
+    soundButton.disabled = true;
+    soundButton.setAttribute("aria-pressed", "false");
+    status.textContent = TEXT.noSound;
+}
+if (!Sound.available()) noSound();
 
 soundButton.addEventListener("click", () => {
     soundOn = !soundOn;

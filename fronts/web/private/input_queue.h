@@ -19,7 +19,7 @@ class InputQueue {
   public:
     using Clock = std::chrono::steady_clock;
     static constexpr auto kLimit = std::chrono::milliseconds(1000); // for a program that does not look
-    static constexpr auto kLook = std::chrono::milliseconds(5);    // how often to look meanwhile
+    static constexpr auto kLook = std::chrono::milliseconds(5);     // how often to look meanwhile
 
     // Moves, presses, releases and keys; other messages are not input.
     void push(const PageMessage& message);
@@ -32,9 +32,9 @@ class InputQueue {
     bool may_go(const PageMessage& next, const Machine& machine, Clock::time_point now) const;
 
     std::deque<PageMessage> waiting_;
-    bool holding_ = false;           // a press, release or key went in and has not been read yet
-    bool mouse_ = false;             // it was the mouse's
-    std::uint32_t seq_ = 0;          // the input sequence it went in with
+    bool holding_ = false;  // a press, release or key went in and has not been read yet
+    bool mouse_ = false;    // it was the mouse's
+    std::uint32_t seq_ = 0; // the input sequence it went in with
     Clock::time_point given_at_{};
 };
 
