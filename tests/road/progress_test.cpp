@@ -1,7 +1,8 @@
 // The progress record along each lesson's whole road, started from the menu as a learner starts
 // it: after each step the record says where the learner is, and when the lesson returns the
 // record keeps what it came to.  Each road runs twice, with the record and without it
-// (ZELVANE_PROGRESS=off), and every screen on the way and every music call is the same.
+// (ZELVANE_PROGRESS=off), and every screen on the way and every music call is the same; the sound
+// recorded while a song plays over the record's writes is the same sample for sample.
 #include "questions.h"
 #include "run_dir.h"
 #include "screens.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -240,6 +242,58 @@ TEST_P(ProgressRoad, SaysWhereTheLearnerIsAndChangesNothingSeenOrHeard) {
 INSTANTIATE_TEST_SUITE_P(Lessons, ProgressRoad,
                          ::testing::Values(demonstration(), demonstration_left(), exercise(), editor_tour(), test(),
                                            test_on_its_own(), player_on_its_own()),
+                         zelvane::test::case_name);
+
+// What the card played, as recorded: the samples from the first that sounds, for a span.
+std::vector<char> heard(const fs::path& wav, std::size_t bytes) {
+    const std::string file = read_file(wav);
+    const std::size_t data = file.find("data");
+    if (data == std::string::npos || data + 8 > file.size()) return {};
+    std::size_t first = data + 8;
+    while (first + 1 < file.size() && file[first] == 0 && file[first + 1] == 0)
+        first += 2;
+    first -= (first - data - 8) % 4; // from the start of a stereo frame
+    const std::size_t end = std::min(file.size(), first + bytes);
+    return {file.begin() + static_cast<long>(first), file.begin() + static_cast<long>(end)};
+}
+
+struct HeardCase {
+    const char* name;
+    std::vector<std::string> command;
+    const char* progress;            // written while the song plays
+    std::vector<std::string> before; // the steps that get there
+};
+
+class ProgressHeard : public ::testing::TestWithParam<HeardCase> {
+  protected:
+    std::vector<char> record(bool with_record) {
+        const fs::path dir = make_run_dir();
+        ScopedEnv off("ZELVANE_PROGRESS", with_record ? "on" : "off");
+        zelvane::drive::Options options;
+        options.time_scale = 1;
+        options.audio_path = (dir / "session.wav").string();
+        auto session = zelvane::test::start_session(dir, GetParam().command, options);
+        if (!session) return {};
+        std::vector<std::string> steps = GetParam().before;
+        steps.push_back(with_record ? std::string("wait progress ") + GetParam().progress : "idle");
+        steps.push_back("sleep 2500");
+        EXPECT_TRUE(run(*session, steps));
+        session->shutdown();
+        return heard(options.audio_path, 2 * 2 * std::size_t(zelvane::kChipRate) * 2); // two seconds
+    }
+};
+
+TEST_P(ProgressHeard, TheSongIsTheSameSampleForSampleWithAndWithoutTheRecord) {
+    const std::vector<char> with = record(true);
+    const std::vector<char> without = record(false);
+    ASSERT_GT(with.size(), 100000u) << "too little was heard";
+    ASSERT_EQ(with.size(), without.size());
+    EXPECT_TRUE(with == without) << "the recordings differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(Songs, ProgressHeard,
+                         ::testing::Values(HeardCase{"MenuSong", {"tutorix"}, "menu", {"key Space"}},
+                                           HeardCase{"DemonstrationSong", {"modtour", "-wmz"}, "modtour 1/35", {}}),
                          zelvane::test::case_name);
 
 } // namespace
