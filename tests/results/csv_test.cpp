@@ -17,12 +17,11 @@ using namespace zelvane::results;
 // The file as rows of fields, read by Python's csv module (the byte-order mark taken off by
 // utf-8-sig); fields end with \x1f, rows with \x1e.
 std::vector<std::vector<std::string>> read_by_python(const std::string& path) {
-    const std::string command =
-        "python3 -c 'import csv,sys\n"
-        "with open(sys.argv[1], newline=\"\", encoding=\"utf-8-sig\") as f:\n"
-        "    for row in csv.reader(f):\n"
-        "        sys.stdout.write(\"\".join(x + \"\\x1f\" for x in row) + \"\\x1e\")' '" +
-        path + "'";
+    const std::string command = "python3 -c 'import csv,sys\n"
+                                "with open(sys.argv[1], newline=\"\", encoding=\"utf-8-sig\") as f:\n"
+                                "    for row in csv.reader(f):\n"
+                                "        sys.stdout.write(\"\".join(x + \"\\x1f\" for x in row) + \"\\x1e\")' '" +
+                                path + "'";
     std::string out;
     if (FILE* p = popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -48,8 +47,8 @@ std::vector<std::vector<std::string>> read_by_python(const std::string& path) {
 }
 
 TEST(ResultsCsv, PythonReadsBackEveryNameAndScore) {
-    const std::vector<std::string> names = {"王小明", "Smith, John", "say \"hi\"", "two\nlines", "=1+2", "",
-                                            "<img src=x onerror=alert(1)>"};
+    const std::vector<std::string> names = {
+        "王小明", "Smith, John", "say \"hi\"", "two\nlines", "=1+2", "", "<img src=x onerror=alert(1)>"};
     std::vector<LessonRecord> lessons;
     std::vector<TestRecord> tests;
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -101,11 +101,11 @@ std::string PostgresServer::uri() const {
 
 bool PostgresServer::pg_ctl(const std::string& action) {
     const std::string as = user_.empty() ? "" : "runuser -u " + user_ + " -- ";
-    const std::string command = as + quoted(bin_ + "/pg_ctl") + " -D " + quoted(dir_ + "/data") + " -l " +
-                                quoted(dir_ + "/server.log") + " -w -t 60 -o " +
-                                quoted("-p " + std::to_string(port_) + " -k " + dir_ +
-                                       " -c listen_addresses=127.0.0.1 -c fsync=off") +
-                                " " + action + " > /dev/null 2>&1";
+    const std::string command =
+        as + quoted(bin_ + "/pg_ctl") + " -D " + quoted(dir_ + "/data") + " -l " + quoted(dir_ + "/server.log") +
+        " -w -t 60 -o " +
+        quoted("-p " + std::to_string(port_) + " -k " + dir_ + " -c listen_addresses=127.0.0.1 -c fsync=off") + " " +
+        action + " > /dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
 

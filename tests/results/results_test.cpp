@@ -111,7 +111,8 @@ struct RefusedCase {
 
 TEST(SqliteStore, WhatIsNoDatabaseIsRefusedWithAReason) {
     const RefusedCase cases[] = {
-        {"a text file", [](const zelvane::test::TempDir& d) { return d.write("notes.txt", "not a database").string(); }},
+        {"a text file",
+         [](const zelvane::test::TempDir& d) { return d.write("notes.txt", "not a database").string(); }},
         {"a folder", [](const zelvane::test::TempDir& d) { return d.path().string(); }},
         {"a missing folder", [](const zelvane::test::TempDir& d) { return (d.path() / "no" / "x.sqlite").string(); }},
     };

@@ -48,7 +48,8 @@ class Postgres final : public Backend {
             return false;
         }
         // the server's notices ("already exists, skipping") are no news for the log
-        PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
         for (const char* table : kSchema)
             if (!exec(table, error)) return false;
         return true;
