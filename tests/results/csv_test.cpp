@@ -1,6 +1,7 @@
 // The results' CSV as a real reader takes it: Python's csv module reads back every name and score
 // as they were, the Chinese included, however the names are made; a name a spreadsheet would
 // run as a formula is kept as text.
+#include "waiting.h"
 #include "zelvane/results.h"
 #include "zelvane/test/temp_dir.h"
 
@@ -22,14 +23,9 @@ std::vector<std::vector<std::string>> read_by_python(const std::string& path) {
                                 "    for row in csv.reader(f):\n"
                                 "        sys.stdout.write(\"\".join(x + \"\\x1f\" for x in row) + \"\\x1e\")' '" +
                                 path + "'";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        EXPECT_EQ(pclose(p), 0) << command;
-    }
+    int status = -1;
+    const std::string out = results_test::command_output(command, &status);
+    EXPECT_EQ(status, 0) << command;
     std::vector<std::vector<std::string>> rows(1);
     std::string field;
     for (char c : out) {

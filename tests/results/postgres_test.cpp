@@ -2,6 +2,7 @@
 // away for twenty seconds are all there once it is back, each once; two servers of a class see
 // each other's seats and results.  Skipped, with the reason, where no server can be started.
 #include "postgres_server.h"
+#include "waiting.h"
 #include "zelvane/results.h"
 
 #include <gtest/gtest.h>
@@ -40,15 +41,6 @@ TestRecord test(int n) {
             .tries = 1 + n % 3,
             .answers = "1121111131",
             .ended_at = 1'800'000'000 + n};
-}
-
-template <typename Condition> bool eventually(Condition condition, std::chrono::seconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
 }
 
 template <typename Record> std::vector<Record> without_ids(std::vector<Record> records, std::set<std::string>& ids) {
@@ -123,7 +115,8 @@ TEST_F(PostgresStore, TwoServersOfAClassSeeEachOthersSeatsAndResults) {
     second->publish("二号机", {{.seat = "b", .name = "乙", .progress = "menu", .lesson = "menu"},
                                {.seat = "c", .name = "丙", .progress = "ending 3/10 round 1", .lesson = "ending"}});
     for (Store* store : {first.get(), second.get()})
-        EXPECT_TRUE(eventually([store] { return store->class_seats().size() == 3; }, std::chrono::seconds(10)));
+        EXPECT_TRUE(
+            results_test::eventually([store] { return store->class_seats().size() == 3; }, std::chrono::seconds(10)));
     const std::vector<SeatRecord> seen = first->class_seats();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].server, "一号机");
@@ -131,7 +124,7 @@ TEST_F(PostgresStore, TwoServersOfAClassSeeEachOthersSeatsAndResults) {
     EXPECT_EQ(seen[2].name, "丙");
 
     second->publish("二号机", {}); // both learners left
-    EXPECT_TRUE(eventually([&] { return first->class_seats().size() == 1; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(results_test::eventually([&] { return first->class_seats().size() == 1; }, std::chrono::seconds(10)));
 
     first->add(lesson(7));
     ASSERT_TRUE(first->flush(10000));

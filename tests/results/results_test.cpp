@@ -2,6 +2,7 @@
 // on one file see each other's seats and a seat nobody writes any more goes; a file that is no
 // database is refused with a reason; results wait, bounded, while a database does not answer;
 // and the results as the progress record gives them.
+#include "waiting.h"
 #include "zelvane/results.h"
 #include "zelvane/test/case_name.h"
 #include "zelvane/test/temp_dir.h"
@@ -16,29 +17,11 @@
 namespace {
 
 using namespace zelvane::results;
-using Clock = std::chrono::steady_clock;
 
 constexpr Options kQuick{.round_ms = 100, .most_waiting = 3, .seat_stale_seconds = 2, .connect_timeout_seconds = 1};
 
-template <typename Condition> bool eventually(Condition condition, std::chrono::seconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 std::string journal_mode(const std::filesystem::path& file) {
-    const std::string command = "sqlite3 '" + file.string() + "' 'PRAGMA journal_mode' 2>&1";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[64];
-        while (std::fgets(buffer, sizeof buffer, p))
-            out += buffer;
-        pclose(p);
-    }
-    return out;
+    return results_test::command_output("sqlite3 '" + file.string() + "' 'PRAGMA journal_mode' 2>&1");
 }
 
 TEST(SqliteStore, KeepsEveryResultOnceAcrossAReopenInWalMode) {
@@ -94,14 +77,14 @@ TEST(SqliteStore, TwoServersOnOneFileSeeTheClassAndASeatNoLongerWrittenGoes) {
     ASSERT_TRUE(first && second) << error;
     first->publish("一号机", {{.seat = "1", .name = "a", .progress = "menu", .lesson = "menu"}});
     second->publish("二号机", {{.seat = "1", .name = "b", .progress = "open 3/14", .lesson = "open", .screen = 3}});
-    ASSERT_TRUE(eventually([&] { return first->class_seats().size() == 2; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(results_test::eventually([&] { return first->class_seats().size() == 2; }, std::chrono::seconds(10)));
     const auto seats = first->class_seats();
     EXPECT_EQ(seats[1].server, "二号机"); // in the order of the servers
     EXPECT_EQ(seats[1].screen, 3);
     EXPECT_GT(seats[1].updated_at, 0);
 
     second.reset(); // that server stopped: its seat is gone once it is stale
-    EXPECT_TRUE(eventually([&] { return first->class_seats().size() == 1; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(results_test::eventually([&] { return first->class_seats().size() == 1; }, std::chrono::seconds(10)));
 }
 
 struct RefusedCase {

@@ -55,28 +55,34 @@ class Postgres final : public Backend {
         return true;
     }
 
-    bool write(const LessonRecord& r, std::string* error) override { return run(kInsertLesson, parameters(r), error); }
-    bool write(const TestRecord& r, std::string* error) override { return run(kInsertTest, parameters(r), error); }
-
-    bool write_seats(const std::string& server, const std::vector<SeatRecord>& seats, std::string* error) override {
-        if (!exec("BEGIN", error)) return false;
-        bool ok = run(kDeleteSeats, {server}, error);
-        for (const SeatRecord& seat : seats)
-            ok = ok && run(kInsertSeat, parameters(seat), error);
-        if (ok && exec("COMMIT", error)) return true;
-        exec("ROLLBACK", nullptr);
-        return false;
+  protected:
+    bool exec(const char* sql, std::string* error) override {
+        Result result(PQexec(conn_, sql));
+        return result.is(PGRES_COMMAND_OK) || fail(result, error);
     }
 
-    std::optional<std::vector<SeatRecord>> seats(std::int64_t fresh_since, std::string* error) override {
-        return select(kSelectSeats, {std::to_string(fresh_since)}, seat_from, error);
+    bool run(const char* sql, const std::vector<std::string>& values, std::string* error) override {
+        Result result(send(sql, values));
+        return result.is(PGRES_COMMAND_OK) || fail(result, error);
     }
-    std::optional<std::vector<LessonRecord>> lessons(std::string* error) override {
-        return select(kSelectLessons, {}, lesson_from, error);
+
+    std::optional<std::vector<Row>> rows(const char* sql, const std::vector<std::string>& values,
+                                         std::string* error) override {
+        if (!ready(error)) return std::nullopt;
+        Result result(send(sql, values));
+        if (!result.is(PGRES_TUPLES_OK)) {
+            fail(result, error);
+            return std::nullopt;
+        }
+        std::vector<Row> rows(std::size_t(PQntuples(result.get())));
+        for (int r = 0; r < PQntuples(result.get()); ++r)
+            for (int c = 0; c < PQnfields(result.get()); ++c)
+                rows[std::size_t(r)].emplace_back(PQgetvalue(result.get(), r, c),
+                                                  std::size_t(PQgetlength(result.get(), r, c)));
+        return rows;
     }
-    std::optional<std::vector<TestRecord>> tests(std::string* error) override {
-        return select(kSelectTests, {}, test_from, error);
-    }
+
+    const char* begin_writing() const override { return "BEGIN"; }
 
   private:
     bool fail(const Result& result, std::string* error) {
@@ -86,40 +92,11 @@ class Postgres final : public Backend {
         return false;
     }
 
-    bool exec(const char* sql, std::string* error) {
-        Result result(PQexec(conn_, sql));
-        return result.is(PGRES_COMMAND_OK) || fail(result, error);
-    }
-
     PGresult* send(const char* sql, const std::vector<std::string>& values) {
         std::vector<const char*> pointers;
         for (const std::string& v : values)
             pointers.push_back(v.c_str());
         return PQexecParams(conn_, sql, int(values.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
-    }
-
-    bool run(const char* sql, const std::vector<std::string>& values, std::string* error) {
-        Result result(send(sql, values));
-        return result.is(PGRES_COMMAND_OK) || fail(result, error);
-    }
-
-    template <typename Row>
-    std::optional<std::vector<Row>> select(const char* sql, const std::vector<std::string>& values,
-                                           Row (*from)(const std::vector<std::string>&), std::string* error) {
-        if (!ready(error)) return std::nullopt;
-        Result result(send(sql, values));
-        if (!result.is(PGRES_TUPLES_OK)) {
-            fail(result, error);
-            return std::nullopt;
-        }
-        std::vector<Row> rows;
-        for (int r = 0; r < PQntuples(result.get()); ++r) {
-            std::vector<std::string> row;
-            for (int c = 0; c < PQnfields(result.get()); ++c)
-                row.emplace_back(PQgetvalue(result.get(), r, c), std::size_t(PQgetlength(result.get(), r, c)));
-            rows.push_back(from(row));
-        }
-        return rows;
     }
 
     std::string uri_, timeout_;

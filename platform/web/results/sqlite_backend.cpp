@@ -27,34 +27,47 @@ class Sqlite final : public Backend {
 
     bool ready(std::string*) override { return true; }
 
-    bool write(const LessonRecord& r, std::string* error) override { return run(kInsertLesson, parameters(r), error); }
-    bool write(const TestRecord& r, std::string* error) override { return run(kInsertTest, parameters(r), error); }
-
-    bool write_seats(const std::string& server, const std::vector<SeatRecord>& seats, std::string* error) override {
-        if (!exec("BEGIN IMMEDIATE", error)) return false;
-        bool ok = run(kDeleteSeats, {server}, error);
-        for (const SeatRecord& seat : seats)
-            ok = ok && run(kInsertSeat, parameters(seat), error);
-        if (ok && exec("COMMIT", error)) return true;
-        exec("ROLLBACK", nullptr);
-        return false;
+    // WAL: the teacher's reads never wait for a write, nor a write for them.
+    bool prepare(std::string* error) {
+        bool ok = exec("PRAGMA journal_mode=WAL", error);
+        for (const char* table : kSchema)
+            ok = ok && exec(table, error);
+        return ok;
     }
 
-    std::optional<std::vector<SeatRecord>> seats(std::int64_t fresh_since, std::string* error) override {
-        return select(kSelectSeats, {std::to_string(fresh_since)}, seat_from, error);
-    }
-    std::optional<std::vector<LessonRecord>> lessons(std::string* error) override {
-        return select(kSelectLessons, {}, lesson_from, error);
-    }
-    std::optional<std::vector<TestRecord>> tests(std::string* error) override {
-        return select(kSelectTests, {}, test_from, error);
-    }
-
-    bool exec(const char* sql, std::string* error) {
+  protected:
+    bool exec(const char* sql, std::string* error) override {
         if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-        if (error) *error = sqlite3_errmsg(db_);
-        return false;
+        return fail(error);
     }
+
+    bool run(const char* sql, const std::vector<std::string>& values, std::string* error) override {
+        Statement s(db_, sql);
+        if (!bind(s, values, error)) return false;
+        return sqlite3_step(s.get()) == SQLITE_DONE || fail(error);
+    }
+
+    std::optional<std::vector<Row>> rows(const char* sql, const std::vector<std::string>& values,
+                                         std::string* error) override {
+        Statement s(db_, sql);
+        if (!bind(s, values, error)) return std::nullopt;
+        std::vector<Row> rows;
+        for (;;) {
+            const int rc = sqlite3_step(s.get());
+            if (rc == SQLITE_DONE) return rows;
+            if (rc != SQLITE_ROW) {
+                fail(error);
+                return std::nullopt;
+            }
+            Row& row = rows.emplace_back();
+            for (int c = 0; c < sqlite3_column_count(s.get()); ++c) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), c));
+                row.emplace_back(text ? text : "", text ? std::size_t(sqlite3_column_bytes(s.get(), c)) : 0);
+            }
+        }
+    }
+
+    const char* begin_writing() const override { return "BEGIN IMMEDIATE"; }
 
   private:
     bool fail(std::string* error) {
@@ -69,34 +82,6 @@ class Sqlite final : public Backend {
                 SQLITE_OK)
                 return fail(error);
         return true;
-    }
-
-    bool run(const char* sql, const std::vector<std::string>& values, std::string* error) {
-        Statement s(db_, sql);
-        if (!bind(s, values, error)) return false;
-        return sqlite3_step(s.get()) == SQLITE_DONE || fail(error);
-    }
-
-    template <typename Row>
-    std::optional<std::vector<Row>> select(const char* sql, const std::vector<std::string>& values,
-                                           Row (*from)(const std::vector<std::string>&), std::string* error) {
-        Statement s(db_, sql);
-        if (!bind(s, values, error)) return std::nullopt;
-        std::vector<Row> rows;
-        for (;;) {
-            const int rc = sqlite3_step(s.get());
-            if (rc == SQLITE_DONE) return rows;
-            if (rc != SQLITE_ROW) {
-                fail(error);
-                return std::nullopt;
-            }
-            std::vector<std::string> row;
-            for (int c = 0; c < sqlite3_column_count(s.get()); ++c) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), c));
-                row.emplace_back(text ? text : "", text ? std::size_t(sqlite3_column_bytes(s.get(), c)) : 0);
-            }
-            rows.push_back(from(row));
-        }
     }
 
     sqlite3* db_;
@@ -116,10 +101,7 @@ std::unique_ptr<Backend> sqlite_backend(const std::string& path, std::string* er
     sqlite3_busy_timeout(db, 2000); // another server's process on the same file holds it a moment
     auto backend = std::make_unique<Sqlite>(db);
     std::string why;
-    bool ok = backend->exec("PRAGMA journal_mode=WAL", &why);
-    for (const char* table : kSchema)
-        ok = ok && backend->exec(table, &why);
-    if (!ok) {
+    if (!backend->prepare(&why)) {
         if (error) *error = "cannot use the results file " + path + ": " + why;
         return nullptr;
     }

@@ -14,18 +14,30 @@ namespace zelvane::results {
 
 class Backend {
   public:
+    using Row = std::vector<std::string>;
     virtual ~Backend() = default;
     // Connects (again) when it is not connected; false with why.
     virtual bool ready(std::string* error) = 0;
+
     // Each written once: a second write of the same id changes nothing.
-    virtual bool write(const LessonRecord& record, std::string* error) = 0;
-    virtual bool write(const TestRecord& record, std::string* error) = 0;
+    bool write(const LessonRecord& record, std::string* error);
+    bool write(const TestRecord& record, std::string* error);
     // This server's seats replace those it wrote before, all in one transaction.
-    virtual bool write_seats(const std::string& server, const std::vector<SeatRecord>& seats, std::string* error) = 0;
+    bool write_seats(const std::string& server, const std::vector<SeatRecord>& seats, std::string* error);
     // Every server's seats written at fresh_since or later.
-    virtual std::optional<std::vector<SeatRecord>> seats(std::int64_t fresh_since, std::string* error) = 0;
-    virtual std::optional<std::vector<LessonRecord>> lessons(std::string* error) = 0;
-    virtual std::optional<std::vector<TestRecord>> tests(std::string* error) = 0;
+    std::optional<std::vector<SeatRecord>> seats(std::int64_t fresh_since, std::string* error);
+    std::optional<std::vector<LessonRecord>> lessons(std::string* error);
+    std::optional<std::vector<TestRecord>> tests(std::string* error);
+
+  protected:
+    // What each database does its own way: a statement without parameters or rows, one with
+    // parameters (all text), one that returns rows of text, and the start of a transaction that
+    // writes.
+    virtual bool exec(const char* sql, std::string* error) = 0;
+    virtual bool run(const char* sql, const std::vector<std::string>& values, std::string* error) = 0;
+    virtual std::optional<std::vector<Row>> rows(const char* sql, const std::vector<std::string>& values,
+                                                 std::string* error) = 0;
+    virtual const char* begin_writing() const = 0;
 };
 
 std::unique_ptr<Backend> sqlite_backend(const std::string& path, std::string* error);
