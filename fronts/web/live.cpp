@@ -276,6 +276,8 @@ awaitable<void> Live::read_loop(int generation) {
             can_send_ = true;
         } else if (message->kind == PageMessage::Kind::Sound) {
             play_sound(message->sound_on);
+        } else if (message->kind == PageMessage::Kind::Ping) {
+            pong_due_ = true;
         } else {
             last_input_ = Clock::now();
             input_.push(*message);
@@ -305,6 +307,13 @@ awaitable<void> Live::write_loop(int generation) {
                 co_await socket->async_close(websocket::close_code(kCloseNormal),
                                              asio::redirect_error(use_awaitable, ec));
             co_return;
+        }
+        if (pong_due_) {
+            pong_due_ = false;
+            const std::uint8_t pong[] = {kPongMessage};
+            co_await socket->async_write(asio::buffer(pong), asio::redirect_error(use_awaitable, ec));
+            if (ec) co_return;
+            continue;
         }
         if (!sound_.empty()) {
             std::vector<std::uint8_t> block = std::move(sound_.front());

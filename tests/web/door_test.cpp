@@ -241,3 +241,21 @@ TEST(DoorTokens, ASecondPageTakesTheSessionOnlyOnceTheFirstIsTold) {
 }
 
 } // namespace
+
+namespace {
+
+// The page's liveness: every ping is answered, on a still screen too, and a ping is no input.
+TEST(DoorPing, EveryPingIsAnsweredAndIsNoInput) {
+    WebServerProcess server(kServer, {"--sessions", "1", "--idle-seconds", "3"});
+    ASSERT_TRUE(server.running());
+    auto page = open_page(server);
+    ASSERT_TRUE(page);
+    for (int i = 1; i <= 5; ++i) {
+        ASSERT_TRUE(page->send_raw({'P'}));
+        EXPECT_TRUE(page->run_until([&] { return page->pongs() == i; }, 2s)) << "ping " << i;
+    }
+    page->run_until([] { return false; }, 5s); // pings alone: the session ends idle all the same
+    EXPECT_EQ(page->close_code(), 4408) << server.log();
+}
+
+} // namespace

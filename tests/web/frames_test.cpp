@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "frames.h"
+#include "machine_test_base.h"
 #include "zelvane/input.h"
 
 namespace zelvane::web {
@@ -59,20 +60,15 @@ struct PageCopy {
     }
 };
 
-class Frames : public testing::Test {
+class Frames : public MachineTest {
   protected:
     void SetUp() override {
-        MachineOptions options;
-        options.start_display = false;
-        auto made = create_machine(options);
-        ASSERT_TRUE(made);
-        mapping = std::move(*made);
+        MachineTest::SetUp();
         m().hardware.video.mode = static_cast<std::uint8_t>(VideoMode::Vga16);
         for (int i = 0; i < kVideoBytes; ++i)
             m().hardware.video.memory[i] = static_cast<std::uint8_t>((i / 7) % 16);
         m().hardware.mouse.visible = 0;
     }
-    Machine& m() { return *mapping.get(); }
 
     void expect_page_shows_machine() {
         Picture now;
@@ -89,7 +85,6 @@ class Frames : public testing::Test {
         return frame;
     }
 
-    MachineMapping mapping;
     FrameEncoder encoder;
     PageCopy page;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "input_queue.h"
+#include "machine_test_base.h"
 #include "zelvane/machine.h"
 
 #include <unistd.h>
@@ -13,16 +14,8 @@ namespace {
 
 using Clock = InputQueue::Clock;
 
-class Queue : public testing::Test {
+class Queue : public MachineTest {
   protected:
-    void SetUp() override {
-        MachineOptions options;
-        options.start_display = false;
-        auto made = create_machine(options);
-        ASSERT_TRUE(made);
-        mapping = std::move(*made);
-    }
-    Machine& m() { return *mapping.get(); }
     // A program's look at the mouse (or only at the keyboard): everything so far is seen.
     void program_reads(bool mouse = true) {
         m().session.programs[0].pid.store(getpid());
@@ -47,7 +40,6 @@ class Queue : public testing::Test {
         const Keyboard& k = m().hardware.keyboard;
         return (k.tail + kKeyRingWords - k.head) % kKeyRingWords;
     }
-    MachineMapping mapping;
     InputQueue queue;
     Clock::time_point now = Clock::now();
 };

@@ -2,6 +2,7 @@
 // before it reaches the machine; understood ones reach it as the window's input does.
 #include <gtest/gtest.h>
 
+#include "machine_test_base.h"
 #include "messages.h"
 
 namespace zelvane::web {
@@ -30,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Bytes{"SoundNeitherOnNorOff", {'S', 2}, false}, Bytes{"Empty", {}, false},
                     Bytes{"MoveTooShort", {'M', 1, 0, 2}, false}, Bytes{"MoveTooLong", {'M', 1, 0, 2, 0, 0}, false},
                     Bytes{"UnknownButton", {'D', 3, 1, 0, 2, 0}, false}, Bytes{"KeyTooShort", {'K', 1}, false},
-                    Bytes{"DrawnWithTail", {'A', 0}, false}, Bytes{"UnknownType", {'Z', 0, 0}, false},
+                    Bytes{"DrawnWithTail", {'A', 0}, false}, Bytes{"Ping", {'P'}, true},
+                    Bytes{"PingWithTail", {'P', 0}, false}, Bytes{"UnknownType", {'Z', 0, 0}, false},
                     Bytes{"Text", {'h', 'e', 'l', 'l', 'o'}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -43,22 +45,13 @@ TEST(ParseMessage, ReadsSignedLittleEndianPoints) {
     EXPECT_EQ(m->y, -1);
 }
 
-class Apply : public testing::Test {
+class Apply : public MachineTest {
   protected:
-    void SetUp() override {
-        MachineOptions options;
-        options.start_display = false;
-        auto made = create_machine(options);
-        ASSERT_TRUE(made);
-        mapping = std::move(*made);
-    }
-    Machine& m() { return *mapping.get(); }
     void send(std::vector<std::uint8_t> bytes) {
         auto message = parse_message(bytes);
         ASSERT_TRUE(message);
         apply(m(), *message);
     }
-    MachineMapping mapping;
 };
 
 TEST_F(Apply, APressCountsWhereItHappenedAndPointsOutsideAreClamped) {

@@ -29,6 +29,7 @@ const TEXT = {
 };
 
 let socket = null;
+let heardAt = 0; // when the server was last heard
 let ended = false;
 let drawPending = false;
 let drawn = 0;
@@ -98,8 +99,10 @@ function resumeUrl() {
 }
 
 function receive(event) {
+    heardAt = performance.now();
     if (!(event.data instanceof ArrayBuffer) || event.data.byteLength === 0) return;
     const type = new Uint8Array(event.data, 0, 1)[0];
+    if (type === FROM_SERVER.PONG) return;
     if (type === FROM_SERVER.TOKEN) { // the session's token, then the server's name
         const text = new TextDecoder().decode(event.data);
         held = { token: text.slice(1, 33), server: text.slice(33), since: 0 };
@@ -149,6 +152,7 @@ function listen(ws) {
     socket = ws;
     const opened = () => {
         ws.zelvaneOpened = true;
+        heardAt = performance.now();
         status.textContent = soundRefused ? TEXT.noSound : "";
         canvas.focus();
         if (sound.running) tellSound();
@@ -161,6 +165,23 @@ function listen(ws) {
     ws.onmessage = receive;
     ws.onclose = (event) => closed(ws, event);
 }
+
+// Liveness: the page pings once a second and the server answers.  A link that stalled with the
+// socket still open (a dead Wi-Fi, a balancer that lost the connection) says nothing: after 5 s
+// without a byte the page takes the connection for dropped and returns to its session.
+const PING_MS = 1000, SILENT_MS = 5000;
+setInterval(() => {
+    const ws = socket;
+    if (!ws || ws.readyState !== WebSocket.OPEN) return;
+    if (performance.now() - heardAt > SILENT_MS) {
+        ws.onclose = null;
+        ws.onmessage = null;
+        ws.close();
+        closed(ws, { code: 1006 });
+        return;
+    }
+    send(new Uint8Array([FROM_PAGE.PING]).buffer);
+}, PING_MS);
 
 function returnToSession() {
     if (socket || !held) return;

@@ -93,7 +93,7 @@ class Live : public std::enable_shared_from_this<Live> {
     std::deque<std::vector<std::uint8_t>> sound_;
     FrameEncoder encoder_;
     bool can_send_ = true, poked_ = false, over_ = false, launcher_done_ = false;
-    bool token_sent_ = false, paused_ = false;
+    bool token_sent_ = false, paused_ = false, pong_due_ = false;
     int launcher_status_ = 0;
     std::string ended_by_ = "closed by the page";
 };

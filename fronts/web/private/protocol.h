@@ -6,9 +6,11 @@
 //   'F' a frame (frames.h)      'S' a block of sound (speaker.h)
 //   'T' the session's token (32 characters), then the name of the server that holds it
 //   'E' the launcher has ended: the lesson is over
+//   'P' the answer to the page's ping
 // The page's messages (messages.h):
 //   'M' the pointer moved       'D' a button went down      'U' a button came up
 //   'K' a key                   'A' the last frame is drawn 'S' sound on or off
+//   'P' a ping: the page hears from the server at least once a second, or takes the link for dead
 #pragma once
 #include <array>
 #include <cstdint>
@@ -20,6 +22,7 @@ inline constexpr std::uint8_t kFrameMessage = 'F';
 inline constexpr std::uint8_t kSoundMessage = 'S';
 inline constexpr std::uint8_t kTokenMessage = 'T';
 inline constexpr std::uint8_t kEndMessage = 'E';
+inline constexpr std::uint8_t kPongMessage = 'P';
 
 inline constexpr std::uint8_t kMoveMessage = 'M';
 inline constexpr std::uint8_t kPressMessage = 'D';
@@ -27,6 +30,7 @@ inline constexpr std::uint8_t kReleaseMessage = 'U';
 inline constexpr std::uint8_t kKeyMessage = 'K';
 inline constexpr std::uint8_t kDrawnMessage = 'A';
 inline constexpr std::uint8_t kSoundSwitchMessage = 'S';
+inline constexpr std::uint8_t kPingMessage = 'P';
 
 // WebSocket close codes: the standard ones the server uses, then its own (4000 and up).
 inline constexpr int kCloseNormal = 1000;      // the lesson is over
@@ -42,14 +46,13 @@ struct WireName {
 };
 
 inline constexpr std::array kServerMessages{
-    WireName{"FRAME", kFrameMessage},
-    WireName{"SOUND", kSoundMessage},
-    WireName{"TOKEN", kTokenMessage},
-    WireName{"END", kEndMessage},
+    WireName{"FRAME", kFrameMessage}, WireName{"SOUND", kSoundMessage}, WireName{"TOKEN", kTokenMessage},
+    WireName{"END", kEndMessage},     WireName{"PONG", kPongMessage},
 };
 inline constexpr std::array kPageMessages{
     WireName{"MOVE", kMoveMessage}, WireName{"PRESS", kPressMessage}, WireName{"RELEASE", kReleaseMessage},
     WireName{"KEY", kKeyMessage},   WireName{"DRAWN", kDrawnMessage}, WireName{"SOUND", kSoundSwitchMessage},
+    WireName{"PING", kPingMessage},
 };
 inline constexpr std::array kCloseCodes{
     WireName{"NORMAL", kCloseNormal},

@@ -131,6 +131,8 @@ void PageClient::read_next() {
             send({'A'});
         } else if (data.size() > 0 && bytes[0] == 'E') {
             ended_ = true;
+        } else if (data.size() == 1 && bytes[0] == 'P') {
+            ++pongs_;
         }
         read_next();
     });

@@ -65,6 +65,7 @@ class PageClient {
     const std::string& server() const { return server_name_; }
     int frames() const { return frames_; }
     bool ended() const { return ended_; }
+    int pongs() const { return pongs_; } // the server's answers to pings
     int close_code() const { return close_code_; }
     std::uint64_t bytes_received() const { return bytes_; }
     // A hash of the picture's indices as drawn now.
@@ -87,7 +88,7 @@ class PageClient {
     std::unique_ptr<boost::beast::websocket::stream<boost::beast::tcp_stream>> ws_;
     std::string token_, server_name_;
     std::vector<std::uint8_t> indices_;
-    int width_ = 0, height_ = 0, frames_ = 0, close_code_ = 0;
+    int width_ = 0, height_ = 0, frames_ = 0, close_code_ = 0, pongs_ = 0;
     bool ended_ = false;
     std::uint64_t bytes_ = 0;
 };
