@@ -289,6 +289,14 @@ const server = net.createServer((inside) => {
 });
 server.listen(0, "127.0.0.1", () => parentPort.postMessage(server.address().port));
 parentPort.on("message", (what) => {
+    if (what === "stall") { // the connections stay open and carry nothing more, as a dead link's
+        for (const s of sockets) {
+            s.unpipe();
+            s.pause();
+        }
+        parentPort.postMessage("stalled");
+        return;
+    }
     for (const s of sockets) s.resetAndDestroy();
     if (what === "close") server.close(() => parentPort.postMessage("closed"));
     else parentPort.postMessage("dropped");
@@ -310,6 +318,7 @@ export class Relay {
         await done;
     }
     drop() { return this.tell("drop"); }
+    stall() { return this.tell("stall"); }
     async close() {
         await this.tell("close");
         await this.worker.terminate();

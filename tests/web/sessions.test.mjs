@@ -151,3 +151,28 @@ test("a session left without input for its idle time ends, and the page says why
         await server.stop();
     }
 });
+
+test("a link that stalls with its socket still open is taken for dropped within seconds, and the page returns", async () => {
+    const server = await WebServer.start();
+    const relay = await Relay.start(server.address);
+    let learner;
+    try {
+        learner = await Learner.start({ server, url: relay.url });
+        await learner.click(325, 255);
+        await relay.stall();
+        const stalled = Date.now();
+        // the server still holds the old socket: the returning page takes the session from it
+        await until("the page back on a new connection", async () =>
+            server.log.includes("went on in another page") && (await learner.tab.eval("window.zelvane.connected()")),
+        10000);
+        const ms = Date.now() - stalled;
+        assert.ok(ms < 8000, `back after ${ms} ms`);
+        assert.equal(server.sessions().length, 1, "no new session");
+        assert.ok(learner.running("modtour"));
+        console.log(`stalled link: back after ${ms} ms`);
+    } finally {
+        await learner?.close();
+        await relay.close();
+        await server.stop();
+    }
+});
