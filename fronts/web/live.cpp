@@ -19,8 +19,10 @@ constexpr auto kKilledGrace = 300ms;         // then what is left, killed
 constexpr std::size_t kMostSoundBlocks = 10; // 200 ms waiting to go out; older sound is dropped
 constexpr double kMessagesPerSecond = 400;   // a page's input: pointer moves come once a frame or so
 constexpr double kMessageBurst = 800;
-constexpr auto kPageToldGrace = 500ms;    // for the page to hear that its lesson is over
-constexpr auto kToldElsewhereWithin = 1s; // for a page to hear that its lesson went on in another
+constexpr auto kPageToldGrace = 500ms; // for the page to hear that its lesson is over
+// The first page's close frame goes out at once; its answer is waited for this long (a page behind
+// a link that died never answers)
+constexpr auto kToldElsewhereWithin = 300ms;
 
 // A fault of the page's side of the WebSocket protocol or of its compressed data: the socket was
 // sent its close code and is closed; the page broke the rules and does not come back.

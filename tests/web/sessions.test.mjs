@@ -166,7 +166,7 @@ test("a link that stalls with its socket still open is taken for dropped within 
             server.log.includes("went on in another page") && (await learner.tab.eval("window.zelvane.connected()")),
         10000);
         const ms = Date.now() - stalled;
-        assert.ok(ms < 8000, `back after ${ms} ms`);
+        assert.ok(ms < 7000, `back after ${ms} ms`); // 5 s of silence, and the return
         assert.equal(server.sessions().length, 1, "no new session");
         assert.ok(learner.running("modtour"));
         console.log(`stalled link: back after ${ms} ms`);

@@ -169,19 +169,24 @@ function listen(ws) {
 // Liveness: the page pings once a second and the server answers.  A link that stalled with the
 // socket still open (a dead Wi-Fi, a balancer that lost the connection) says nothing: after 5 s
 // without a byte the page takes the connection for dropped and returns to its session.
-const PING_MS = 1000, SILENT_MS = 5000;
+const PING_MS = 1000, SILENT_MS = 5000, LOOK_MS = 250;
+let pingedAt = 0;
 setInterval(() => {
     const ws = socket;
     if (!ws || ws.readyState !== WebSocket.OPEN) return;
-    if (performance.now() - heardAt > SILENT_MS) {
+    const now = performance.now();
+    if (now - heardAt > SILENT_MS) {
         ws.onclose = null;
         ws.onmessage = null;
         ws.close();
         closed(ws, { code: 1006 });
         return;
     }
-    send(new Uint8Array([FROM_PAGE.PING]).buffer);
-}, PING_MS);
+    if (now - pingedAt >= PING_MS) {
+        pingedAt = now;
+        send(new Uint8Array([FROM_PAGE.PING]).buffer);
+    }
+}, LOOK_MS);
 
 function returnToSession() {
     if (socket || !held) return;
