@@ -14,10 +14,11 @@
 namespace zelvane::web {
 namespace {
 
-constexpr auto kProgramsGrace = 600ms;       // the programs' own ending after power off
-constexpr auto kKilledGrace = 300ms;         // then what is left, killed
-constexpr std::size_t kMostSoundBlocks = 10; // 200 ms waiting to go out; older sound is dropped
-constexpr double kMessagesPerSecond = 400;   // a page's input: pointer moves come once a frame or so
+constexpr auto kProgramsGrace = 600ms; // the programs' own ending after power off
+constexpr auto kKilledGrace = 300ms;   // then what is left, killed
+// a second waiting to go out (a slow link's stall, as the page's cushion covers); older is dropped
+constexpr std::size_t kMostSoundBlocks = 50;
+constexpr double kMessagesPerSecond = 400; // a page's input: pointer moves come once a frame or so
 constexpr double kMessageBurst = 800;
 constexpr auto kPageToldGrace = 500ms; // for the page to hear that its lesson is over
 // The first page's close frame goes out at once; its answer is waited for this long (a page behind

@@ -2,6 +2,7 @@
 // block names) decoded and handed to the speaker worklet, or scheduled as AudioBuffers where the
 // browser gives no worklet.  Browsers let a page make sound only
 // after a click on it, so the first click starts it.
+import { Cushion } from "./cushion.js";
 import { FROM_SERVER } from "./protocol.js";
 
 function muLawTable() {
@@ -16,7 +17,6 @@ function muLawTable() {
 }
 const DECODE = muLawTable();
 
-const START_S = 0.06, MOST_S = 0.2; // as the worklet: 60 ms queued before playing, at most 200 ms
 
 // Where the browser gives no AudioWorklet (a page over plain http:// from another host is not a
 // secure context), the blocks are played as AudioBuffers scheduled one after another.
@@ -25,15 +25,20 @@ class BufferSpeaker {
         this.context = context;
         this.rate = rate;
         this.next = 0; // when the next block starts, in the context's time
-        this.stats = { received: 0, loud: 0, fallback: true };
+        this.cushion = new Cushion(); // as the worklet's
+        this.stats = { received: 0, loud: 0, dry: 0, fallback: true };
     }
 
     take(block) {
         this.stats.received += block.length;
         for (let i = 0; i < block.length; ++i) if (Math.abs(block[i]) > 1 / 256) this.stats.loud++;
         const now = this.context.currentTime;
-        if (this.next < now) this.next = now + START_S; // ran dry: wait for 60 ms again
-        if (this.next - now > MOST_S) return; // too far behind: this block is dropped
+        this.cushion.arrived(now, block.length / this.rate);
+        if (this.next < now) { // ran dry: wait for the cushion again
+            if (this.next > 0) this.stats.dry++;
+            this.next = now + this.cushion.start();
+        }
+        if (this.next - now > this.cushion.most()) return; // too far behind: this block is dropped
         const buffer = this.context.createBuffer(1, block.length, this.rate);
         buffer.copyToChannel(block, 0);
         const source = this.context.createBufferSource();
