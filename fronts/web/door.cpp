@@ -6,6 +6,7 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/write.hpp>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -46,10 +47,12 @@ constexpr std::chrono::milliseconds kLongestPause = 1s;
 constexpr std::size_t kKeptForSessions = 16; // descriptors a session's start takes, about
 constexpr auto kTellOutEvery = 60s;          // the log says that the door ran out at most this often
 
+// By the number: comparing with the generic conditions calls into Boost's generic category, which
+// the undefined-behaviour sanitizer takes for an object of no type (and ends the server there).
 bool out_of_descriptors(const beast::error_code& ec) {
-    using boost::system::errc::errc_t;
-    return ec == errc_t::too_many_files_open || ec == errc_t::too_many_files_open_in_system ||
-           ec == errc_t::no_buffer_space || ec == errc_t::not_enough_memory;
+    if (ec.category() != boost::system::system_category()) return false;
+    const int e = ec.value();
+    return e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM;
 }
 
 // A descriptor kept for the moment there is none: closed to take one waiting connection and tell
