@@ -12,6 +12,7 @@
 #include "questions.h"
 #include "taskwait.h"
 #include "winx.h"
+#include "zelvane/progress.h"
 
 namespace {
 
@@ -113,9 +114,11 @@ bool ask(int round, int q) {
         answerbutton(slot, question.answers[order[slot]], kFace, 0);
         if (order[slot] == 0) rightslot = slot;
     }
+    zelvane::progress_screen(zelvane::Lesson::Ending, q + 1, kQuestions);
 
     const int chosen = chooseanswer();
     const bool right = chosen == rightslot;
+    zelvane::progress_answer(q + 1, order[chosen]);
     if (right) {
         answerbutton(chosen, question.answers[0], kGreen, 0);
         disp_hz(kLineX, kResultY, kRight, 2);
@@ -148,6 +151,8 @@ void results(int score) {
     const int y = answertop(0);
     w95hzbutton(kAnswerX, y, kAnswerMX, y + kAnswerHeight, 0, kTryAgain, 0);
     disp_hz(kLineX, answertop(1) + 8, kToLeave, 8);
+    zelvane::progress_test_done();
+    zelvane::progress_lesson_finished();
     for (;;) {
         int cx = 0, cy = 0;
         if (lessonclick(&cx, &cy) == LEFT_PRESS && slotat(cx, cy) == 0) break;
@@ -165,6 +170,7 @@ int main(int argc, char* argv[]) {
     // only the exit button or Esc ends this lesson
     for (int round = 0;; ++round) {
         int score = 0;
+        zelvane::progress_test_round();
         for (int q = 0; q < kQuestions; ++q)
             if (ask(round, q)) ++score;
         results(score);

@@ -10,6 +10,7 @@
 #include "screens.h"
 #include "songs.h"
 #include "taskwait.h"
+#include "zelvane/progress.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ void drawscreen(const Screen* previous, const Screen& screen, int number) {
         if (screen.lines[i]) disp_hz(kLineX, kLineY[i], screen.lines[i], 4);
     disp_hz(kLineX, kTaskY, screen.task, 1);
     progress(number, 8);
+    zelvane::progress_screen(zelvane::Lesson::Open, number, kScreens);
 }
 
 // Waits until the learner clicks the part with the left button; leaving is the wait's own.
@@ -88,6 +90,7 @@ void dotask(const Screen& screen) {
             return;
         } else {
             hint(screen.hint, 4);
+            zelvane::progress_wrong_try();
         }
     }
 }
@@ -105,6 +108,7 @@ int main(int argc, char* argv[]) {
         previous = &screens[i];
     }
 
+    zelvane::progress_lesson_finished();
     endsong();
     return 0; // graphics stay on: the launcher rebuilds its screen
 }
