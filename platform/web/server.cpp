@@ -21,8 +21,10 @@
 #include <thread>
 
 #include "frames.h"
+#include "learner_name.h"
 #include "messages.h"
 #include "page.h"
+#include "results_keeper.h"
 #include "room.h"
 #include "speaker.h"
 #include "watcher.h"
@@ -58,6 +60,9 @@ constexpr double kMessageBurst = 800;
 constexpr int kSessionGone = 4404;
 constexpr int kSessionIdle = 4408;     // the session ended after a long time without input
 constexpr auto kPageToldGrace = 500ms; // for the page to hear that its lesson is over
+constexpr int kSessionEndedByTeacher = 4410;
+constexpr int kNameRefused = 4400;  // a name with control characters, or too long
+constexpr int kNameRequired = 4401; // the room lets in named learners only
 
 double seconds_since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
@@ -87,13 +92,31 @@ std::string_view path_of(std::string_view target) {
 // A session and the socket of its page.  The socket may drop and a new one take its place: the
 // session waits for its page (a minute unless the server is told otherwise), then ends as a
 // closed tab does.
-class Live : public std::enable_shared_from_this<Live> {
+class Live : public std::enable_shared_from_this<Live>, public Seat {
   public:
     using Socket = websocket::stream<beast::tcp_stream>;
 
-    Live(Server& server, std::unique_ptr<Session> session, int number)
-        : server_(server), session_(std::move(session)), number_(number), token_(new_token()), wake_(server.executor()),
-          life_(server.executor()) {}
+    Live(Server& server, std::unique_ptr<Session> session, int number, std::string name)
+        : server_(server), session_(std::move(session)), number_(number), name_(std::move(name)), token_(new_token()),
+          wake_(server.executor()), life_(server.executor()) {}
+
+    // What the teacher sees and may do.
+    int number() const override { return number_; }
+    const std::string& learner() const override { return name_; }
+    std::chrono::system_clock::time_point since() const override { return born_at_; }
+    std::chrono::system_clock::time_point last_input() const override {
+        return std::chrono::system_clock::now() -
+               std::chrono::duration_cast<std::chrono::system_clock::duration>(Clock::now() - last_input_);
+    }
+    Machine& machine() override { return session_->machine(); }
+    bool over() const override { return over_; }
+    void end_by_teacher() override {
+        if (over_) return;
+        ended_by_ = "ended by the teacher";
+        teacher_ended_ = true;
+        over_ = true;
+        poke();
+    }
 
     const std::string& token() const { return token_; }
     bool waiting_for_page() const { return !socket_ && !over_; }
@@ -132,13 +155,14 @@ class Live : public std::enable_shared_from_this<Live> {
         if (socket_) {
             auto socket = socket_;
             socket_.reset();
-            if (idle) {
+            if (idle || teacher_ended_) {
                 // the page is told why, so that it says so rather than trying to return
+                const int code = idle ? kSessionIdle : kSessionEndedByTeacher;
                 asio::co_spawn(
                     server_.executor(),
-                    [socket]() -> awaitable<void> {
+                    [socket, code]() -> awaitable<void> {
                         beast::error_code ignored;
-                        co_await socket->async_close(websocket::close_code(kSessionIdle),
+                        co_await socket->async_close(websocket::close_code(code),
                                                      asio::redirect_error(use_awaitable, ignored));
                         beast::get_lowest_layer(*socket).socket().close(ignored);
                     },
@@ -359,6 +383,7 @@ class Live : public std::enable_shared_from_this<Live> {
     // The machine off, every program ended, the directory removed: within a second.
     awaitable<void> end() {
         const auto started = Clock::now();
+        server_.seat_ending(*this);
         speaker_.reset();
         sound_.clear();
         watcher_->stop();
@@ -390,6 +415,7 @@ class Live : public std::enable_shared_from_this<Live> {
     Server& server_;
     std::unique_ptr<Session> session_;
     int number_;
+    std::string name_;
     std::string token_;
     std::shared_ptr<Socket> socket_;
     int generation_ = 0;
@@ -401,7 +427,8 @@ class Live : public std::enable_shared_from_this<Live> {
     std::deque<std::vector<std::uint8_t>> sound_;
     FrameEncoder encoder_;
     bool can_send_ = true, poked_ = false, over_ = false, launcher_done_ = false;
-    bool token_sent_ = false, paused_ = false;
+    bool token_sent_ = false, paused_ = false, teacher_ended_ = false;
+    std::chrono::system_clock::time_point born_at_ = std::chrono::system_clock::now();
     int launcher_status_ = 0;
     std::string ended_by_ = "closed by the page";
 };
@@ -427,10 +454,20 @@ http::response<http::string_body> plain(const http::request<http::empty_body>& r
     return response;
 }
 
-http::response<http::string_body> answer(const http::request<http::empty_body>& request, Server& server) {
+// The administrators' answers: on their own port when the server has one, else beside the page.
+bool admin_path(std::string_view path) {
+    return path == "/status" || path == "/metrics";
+}
+
+http::response<http::string_body> answer(const http::request<http::empty_body>& request, Server& server, bool admin) {
     const std::string_view path = path_of(std::string_view(request.target().data(), request.target().size()));
     http::response<http::string_body> response;
-    if (request.method() != http::verb::get && request.method() != http::verb::head) {
+    if (TeacherDesk::owns(path) && !admin) return server.desk().answer(request);
+    if (admin && !admin_path(path) && path != "/healthz") {
+        response = plain(request, http::status::not_found, "text/plain; charset=utf-8", "not found\n");
+    } else if (!admin && admin_path(path) && server.has_admin_port()) {
+        response = plain(request, http::status::not_found, "text/plain; charset=utf-8", "not found\n");
+    } else if (request.method() != http::verb::get && request.method() != http::verb::head) {
         response = plain(request, http::status::method_not_allowed, "text/plain; charset=utf-8", "only GET and HEAD\n");
         response.set(http::field::allow, "GET, HEAD");
     } else if (path == "/healthz") {
@@ -476,6 +513,11 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
         co_await refuse(stream, request, http::status::service_unavailable, full_page(), "text/html; charset=utf-8");
         co_return;
     }
+    // a new learner's name, checked at the door (a returning page's session has it already)
+    const NameOffer name = resume.empty() ? offered_name({protocols.data(), protocols.size()}) : NameOffer{};
+    const int name_refusal = name.check != NameCheck::Good                                        ? kNameRefused
+                             : name.protocol.empty() && resume.empty() && server.names_required() ? kNameRequired
+                                                                                                  : 0;
     if (resume.empty()) server.hold_seat(); // freed once the session is open, or failed
     auto ws = std::make_shared<Live::Socket>(std::move(stream));
     websocket::permessage_deflate deflate;
@@ -490,15 +532,23 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
     ws->set_option(timeouts);
     ws->read_message_max(kMaxPageMessage);
     ws->binary(true);
-    if (!resume.empty()) {
-        ws->set_option(websocket::stream_base::decorator([resume](websocket::response_type& response) {
-            response.set(http::field::sec_websocket_protocol, resume);
+    // the page's subprotocol is answered, or its browser drops the connection
+    const std::string answered = !resume.empty() ? resume : name.protocol;
+    if (!answered.empty()) {
+        ws->set_option(websocket::stream_base::decorator([answered](websocket::response_type& response) {
+            response.set(http::field::sec_websocket_protocol, answered);
         }));
     }
     beast::error_code ec;
     co_await ws->async_accept(request, asio::redirect_error(use_awaitable, ec));
     if (ec) {
         if (resume.empty()) server.free_seat();
+        co_return;
+    }
+    if (name_refusal) {
+        // told at once, so that the page asks for a name (another one) and comes again
+        server.free_seat();
+        co_await ws->async_close(websocket::close_code(name_refusal), asio::redirect_error(use_awaitable, ec));
         co_return;
     }
     if (!resume.empty()) {
@@ -523,12 +573,12 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
     const int number = server.next_session_number();
     std::fprintf(stderr, "zelvane-web: session %d started in %s (launcher %d)\n", number, session->dir().c_str(),
                  static_cast<int>(session->leader()));
-    auto live = std::make_shared<Live>(server, std::move(session), number);
+    auto live = std::make_shared<Live>(server, std::move(session), number, name.name);
     live->attach(ws);
     co_await live->run();
 }
 
-awaitable<void> serve(Server& server, tcp::socket socket) {
+awaitable<void> serve(Server& server, tcp::socket socket, bool admin) {
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
     for (;;) {
@@ -541,12 +591,17 @@ awaitable<void> serve(Server& server, tcp::socket socket) {
         if (ec) co_return;
         http::request<http::empty_body> request = parser.release();
         const std::string_view target(request.target().data(), request.target().size());
-        if (websocket::is_upgrade(request) && path_of(target) == "/ws") {
+        if (websocket::is_upgrade(request) && path_of(target) == "/ws" && !admin) {
             stream.expires_never();
             co_await start_session(server, std::move(stream), std::move(request));
             co_return;
         }
-        auto response = answer(request, server);
+        if (websocket::is_upgrade(request) && TeacherDesk::owns(path_of(target)) && !admin) {
+            stream.expires_never();
+            co_await server.desk().upgrade(std::move(stream), std::move(request));
+            co_return;
+        }
+        auto response = answer(request, server, admin);
         co_await http::async_write(stream, response, asio::redirect_error(use_awaitable, ec));
         if (ec || !response.keep_alive()) break;
     }
@@ -554,7 +609,7 @@ awaitable<void> serve(Server& server, tcp::socket socket) {
     stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
 }
 
-awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor) {
+awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor, bool admin) {
     for (;;) {
         beast::error_code ec;
         tcp::socket socket = co_await acceptor.async_accept(asio::redirect_error(use_awaitable, ec));
@@ -562,7 +617,7 @@ awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor) {
             if (ec == asio::error::operation_aborted) co_return;
             continue;
         }
-        asio::co_spawn(acceptor.get_executor(), serve(server, std::move(socket)), asio::detached);
+        asio::co_spawn(acceptor.get_executor(), serve(server, std::move(socket), admin), asio::detached);
     }
 }
 
@@ -576,6 +631,24 @@ Server::Server(asio::io_context& io, ServerOptions options)
     acceptor_.set_option(asio::socket_base::reuse_address(true));
     acceptor_.bind(endpoint);
     acceptor_.listen();
+    if (!options_.admin_address.empty()) {
+        const tcp::endpoint admin(asio::ip::make_address(options_.admin_address), options_.admin_port);
+        admin_acceptor_ = std::make_unique<tcp::acceptor>(io);
+        admin_acceptor_->open(admin.protocol());
+        admin_acceptor_->set_option(asio::socket_base::reuse_address(true));
+        admin_acceptor_->bind(admin);
+        admin_acceptor_->listen();
+    }
+    Classroom room;
+    room.server = options_.name;
+    room.seats = [this] { return seats_now(); };
+    room.progress = [](Seat& seat, SeatRow& row) { read_seat_progress(seat.machine(), row); };
+    if (ResultsKeeper* keeper = options_.results) {
+        room.database = [keeper] { return keeper->database(); };
+        room.shared_class = [keeper](const ClassView& local) { return keeper->shared_class(local); };
+        room.results_csv = [keeper] { return keeper->csv(); };
+    }
+    desk_ = std::make_unique<TeacherDesk>(options_.teacher_key, std::move(room));
 }
 
 Server::~Server() = default;
@@ -590,7 +663,8 @@ void Server::start() {
     signals_->stop.async_wait([this](const beast::error_code& ec, int) {
         if (!ec) end_all();
     });
-    asio::co_spawn(io_, accept_loop(*this, acceptor_), asio::detached);
+    asio::co_spawn(io_, accept_loop(*this, acceptor_, false), asio::detached);
+    if (admin_acceptor_) asio::co_spawn(io_, accept_loop(*this, *admin_acceptor_, true), asio::detached);
     measure();
 }
 
@@ -606,6 +680,22 @@ awaitable<std::unique_ptr<Session>> start_elsewhere(const SessionPlace* place, s
 
 awaitable<std::unique_ptr<Session>> Server::open_session(std::vector<std::string> arguments, std::string& error) {
     return asio::co_spawn(starters_, start_elsewhere(&options_.place, std::move(arguments), &error), use_awaitable);
+}
+
+std::optional<tcp::endpoint> Server::admin_endpoint() const {
+    if (!admin_acceptor_) return std::nullopt;
+    return admin_acceptor_->local_endpoint();
+}
+
+std::vector<std::shared_ptr<Seat>> Server::seats_now() const {
+    std::vector<std::shared_ptr<Seat>> seats;
+    for (const auto& [pid, weak] : launchers_)
+        if (auto live = weak.lock()) seats.push_back(live);
+    return seats;
+}
+
+void Server::seat_ending(Seat& seat) {
+    if (options_.results) options_.results->last_look(seat);
 }
 
 std::shared_ptr<Live> Server::find_session(const std::string& token) const {
@@ -661,6 +751,7 @@ void Server::measure() {
         }
     }
     cpu_seen_ = std::move(seen);
+    if (options_.results) options_.results->round(seats_now());
     cpu_percent_ = interval > 0 ? used_all / interval * 100 : 0;
     measure_timer_.expires_after(1s);
     measure_timer_.async_wait([this](const beast::error_code& ec) {
@@ -691,6 +782,7 @@ void Server::reap() {
 void Server::end_all() {
     std::fprintf(stderr, "zelvane-web: stopping: every session ends\n");
     acceptor_.close();
+    if (admin_acceptor_) admin_acceptor_->close();
     measure_timer_.cancel();
     std::vector<std::shared_ptr<Live>> lives;
     for (auto& [pid, weak] : launchers_)

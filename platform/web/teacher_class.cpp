@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "zelvane/progress.h"
+
 namespace zelvane::web {
 
 std::string json_escaped(std::string_view text) {
@@ -53,15 +55,32 @@ std::string class_json(const ClassView& view, std::int64_t now_ms) {
     for (std::size_t i = 0; i < view.seats.size(); ++i) {
         const SeatRow& s = view.seats[i];
         out += i ? ",{" : "{";
-        out += "\"server\":" + quoted(s.server) + ",\"seat\":" + std::to_string(s.seat) + ",\"name\":" + quoted(s.name) +
-               ",\"since\":" + std::to_string(s.since_ms) + ",\"input\":" + std::to_string(s.input_ms) +
-               ",\"lesson\":" + quoted(s.lesson) + ",\"screen\":" + std::to_string(s.screen) +
-               ",\"screens\":" + std::to_string(s.screens) +
+        out += "\"server\":" + quoted(s.server) + ",\"seat\":" + std::to_string(s.seat) +
+               ",\"name\":" + quoted(s.name) + ",\"since\":" + std::to_string(s.since_ms) +
+               ",\"input\":" + std::to_string(s.input_ms) + ",\"lesson\":" + quoted(s.lesson) +
+               ",\"screen\":" + std::to_string(s.screen) + ",\"screens\":" + std::to_string(s.screens) +
                ",\"score\":" + (s.score ? std::to_string(*s.score) : std::string("null")) +
                ",\"questions\":" + std::to_string(s.questions) + "}";
     }
     out += "]}";
     return out;
+}
+
+void read_seat_progress(Machine& machine, SeatRow& row) {
+    const std::optional<Progress> progress = read_progress(machine);
+    if (!progress) return;
+    if (progress->now.lesson != Lesson::NoLesson) {
+        row.lesson = lesson_name(progress->now.lesson);
+        row.screen = progress->now.screen;
+        row.screens = progress->now.screens;
+    } else if (progress->menu) {
+        row.lesson = "menu";
+    }
+    // the score of the test round done last, if any
+    if (progress->tests_done > 0) {
+        row.score = progress->last_test_round.right;
+        row.questions = kTestQuestions;
+    }
 }
 
 } // namespace zelvane::web

@@ -82,15 +82,21 @@ SeatRow TeacherDesk::row(Seat& seat) const {
     return row;
 }
 
-ClassView TeacherDesk::view() const {
-    if (room_.shared_class)
-        if (auto shared = room_.shared_class()) return *shared;
+ClassView TeacherDesk::local_view() const {
     ClassView view;
     view.server = room_.server;
     view.servers = {room_.server};
+    view.database = room_.database ? room_.database() : DatabaseState::None;
     for (auto& seat : room_.seats())
         if (!seat->over()) view.seats.push_back(row(*seat));
     return view;
+}
+
+ClassView TeacherDesk::view() const {
+    ClassView local = local_view();
+    if (room_.shared_class)
+        if (auto shared = room_.shared_class(local)) return *shared;
+    return local;
 }
 
 Response TeacherDesk::answer(const Request& request) {

@@ -34,13 +34,12 @@ using asio::use_awaitable;
 using Socket = websocket::stream<beast::tcp_stream>;
 using namespace std::chrono_literals;
 
-constexpr auto kTick = 1s;     // the class and the thumbnails, at most this often
+constexpr auto kTick = 1s;      // the class and the thumbnails, at most this often
 constexpr int kSeatGone = 4404; // the watched session is over
 constexpr std::uint8_t kDrawn = 'A';
 
 std::int64_t now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 

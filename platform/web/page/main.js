@@ -2,6 +2,7 @@
 // drawn once per display refresh, each answered with a word that the next may come; the
 // learner's pointer, buttons and keys go out as the window would put them into the machine.
 import { Sound } from "./audio.js";
+import { askName, learnerName, nameProtocols, NAME_REFUSED, NAME_REQUIRED } from "./name.js";
 import { keys } from "./keys.js";
 import { Screen } from "./screen.js";
 import { pictureRect, screenPoint } from "./view.js";
@@ -20,6 +21,7 @@ const TEXT = {
     refused: "无法开始新的一课，请稍后再试。",
     returning: "连接已断开，正在重新连接……",
     idle: "很久没有操作，本课已结束。",
+    teacher: "老师结束了本课。",
     soundOn: "声音：开",
     soundOff: "声音：关",
 };
@@ -38,6 +40,7 @@ const HOLD_MS = 55000;
 const RETRY_MS = 1500;
 const SESSION_GONE = 4404;
 const SESSION_IDLE = 4408; // the server ended the session after a long time without input
+const SESSION_ENDED_BY_TEACHER = 4410;
 
 // Test and tool hooks: the number of frames drawn and the screenshot's bytes.
 window.zelvane = {
@@ -123,7 +126,8 @@ function closed(ws, event) {
     socket = null;
     // a connection that dropped (not closed by either side on purpose) goes back to its session
     const dropped = !ended && event.code !== 1000 && event.code !== 1008 && event.code !== 1013 &&
-        event.code !== SESSION_GONE && event.code !== SESSION_IDLE;
+        event.code !== SESSION_GONE && event.code !== SESSION_IDLE && event.code !== SESSION_ENDED_BY_TEACHER &&
+        event.code !== NAME_REFUSED && event.code !== NAME_REQUIRED;
     if (dropped && held) {
         if (!held.since) held.since = Date.now();
         if (Date.now() - held.since < HOLD_MS) {
@@ -133,7 +137,13 @@ function closed(ws, event) {
         }
     }
     held = null;
+    if (event.code === NAME_REFUSED || event.code === NAME_REQUIRED) {
+        // the door wants a name, or another one: asked again, then the session starts
+        askName({ required: event.code === NAME_REQUIRED, refused: event.code === NAME_REFUSED }).then(connect);
+        return;
+    }
     status.textContent = ended ? TEXT.ended
+        : event.code === SESSION_ENDED_BY_TEACHER ? TEXT.teacher
         : event.code === SESSION_IDLE ? TEXT.idle
         : event.code === 1013 ? TEXT.refused
         : TEXT.dropped;
@@ -163,14 +173,15 @@ function returnToSession() {
     listen(new WebSocket(resumeUrl(), [`zelvane.resume.${held.token}`]));
 }
 
-// The first session uses the socket the page opened before its modules had loaded.
-function connect() {
+// The first session uses the socket the page opened before its modules had loaded (once the
+// learner has been asked for a name).
+async function connect() {
     held = null;
     ended = false;
     again.hidden = true;
     const early = window.zelvaneEarlySocket;
     window.zelvaneEarlySocket = null;
-    const ws = early ? early.ws : new WebSocket(socketUrl());
+    const ws = early ? early.ws : new WebSocket(socketUrl(), nameProtocols(await learnerName()));
     if (ws.readyState !== WebSocket.OPEN) status.textContent = TEXT.connecting;
     listen(ws);
     if (early) {

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace zelvane {
+struct Machine;
+}
+
 namespace zelvane::web {
 
 struct SeatRow {
@@ -37,6 +41,9 @@ struct ClassView {
 };
 
 std::string class_json(const ClassView& view, std::int64_t now_ms);
+
+// Where the learner of a machine is, from its progress record: the lesson, screen and score.
+void read_seat_progress(Machine& machine, SeatRow& row);
 
 // A JSON string's body: quotes, backslashes and control characters escaped, and '<', '>' and
 // '&' as \u escapes so that the text is inert wherever it lands.

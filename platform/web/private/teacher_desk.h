@@ -40,11 +40,13 @@ class Seat {
 
 // What the desk asks of the server it sits in.
 struct Classroom {
-    std::string server;                                         // this server's name
-    std::function<std::vector<std::shared_ptr<Seat>>()> seats;  // this server's seats now
-    // The whole class when several servers share one through the results database (their rows
-    // and the database's state); nothing when this server's seats are the class.
-    std::function<std::optional<ClassView>()> shared_class;
+    std::string server;                                        // this server's name
+    std::function<std::vector<std::shared_ptr<Seat>>()> seats; // this server's seats now
+    // The state of the results database (none without one).
+    std::function<DatabaseState()> database;
+    // The whole class when several servers share one through the results database, this
+    // server's own rows as `local` has them; nothing when this server's seats are the class.
+    std::function<std::optional<ClassView>(const ClassView& local)> shared_class;
     // The results as CSV (UTF-8 with its byte-order mark), or nothing without a results store.
     std::function<std::optional<std::string>()> results_csv;
     // Where the learner of a seat is: fills the lesson, screen and score of its row.
@@ -70,8 +72,9 @@ class TeacherDesk {
                                          boost::beast::http::request<boost::beast::http::empty_body> request);
 
     std::vector<std::shared_ptr<Seat>> seats() const { return room_.seats(); }
-    // The class as the page is told it now.
+    // The class as the page is told it now, and this server's part of it.
     ClassView view() const;
+    ClassView local_view() const;
     SeatRow row(Seat& seat) const;
 
   private:

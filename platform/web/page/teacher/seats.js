@@ -2,7 +2,7 @@
 // a learner typed shows as typed), how long they have been there, where they are in which
 // lesson, how long since their last input and the test's score.
 const LESSONS = {
-    tutorix: "菜单",
+    menu: "菜单",
     play: "片头",
     open: "教学篇：认识３ＤＳ",
     modtour: "教学篇：学会建模型",
@@ -19,7 +19,7 @@ export function duration(seconds) {
 }
 
 export function place(seat) {
-    if (!seat.lesson) return "—";
+    if (!seat.lesson || seat.lesson === "none") return "—";
     const lesson = LESSONS[seat.lesson] || seat.lesson;
     return seat.screens ? `${lesson}　第 ${seat.screen}/${seat.screens} 屏` : lesson;
 }
