@@ -34,7 +34,7 @@ sheet: build
 fuzz:
 	scripts/fuzz
 
-# clang-tidy over platform/, fli/ and audio/ (.clang-tidy); clean means no finding at all
+# clang-tidy over platform/, fronts/ (but the web server), fli/ and audio/ (.clang-tidy); clean means no finding at all
 lint: build
 	scripts/lint $(BUILD)
 

@@ -1,0 +1,113 @@
+// zelvane-web's server: HTTP for the page's files, a WebSocket per session.  One thread runs
+// every connection; each session's watcher thread only wakes it.
+#pragma once
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "room.h"
+#include "session.h"
+#include "teacher_desk.h"
+
+namespace zelvane::web {
+
+struct ServerOptions {
+    std::string address = "127.0.0.1";
+    unsigned short port = 8080;
+    SessionPlace place;
+    int seats = 0;                            // 0: fitted to the machine
+    std::chrono::seconds idle_limit{30 * 60}; // no input for this long ends a session
+    std::string name;                         // this server among others behind a balancer
+    std::chrono::seconds hold{60};            // a session whose connection dropped waits this long
+    std::string teacher_key;                  // the key to /teacher
+    bool names_required = false;              // a learner without a name is not let in
+    std::string admin_address;                // /status and /metrics here, when given, not on the learners' port
+    unsigned short admin_port = 0;
+    class ResultsKeeper* results = nullptr; // the results store's writer, when results are kept
+};
+
+class Live;
+
+class Server {
+  public:
+    // Binds the listening socket; throws boost::system::system_error when it cannot.
+    Server(boost::asio::io_context& io, ServerOptions options);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    boost::asio::ip::tcp::endpoint endpoint() const;
+    // The administrators' port (status, metrics), when one was asked for.
+    std::optional<boost::asio::ip::tcp::endpoint> admin_endpoint() const;
+    bool has_admin_port() const { return admin_acceptor_ != nullptr; }
+    TeacherDesk& desk() { return *desk_; }
+    bool names_required() const { return options_.names_required; }
+    // Every session now, as the teacher sees it.
+    std::vector<std::shared_ptr<Seat>> seats_now() const;
+    // A session's last look before it goes: its results are kept.
+    void seat_ending(Seat& seat);
+    // Starts accepting, reaping and answering SIGINT and SIGTERM (every session ends, then the
+    // io_context stops).
+    void start();
+
+    // For the sessions: their place, the launchers they wait for, their numbers.
+    const SessionPlace& place() const { return options_.place; }
+    void watch_launcher(pid_t pid, std::weak_ptr<Live> live);
+    void forget_launcher(pid_t pid);
+    int next_session_number() { return ++sessions_started_; }
+    int sessions_open() const { return static_cast<int>(launchers_.size()); }
+    // A seat is held from the moment a new page is let in until its session is open or failed:
+    // pages that come at once are counted before any of their sessions has started.
+    void hold_seat() { ++seats_held_; }
+    void free_seat() { --seats_held_; }
+    // Makes a session's directory and machine and starts its launcher on a thread of its own,
+    // so that pages arriving together start together and the server goes on serving.
+    boost::asio::awaitable<std::unique_ptr<Session>> open_session(std::vector<std::string> arguments,
+                                                                  std::string& error);
+    boost::asio::any_io_executor executor() { return io_.get_executor(); }
+    std::chrono::seconds idle_limit() const { return options_.idle_limit; }
+    std::chrono::seconds hold() const { return options_.hold; }
+    const std::string& name() const { return options_.name; }
+    int seats() const { return options_.seats; }
+    bool full() const { return sessions_open() + seats_held_ >= options_.seats; }
+    // The session with this token, if it is still here.
+    std::shared_ptr<Live> find_session(const std::string& token) const;
+    // The room now; memory only when asked for (it reads every process's memory summary).
+    RoomFigures figures(bool with_memory) const;
+
+  private:
+    void reap();
+    void end_all();
+    // Once a second: each session's CPU time and processes; one over its share is paused for
+    // the rest of the second, one with too many processes ends.
+    void measure();
+    Classroom classroom();
+
+    boost::asio::io_context& io_;
+    ServerOptions options_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    std::unique_ptr<boost::asio::ip::tcp::acceptor> admin_acceptor_;
+    std::unique_ptr<TeacherDesk> desk_;
+    std::unique_ptr<struct ServerSignals> signals_;
+    std::map<pid_t, std::weak_ptr<Live>> launchers_;
+    int sessions_started_ = 0;
+    int seats_held_ = 0;
+    boost::asio::thread_pool starters_{2};
+    boost::asio::steady_timer measure_timer_;
+    std::map<pid_t, double> cpu_seen_; // each session's CPU seconds at the last measure
+    double cpu_percent_ = 0;           // every session's, over the last second
+    std::chrono::steady_clock::time_point measured_at_ = std::chrono::steady_clock::now();
+};
+
+// "ADDR:PORT" ("[::1]:8080" for IPv6) into its parts; false when it is not that.
+bool parse_listen(const std::string& text, std::string& address, unsigned short& port);
+
+} // namespace zelvane::web
