@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "server.h"
+#include "results_keeper.h"
 #include "teacher_key.h"
 
 namespace {
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 constexpr const char* kUsage =
     "usage: zelvane-web [--listen ADDR:PORT] [--data DIR] [--sessions N] [--idle-minutes M] [--name NAME]\n"
     "                   [--idle-seconds S] [--hold-seconds S] [--names optional|required]\n"
-    "                   [--teacher-key-file FILE] [--admin-listen ADDR:PORT]\n"
+    "                   [--teacher-key-file FILE] [--admin-listen ADDR:PORT] [--results FILE|postgresql://...]\n"
     "  --listen        where to listen (default 127.0.0.1:8080; port 0 takes a free one)\n"
     "  --data          the courseware's data folder (default: the run directory or the\n"
     "                  installed data folder beside this program)\n"
@@ -35,7 +36,9 @@ constexpr const char* kUsage =
     "  --names         whether a learner must give a name (default optional: the page asks once)\n"
     "  --teacher-key-file  the key to the teacher's page, in a file only its owner may read\n"
     "                  (mode 0600); without it the server makes one and prints the address once\n"
-    "  --admin-listen  /status and /metrics on this address alone, not on the learners' port\n";
+    "  --admin-listen  /status and /metrics on this address alone, not on the learners' port\n"
+    "  --results       keep the class's results: a SQLite file (made when missing), or a PostgreSQL\n"
+    "                  database that several servers of one class share\n";
 
 // A whole number in [low, high], or -1.
 long whole(const std::string& text, long low, long high) {
@@ -98,12 +101,12 @@ void remove_stale_roots(const fs::path& base) {
 int main(int argc, char** argv) {
     using namespace zelvane::web;
     ServerOptions options;
-    std::string data, key_file;
+    std::string data, key_file, results_at;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if ((word == "--listen" || word == "--data" || word == "--sessions" || word == "--idle-minutes" ||
              word == "--idle-seconds" || word == "--name" || word == "--hold-seconds" || word == "--names" ||
-             word == "--teacher-key-file" || word == "--admin-listen") &&
+             word == "--teacher-key-file" || word == "--admin-listen" || word == "--results") &&
             i + 1 < argc) {
             const std::string value = argv[++i];
             if (word == "--data") {
@@ -150,6 +153,8 @@ int main(int argc, char** argv) {
                 }
                 options.teacher_key = *key;
                 key_file = value;
+            } else if (word == "--results") {
+                results_at = value;
             } else if (word == "--admin-listen") {
                 if (!parse_listen(value, options.admin_address, options.admin_port)) {
                     std::fprintf(stderr, "zelvane-web: --admin-listen wants ADDR:PORT, not %s\n", value.c_str());
@@ -179,6 +184,16 @@ int main(int argc, char** argv) {
         char host[256] = {};
         gethostname(host, sizeof host - 1);
         options.name = good_name(host) ? host : "zelvane";
+    }
+    std::unique_ptr<ResultsKeeper> results;
+    if (!results_at.empty()) {
+        std::string error;
+        results = open_results(results_at, options.name, &error);
+        if (!results) {
+            std::fprintf(stderr, "zelvane-web: --results: %s\n", error.c_str());
+            return 2;
+        }
+        options.results = results.get();
     }
     const fs::path programs = self_directory();
     options.place.programs_dir = programs;

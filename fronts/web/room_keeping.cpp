@@ -90,6 +90,8 @@ void Server::end_all() {
     std::fprintf(stderr, "zelvane-web: stopping: every session ends\n");
     acceptor_.close();
     if (admin_acceptor_) admin_acceptor_->close();
+    // a result that came since the last look is kept before the sessions go
+    if (options_.results) options_.results->round(seats_now());
     measure_timer_.cancel();
     std::vector<std::shared_ptr<Live>> lives;
     for (auto& [pid, weak] : launchers_)

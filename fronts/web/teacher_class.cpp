@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "zelvane/progress.h"
+#include "zelvane/results.h"
 
 namespace zelvane::web {
 
@@ -66,21 +67,22 @@ std::string class_json(const ClassView& view, std::int64_t now_ms) {
     return out;
 }
 
+void take_seat_record(const results::SeatRecord& record, SeatRow& row) {
+    row.lesson = record.lesson == "none" ? "" : record.lesson;
+    row.screen = record.screen;
+    row.screens = record.screens;
+    if (record.score >= 0) {
+        row.score = record.score;
+        row.questions = kTestQuestions;
+    }
+}
+
 void read_seat_progress(Machine& machine, SeatRow& row) {
     const std::optional<Progress> progress = read_progress(machine);
     if (!progress) return;
-    if (progress->now.lesson != Lesson::NoLesson) {
-        row.lesson = lesson_name(progress->now.lesson);
-        row.screen = progress->now.screen;
-        row.screens = progress->now.screens;
-    } else if (progress->menu) {
-        row.lesson = "menu";
-    }
-    // the score of the test round done last, if any
-    if (progress->tests_done > 0) {
-        row.score = progress->last_test_round.right;
-        row.questions = kTestQuestions;
-    }
+    results::SeatRecord record;
+    results::fill_seat(record, *progress);
+    take_seat_record(record, row);
 }
 
 } // namespace zelvane::web

@@ -5,6 +5,7 @@
 #include "http_answers.h"
 #include "room.h"
 #include "teacher_key.h"
+#include "zelvane/results.h"
 
 namespace zelvane::web {
 namespace {
@@ -39,6 +40,10 @@ std::string query_value(std::string_view target, std::string_view name) {
 
 std::int64_t epoch_ms(std::chrono::system_clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+std::int64_t now_ms() {
+    return epoch_ms(std::chrono::system_clock::now());
 }
 
 } // namespace
@@ -112,12 +117,18 @@ Response TeacherDesk::answer(const Request& request) {
     } else if (!get) {
         response = respond(request, http::status::method_not_allowed);
         response.set(http::field::allow, "GET, HEAD");
+    } else if (path == "/teacher/class.json") {
+        response = respond(request, http::status::ok, "application/json", class_json(view(), now_ms()));
     } else if (path == "/teacher/results.csv") {
-        std::optional<std::string> csv = room_.results_csv ? room_.results_csv() : std::nullopt;
-        // without a results store there is nothing kept: the header alone, so a spreadsheet opens it
-        if (!csv) csv = "\xEF\xBB\xBF名字,课,看过的屏数,用时（秒）,得分,答案,次数,时间\r\n";
-        response = respond(request, http::status::ok, "text/csv; charset=utf-8", std::move(*csv));
-        response.set(http::field::content_disposition, "attachment; filename=\"results.csv\"");
+        // without a results store nothing is kept: the header alone, so that a spreadsheet opens it
+        const std::optional<std::string> csv = room_.results_csv ? room_.results_csv() : results::to_csv({}, {});
+        if (csv) {
+            response = respond(request, http::status::ok, "text/csv; charset=utf-8", *csv);
+            response.set(http::field::content_disposition, "attachment; filename=\"results.csv\"");
+        } else {
+            response = respond(request, http::status::service_unavailable, "text/plain; charset=utf-8",
+                               "成绩数据库现在连不上，请稍后再试。\n");
+        }
     } else {
         const std::string_view name = path == "/teacher/" ? "/index.html" : path.substr(8);
         const PageFile* found = nullptr;

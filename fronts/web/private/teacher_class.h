@@ -15,6 +15,9 @@
 namespace zelvane {
 struct Machine;
 }
+namespace zelvane::results {
+struct SeatRecord;
+}
 
 namespace zelvane::web {
 
@@ -42,8 +45,10 @@ struct ClassView {
 
 std::string class_json(const ClassView& view, std::int64_t now_ms);
 
-// Where the learner of a machine is, from its progress record: the lesson, screen and score.
+// Where the learner of a machine is, from its progress record: the lesson, screen and score;
+// the same from a seat's record as its server wrote it to the results database.
 void read_seat_progress(Machine& machine, SeatRow& row);
+void take_seat_record(const results::SeatRecord& record, SeatRow& row);
 
 // A JSON string's body: quotes, backslashes and control characters escaped, and '<', '>' and
 // '&' as \u escapes so that the text is inert wherever it lands.

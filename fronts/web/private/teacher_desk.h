@@ -1,7 +1,8 @@
 // The teacher's side of the server: /teacher and what lies under it, open to the key's holder
 // alone.  The page (files compiled in), the class's live view and thumbnails over /teacher/ws,
-// one screen to watch over /teacher/watch, a session ended by POST /teacher/end, and the results
-// as CSV.  Nothing the teacher's page sends ever reaches a session's machine.
+// one screen to watch over /teacher/watch, a session ended by POST /teacher/end, the class as
+// JSON for tools (/teacher/class.json) and the results as CSV.  Nothing the teacher's page sends ever reaches a
+// session's machine.
 #pragma once
 #include "beast_names.h"
 #include <chrono>

@@ -16,11 +16,11 @@ namespace zelvane::results {
 
 // One lesson run that returned to the menu.
 struct LessonRecord {
-    std::string id;     // unique: written once however often the write is tried (empty: the store makes one)
-    std::string server; // the server of the class it ran on
-    std::string seat;   // the session on that server
-    std::string name;   // the learner's name as typed (may be empty)
-    std::string lesson; // "open", "modtour", "handson", "ending"
+    std::string id{};     // unique: written once however often the write is tried (empty: the store makes one)
+    std::string server{}; // the server of the class it ran on
+    std::string seat{};   // the session on that server
+    std::string name{};   // the learner's name as typed (may be empty)
+    std::string lesson{}; // "open", "modtour", "handson", "ending"
     int screens_seen = 0, screens = 0;
     bool finished = false;     // reached the lesson's own end
     double seconds = 0;        // time spent in it
@@ -30,19 +30,19 @@ struct LessonRecord {
 
 // One round of the test, from the first question to the score.
 struct TestRecord {
-    std::string id, server, seat, name;
+    std::string id{}, server{}, seat{}, name{};
     int score = 0, questions = kTestQuestions;
-    int tries = 1;       // 1 the first round of the lesson, 2 after 再做一次 ...
-    std::string answers; // a digit a question: 1 the right answer, 2-4 a wrong one, 0 unanswered
+    int tries = 1;         // 1 the first round of the lesson, 2 after 再做一次 ...
+    std::string answers{}; // a digit a question: 1 the right answer, 2-4 a wrong one, 0 unanswered
     std::int64_t ended_at = 0;
     bool operator==(const TestRecord&) const = default;
 };
 
 // One seat's live state, as its server last wrote it.
 struct SeatRecord {
-    std::string server, seat, name;
-    std::string progress; // the progress record in words (describe())
-    std::string lesson;   // "menu", "open" ..., "none"
+    std::string server{}, seat{}, name{};
+    std::string progress{}; // the progress record in words (describe())
+    std::string lesson{};   // "menu", "open" ..., "none"
     int screen = 0, screens = 0;
     int score = -1;              // the last test round's score; -1 none yet
     std::int64_t since = 0;      // Unix time the seat was taken
