@@ -125,7 +125,7 @@ TEST(TeacherResults, TwoServersBehindNginxShareOneClassThroughPostgres) {
     zelvane::test::TempDir dir;
     const fs::path key = key_file(dir);
     auto args = [&](const std::string& name) {
-        return std::vector<std::string>{"--sessions", "1",         "--name",  name, "--results", postgres->uri(),
+        return std::vector<std::string>{"--sessions",         "1",         "--name", name, "--results", postgres->uri(),
                                         "--teacher-key-file", key.string()};
     };
     WebServerProcess a(kServer, args("zelvane-a")), b(kServer, args("zelvane-b"));
@@ -150,7 +150,8 @@ TEST(TeacherResults, TwoServersBehindNginxShareOneClassThroughPostgres) {
         const HttpAnswer seen = ask_until(port, class_target, {"甲同学", "乙同学", "zelvane-a", "zelvane-b"}, 10s);
         EXPECT_NE(seen.body.find("甲同学"), std::string::npos) << port << ": " << seen.body;
         EXPECT_NE(seen.body.find("乙同学"), std::string::npos) << port << ": " << seen.body;
-        const HttpAnswer csv = ask_until(port, "/teacher/results.csv?key=" + kKey, {"甲同学", "教学篇：学会建模型"}, 10s);
+        const HttpAnswer csv =
+            ask_until(port, "/teacher/results.csv?key=" + kKey, {"甲同学", "教学篇：学会建模型"}, 10s);
         EXPECT_NE(csv.body.find("甲同学"), std::string::npos) << port << ": " << csv.body;
     }
     EXPECT_NE(ask_until(nginx.port(), "/teacher/class.json?key=" + kKey, {"\"database\":\"ok\""}, 5s).body.find("ok"),
@@ -163,8 +164,7 @@ TEST(TeacherResults, TwoServersBehindNginxShareOneClassThroughPostgres) {
     second.click(325, 255);
     EXPECT_TRUE(second.settle(300ms, 10s)) << "a learner's lesson goes on without the database";
     ASSERT_TRUE(postgres->start_again());
-    EXPECT_NE(ask_until(a.port(), class_target, {"\"database\":\"ok\""}, 15s).body.find("\"ok\""),
-              std::string::npos);
+    EXPECT_NE(ask_until(a.port(), class_target, {"\"database\":\"ok\""}, 15s).body.find("\"ok\""), std::string::npos);
     first.close();
     second.close();
     EXPECT_EQ(nginx.log().find(kKey), std::string::npos) << "the key is not in the balancer's log";

@@ -48,15 +48,14 @@ NginxFolder::NginxFolder(const std::string& site) {
     std::string pattern = (fs::temp_directory_path() / "zelvane-nginx-XXXXXX").string();
     dir = mkdtemp(pattern.data());
     write_site(site);
-    std::ofstream(dir / "nginx.conf") << "worker_processes 1;\npid " << (dir / "nginx.pid").string()
-                                      << ";\nerror_log " << (dir / "error.log").string()
+    std::ofstream(dir / "nginx.conf") << "worker_processes 1;\npid " << (dir / "nginx.pid").string() << ";\nerror_log "
+                                      << (dir / "error.log").string()
                                       << ";\nevents { worker_connections 256; }\nhttp {\n"
                                       << "  client_body_temp_path " << (dir / "body").string()
                                       << ";\n  proxy_temp_path " << (dir / "proxy").string()
-                                      << ";\n  fastcgi_temp_path " << (dir / "fcgi").string()
-                                      << ";\n  uwsgi_temp_path " << (dir / "uwsgi").string()
-                                      << ";\n  scgi_temp_path " << (dir / "scgi").string() << ";\n  access_log "
-                                      << (dir / "access.log").string() << ";\n  include "
+                                      << ";\n  fastcgi_temp_path " << (dir / "fcgi").string() << ";\n  uwsgi_temp_path "
+                                      << (dir / "uwsgi").string() << ";\n  scgi_temp_path " << (dir / "scgi").string()
+                                      << ";\n  access_log " << (dir / "access.log").string() << ";\n  include "
                                       << (dir / "site.conf").string() << ";\n}\n";
 }
 
