@@ -34,7 +34,7 @@ std::vector<std::string> child_environment(const fs::path& dir, const fs::path& 
         env.emplace_back(entry);
     }
     env.push_back(std::string(kMachineFdVariable) + "=" + std::to_string(kChildMachineFd));
-    env.push_back("ZELVANE_HEADLESS=1");
+    env.emplace_back("ZELVANE_HEADLESS=1");
     // the programs open names only in the session's folder and the courseware's data
     std::error_code ec;
     env.push_back(std::string(kConfineVariable) + "=" + dir.string() + ":" + fs::canonical(data, ec).string());
