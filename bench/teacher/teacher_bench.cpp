@@ -97,7 +97,8 @@ class TeacherSocket {
 bool all_at_menu(unsigned short port, int learners) {
     const std::string body = http_get(kHost, port, "/teacher/class.json?key=" + kKey).body;
     int menus = 0;
-    for (auto at = body.find("\"lesson\":\"menu\""); at != std::string::npos; at = body.find("\"lesson\":\"menu\"", at + 1))
+    for (auto at = body.find("\"lesson\":\"menu\""); at != std::string::npos;
+         at = body.find("\"lesson\":\"menu\"", at + 1))
         ++menus;
     return menus == learners;
 }
@@ -138,7 +139,8 @@ int main(int argc, char** argv) {
     std::vector<std::thread> readers;
     for (int i = 1; i < learners; ++i)
         readers.emplace_back([&, i] {
-            while (!stop) clients[i]->run_until([] { return false; }, std::chrono::milliseconds(200));
+            while (!stop)
+                clients[i]->run_until([] { return false; }, std::chrono::milliseconds(200));
         });
     PageClient& mover = *clients[0];
     for (int i = 0; i < 300 && !all_at_menu(server.port(), learners); ++i)
@@ -172,9 +174,8 @@ int main(int argc, char** argv) {
     // one learner moves through the demonstration a screen a second; a second socket watches it
     mover.click(325, 255);
     mover.settle(std::chrono::milliseconds(500), std::chrono::seconds(10));
-    TeacherSocket watch(server.port(), "/teacher/watch?seat=" + std::to_string(seat_in_lesson(server.port())) +
-                                           "&key=" + kKey,
-                        true);
+    TeacherSocket watch(server.port(),
+                        "/teacher/watch?seat=" + std::to_string(seat_in_lesson(server.port())) + "&key=" + kKey, true);
     mover.run_until([] { return false; }, std::chrono::milliseconds(500));
     const std::uint64_t room_before = room.wire_bytes(), watch_before = watch.wire_bytes();
     const std::uint64_t learner_before = mover.bytes_received();

@@ -8,7 +8,8 @@
 std::uint64_t wire_bytes_received(int fd) {
     tcp_info info{};
     socklen_t size = sizeof info;
-    if (getsockopt(fd, 6 /* IPPROTO_TCP: netinet/in.h would clash with the kernel header */, TCP_INFO, &info, &size) != 0)
+    if (getsockopt(fd, 6 /* IPPROTO_TCP: netinet/in.h would clash with the kernel header */, TCP_INFO, &info, &size) !=
+        0)
         return 0;
     return info.tcpi_bytes_received;
 }

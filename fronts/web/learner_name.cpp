@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "room.h"
+
 namespace zelvane::web {
 namespace {
 
@@ -67,13 +69,7 @@ NameCheck check_name(std::string_view utf8) {
 NameOffer offered_name(std::string_view header) {
     NameOffer offer;
     while (!header.empty()) {
-        const auto comma = header.find(',');
-        std::string_view item = header.substr(0, comma);
-        while (!item.empty() && item.front() == ' ')
-            item.remove_prefix(1);
-        while (!item.empty() && item.back() == ' ')
-            item.remove_suffix(1);
-        header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
+        const std::string_view item = next_header_item(header);
         if (item.substr(0, kNamePrefix.size()) != kNamePrefix) continue;
         offer.protocol = std::string(item);
         const std::string_view hex = item.substr(kNamePrefix.size());

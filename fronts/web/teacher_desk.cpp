@@ -23,21 +23,6 @@ Response respond(const Request& request, http::status status, std::string type =
     return response;
 }
 
-// The value of name=... in a target's query, or empty.
-std::string query_value(std::string_view target, std::string_view name) {
-    const auto q = target.find('?');
-    if (q == std::string_view::npos) return {};
-    std::string_view query = target.substr(q + 1);
-    while (!query.empty()) {
-        const auto amp = query.find('&');
-        const std::string_view item = query.substr(0, amp);
-        if (item.size() > name.size() && item.substr(0, name.size()) == name && item[name.size()] == '=')
-            return std::string(item.substr(name.size() + 1));
-        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-    }
-    return {};
-}
-
 std::int64_t epoch_ms(std::chrono::system_clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }

@@ -1,6 +1,8 @@
 // Reading, checking and carrying the teacher's key.
 #include "teacher_key.h"
 
+#include "room.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -67,16 +69,7 @@ bool key_matches(std::string_view given, std::string_view key) {
 }
 
 std::string key_in_query(std::string_view target) {
-    const auto q = target.find('?');
-    if (q == std::string_view::npos) return {};
-    std::string_view query = target.substr(q + 1);
-    while (!query.empty()) {
-        const auto amp = query.find('&');
-        const std::string_view item = query.substr(0, amp);
-        if (item.substr(0, 4) == "key=") return std::string(item.substr(4));
-        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-    }
-    return {};
+    return query_value(target, "key");
 }
 
 std::string key_in_cookies(std::string_view header) {

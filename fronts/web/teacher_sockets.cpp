@@ -150,10 +150,7 @@ awaitable<void> TeacherDesk::upgrade(beast::tcp_stream stream, http::request<htt
     const std::string_view path = target.substr(0, target.find('?'));
     const auto origin = request[http::field::origin], host = request[http::field::host];
     std::shared_ptr<Seat> seat;
-    if (path == "/teacher/watch") {
-        const auto at = target.find("seat=");
-        if (at != std::string_view::npos) seat = find(std::atoi(std::string(target.substr(at + 5)).c_str()));
-    }
+    if (path == "/teacher/watch") seat = find(std::atoi(query_value(target, "seat").c_str()));
     const bool known = path == "/teacher/ws" || path == "/teacher/watch";
     const bool let_in = allowed(request) && origin_allowed({origin.data(), origin.size()}, {host.data(), host.size()});
     if (!let_in || !known) {
