@@ -201,3 +201,21 @@ test("the key is printed once and never logged", async () => {
     // nor the learners' names
     assert.equal(server.log.includes(NAMES[0]), false);
 });
+
+test("a watching socket that says anything but 'drawn' is closed and the session never hears it", async () => {
+    const learner = learners[0];
+    const seq = Number(probe(learner.session.launcher, "seq"));
+    const closed = await teacher.eval(`new Promise((resolve) => {
+        const ws = new WebSocket(\`ws://\${location.host}/teacher/watch?seat=${learner.session.number}\`);
+        ws.binaryType = "arraybuffer";
+        ws.onopen = () => {
+            ws.send(new Uint8Array([0x4B, 0x1B, 0x01]).buffer); // Esc, as a learner's page sends it
+            ws.send(new Uint8Array([0x44, 0, 100, 0, 100, 0]).buffer); // a press
+        };
+        ws.onclose = (event) => resolve(event.code);
+    })`);
+    assert.equal(closed, 1008);
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal(Number(probe(learner.session.launcher, "seq")), seq, "no input reached the machine");
+    assert.ok(learner.running("modtour"), "the lesson goes on");
+});

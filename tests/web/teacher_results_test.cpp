@@ -156,6 +156,25 @@ TEST(TeacherResults, TwoServersBehindNginxShareOneClassThroughPostgres) {
     }
     EXPECT_NE(ask_until(nginx.port(), "/teacher/class.json?key=" + kKey, {"\"database\":\"ok\""}, 5s).body.find("ok"),
               std::string::npos);
+    // the page takes each seat's thumbnails from the server that holds it: the balancer routes
+    // the room socket of ?server=NAME to that server
+    const WebServerProcess& holder = second.server() == "zelvane-a" ? a : b;
+    PageClient thumbnails;
+    PageClient::Options teacher;
+    teacher.origin = options.origin;
+    teacher.target = "/teacher/ws?server=" + second.server() + "&key=" + kKey;
+    ASSERT_TRUE(thumbnails.open(kHost, nginx.port(), teacher));
+    EXPECT_TRUE(thumbnails.run_until([&] { return thumbnails.bytes_received() > 160 * 120 * 3; }, 10s))
+        << "a thumbnail";
+    thumbnails.close();
+    const std::string upstream = "upstream=127.0.0.1:" + std::to_string(holder.port());
+    for (int i = 0; i < 100 && nginx.log().find("/teacher/ws HTTP/1.1\" 101") == std::string::npos; ++i)
+        std::this_thread::sleep_for(50ms);
+    const std::string log = nginx.log();
+    const auto line = log.find("/teacher/ws HTTP/1.1\" 101");
+    ASSERT_NE(line, std::string::npos) << log;
+    EXPECT_EQ(log.substr(line, log.find('\n', line) - line).find(upstream) != std::string::npos, true) << log;
+
     // the database goes away: the teacher's page is told, the learners go on, and it comes back
     ASSERT_TRUE(postgres->stop());
     EXPECT_NE(ask_until(a.port(), class_target, {"\"database\":\"unreachable\""}, 10s).body.find("unreachable"),
