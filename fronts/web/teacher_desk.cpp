@@ -2,6 +2,9 @@
 // the results as CSV and the end of a session.
 #include "teacher_desk.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "http_answers.h"
 #include "room.h"
 #include "teacher_key.h"
@@ -71,10 +74,14 @@ ClassView TeacherDesk::local_view() const {
 }
 
 ClassView TeacherDesk::view() const {
-    ClassView local = local_view();
+    ClassView view = local_view();
     if (room_.shared_class)
-        if (auto shared = room_.shared_class(local)) return *shared;
-    return local;
+        if (auto shared = room_.shared_class(view)) view = std::move(*shared);
+    // in the order of the servers' names and the seats' numbers, as the teacher finds them again
+    std::sort(view.seats.begin(), view.seats.end(), [](const SeatRow& a, const SeatRow& b) {
+        return std::tie(a.server, a.seat) < std::tie(b.server, b.seat);
+    });
+    return view;
 }
 
 Response TeacherDesk::answer(const Request& request) {
