@@ -3,7 +3,9 @@
 // socket open (the class and every thumbnail).  Then one learner clicks through the
 // demonstration once a second, and the bytes that reach the teacher on the wire (the kernel's
 // count of the socket) are measured for the room socket (that seat's thumbnails) and for a socket
-// watching that screen, beside the bytes the learner's own page gets.
+// watching that screen, beside the bytes the learner's own page gets.  With --results URI (a
+// PostgreSQL database), the servers' writes there while the room rests: transactions a second,
+// from the database's own count.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +17,8 @@
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
+
+#include <libpq-fe.h>
 
 #include "beast_names.h"
 #include "page_client.h"
@@ -94,6 +98,19 @@ class TeacherSocket {
     std::atomic<int> messages_{0};
 };
 
+// The database's count of committed transactions so far, or -1.
+double commits(const std::string& uri) {
+    PGconn* db = PQconnectdb(uri.c_str());
+    double n = -1;
+    if (PQstatus(db) == CONNECTION_OK) {
+        PGresult* r = PQexec(db, "SELECT xact_commit FROM pg_stat_database WHERE datname = current_database()");
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) n = std::atof(PQgetvalue(r, 0, 0));
+        PQclear(r);
+    }
+    PQfinish(db);
+    return n;
+}
+
 bool all_at_menu(unsigned short port, int learners) {
     const std::string body = http_get(kHost, port, "/teacher/class.json?key=" + kKey).body;
     int menus = 0;
@@ -116,17 +133,20 @@ int seat_in_lesson(unsigned short port) {
 int main(int argc, char** argv) {
     int learners = 50;
     double rest = 10;
+    std::string results;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--learners") == 0) learners = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--rest-seconds") == 0) rest = std::max(1.0, std::atof(argv[i + 1]));
+        if (std::strcmp(argv[i], "--results") == 0) results = argv[i + 1];
     }
     char dir[] = "/tmp/teacher-bench-XXXXXX";
     if (!mkdtemp(dir)) return 1;
     const std::string key_file = std::string(dir) + "/key";
     std::ofstream(key_file) << kKey << "\n";
     chmod(key_file.c_str(), 0600);
-    WebServerProcess server(std::string(ZELVANE_RUN_DIR) + "/zelvane-web",
-                            {"--sessions", std::to_string(learners), "--teacher-key-file", key_file});
+    std::vector<std::string> args{"--sessions", std::to_string(learners), "--teacher-key-file", key_file};
+    if (!results.empty()) args.insert(args.end(), {"--results", results});
+    WebServerProcess server(std::string(ZELVANE_RUN_DIR) + "/zelvane-web", args);
     if (!server.running()) return 1;
     std::vector<std::unique_ptr<PageClient>> clients;
     for (int i = 0; i < learners; ++i) {
@@ -156,7 +176,14 @@ int main(int argc, char** argv) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         return (cpu_seconds(server.pid(), sessions) - before) / seconds * 100;
     };
+    const double commits_before = results.empty() ? -1 : commits(results);
     const double without = measure_rest();
+    if (commits_before >= 0) {
+        // less the two reads of the count itself
+        const double per_second = (commits(results) - commits_before - 1) / rest;
+        bench("teacher_database_commits_per_second", per_second, "tx/s", learners, "seats",
+              "the server's transactions in PostgreSQL while fifty learners rest, beside the seats it writes");
+    }
     TeacherSocket room(server.port(), "/teacher/ws?key=" + kKey, false);
     // the first look sends the class and every thumbnail; then the room rests
     mover.run_until([] { return false; }, std::chrono::milliseconds(2500));
