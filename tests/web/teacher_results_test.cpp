@@ -182,8 +182,24 @@ TEST(TeacherResults, TwoServersBehindNginxShareOneClassThroughPostgres) {
     EXPECT_EQ(http_get(kHost, a.port(), "/teacher/results.csv?key=" + kKey).status, 503);
     second.click(325, 255);
     EXPECT_TRUE(second.settle(300ms, 10s)) << "a learner's lesson goes on without the database";
+    // a lesson left while the database is away waits in memory and is written once it is back
+    const unsigned short first_port = first.server() == "zelvane-a" ? a.port() : b.port();
+    leave_the_demonstration(first, first_port, "甲同学");
     ASSERT_TRUE(postgres->start_again());
     EXPECT_NE(ask_until(a.port(), class_target, {"\"database\":\"ok\""}, 15s).body.find("\"ok\""), std::string::npos);
+    const auto rows_of = [](const std::string& csv, const std::string& name) {
+        int n = 0;
+        for (auto at = csv.find(name); at != std::string::npos; at = csv.find(name, at + 1))
+            ++n;
+        return n;
+    };
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    std::string csv;
+    while (rows_of(csv, "甲同学") < 2 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(200ms);
+        csv = http_get(kHost, b.port(), "/teacher/results.csv?key=" + kKey).body;
+    }
+    EXPECT_EQ(rows_of(csv, "甲同学"), 2) << "both lessons, once each: " << csv;
     first.close();
     second.close();
     EXPECT_EQ(nginx.log().find(kKey), std::string::npos) << "the key is not in the balancer's log";
