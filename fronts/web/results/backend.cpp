@@ -29,8 +29,11 @@ bool Backend::write(const TestRecord& record, std::string* error) {
 bool Backend::write_seats(const std::string& server, const std::vector<SeatRecord>& seats, std::string* error) {
     if (!exec(begin_writing(), error)) return false;
     bool ok = run(kDeleteSeats, {server}, error);
-    for (const SeatRecord& seat : seats)
-        ok = ok && run(kInsertSeat, parameters(seat), error);
+    for (const SeatRecord& seat : seats) {
+        std::vector<std::string> values = parameters(seat);
+        values[0] = server; // every seat is the writing server's, whatever it says
+        ok = ok && run(kInsertSeat, values, error);
+    }
     if (ok && exec("COMMIT", error)) return true;
     exec("ROLLBACK", nullptr);
     return false;
