@@ -251,7 +251,7 @@ TEST(DoorPing, EveryPingIsAnsweredAndIsNoInput) {
     auto page = open_page(server);
     ASSERT_TRUE(page);
     for (int i = 1; i <= 5; ++i) {
-        ASSERT_TRUE(page->send_raw({'P'}));
+        ASSERT_TRUE(page->send_raw({'L'}));
         EXPECT_TRUE(page->run_until([&] { return page->pongs() == i; }, 2s)) << "ping " << i;
     }
     page->run_until([] { return false; }, 5s); // pings alone: the session ends idle all the same

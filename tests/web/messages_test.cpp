@@ -31,8 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Bytes{"SoundNeitherOnNorOff", {'S', 2}, false}, Bytes{"Empty", {}, false},
                     Bytes{"MoveTooShort", {'M', 1, 0, 2}, false}, Bytes{"MoveTooLong", {'M', 1, 0, 2, 0, 0}, false},
                     Bytes{"UnknownButton", {'D', 3, 1, 0, 2, 0}, false}, Bytes{"KeyTooShort", {'K', 1}, false},
-                    Bytes{"DrawnWithTail", {'A', 0}, false}, Bytes{"Ping", {'P'}, true},
-                    Bytes{"PingWithTail", {'P', 0}, false}, Bytes{"UnknownType", {'Z', 0, 0}, false},
+                    Bytes{"DrawnWithTail", {'A', 0}, false}, Bytes{"Ping", {'L'}, true},
+                    Bytes{"PingWithTail", {'L', 0}, false}, Bytes{"UnknownType", {'Z', 0, 0}, false},
                     Bytes{"Text", {'h', 'e', 'l', 'l', 'o'}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -131,7 +131,7 @@ void PageClient::read_next() {
             send({'A'});
         } else if (data.size() > 0 && bytes[0] == 'E') {
             ended_ = true;
-        } else if (data.size() == 1 && bytes[0] == 'P') {
+        } else if (data.size() == 1 && bytes[0] == 'L') {
             ++pongs_;
         }
         read_next();
