@@ -106,13 +106,24 @@ test("the server's SIGTERM ends every session and removes their folders", async 
     }
 });
 
-test("a connection cut on the way (a Wi-Fi that goes) comes back to its session where it was", async () => {
+// A learner in the demonstration who reaches the server through a relay of the test's own.
+async function behindRelay(run) {
     const server = await WebServer.start();
     const relay = await Relay.start(server.address);
     let learner;
     try {
         learner = await Learner.start({ server, url: relay.url });
         await learner.click(325, 255);
+        await run({ server, relay, learner });
+    } finally {
+        await learner?.close();
+        await relay.close();
+        await server.stop();
+    }
+}
+
+test("a connection cut on the way (a Wi-Fi that goes) comes back to its session where it was", async () => {
+    await behindRelay(async ({ server, relay, learner }) => {
         await learner.click(100, 100); // the demonstration's second screen
         const before = await learner.tab.screenPixels();
         await relay.drop();
@@ -126,11 +137,7 @@ test("a connection cut on the way (a Wi-Fi that goes) comes back to its session 
         await learner.click(100, 100); // and the lesson goes on from there
         assert.notDeepEqual((await learner.tab.screenPixels()).rgba, before.rgba);
         assert.equal(await learner.tab.eval(`document.getElementById("status").textContent`), "");
-    } finally {
-        await learner?.close();
-        await relay.close();
-        await server.stop();
-    }
+    });
 });
 
 test("a session left without input for its idle time ends, and the page says why", async () => {
@@ -153,12 +160,7 @@ test("a session left without input for its idle time ends, and the page says why
 });
 
 test("a link that stalls with its socket still open is taken for dropped within seconds, and the page returns", async () => {
-    const server = await WebServer.start();
-    const relay = await Relay.start(server.address);
-    let learner;
-    try {
-        learner = await Learner.start({ server, url: relay.url });
-        await learner.click(325, 255);
+    await behindRelay(async ({ server, relay, learner }) => {
         await relay.stall();
         const stalled = Date.now();
         // the server still holds the old socket: the returning page takes the session from it
@@ -170,9 +172,5 @@ test("a link that stalls with its socket still open is taken for dropped within 
         assert.equal(server.sessions().length, 1, "no new session");
         assert.ok(learner.running("modtour"));
         console.log(`stalled link: back after ${ms} ms`);
-    } finally {
-        await learner?.close();
-        await relay.close();
-        await server.stop();
-    }
+    });
 });
