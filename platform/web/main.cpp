@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "check.h"
+#include "machine_share.h"
 #include "server.h"
 
 namespace {
@@ -22,14 +24,17 @@ namespace fs = std::filesystem;
 constexpr const char* kUsage =
     "usage: zelvane-web [--listen ADDR:PORT] [--data DIR] [--sessions N] [--idle-minutes M] [--name NAME]\n"
     "                   [--idle-seconds S] [--hold-seconds S]\n"
+    "       zelvane-web --check URL\n"
     "  --listen        where to listen (default 127.0.0.1:8080; port 0 takes a free one)\n"
     "  --data          the courseware's data folder (default: the run directory or the\n"
     "                  installed data folder beside this program)\n"
-    "  --sessions      learners at once (default: 8 per core, at most one per 64 MiB of free memory)\n"
+    "  --sessions      learners at once (default: 8 per core and at most one per 64 MiB of free memory,\n"
+    "                  as the CPU affinity and the cgroup's CPU quota and memory limit allow)\n"
     "  --idle-minutes  a session without input for this long ends (default 30)\n"
     "  --idle-seconds  the same in seconds, for a shorter limit (1 to 86400)\n"
     "  --name          this server's name behind a balancer (default: the host's name)\n"
-    "  --hold-seconds  a session whose connection dropped waits this long for its page (default 60)\n";
+    "  --hold-seconds  a session whose connection dropped waits this long for its page (default 60)\n"
+    "  --check URL     ask URL once and end: status 0 when it answers 200 (a container's health check)\n";
 
 // A whole number in [low, high], or -1.
 long whole(const std::string& text, long low, long high) {
@@ -91,6 +96,7 @@ void remove_stale_roots(const fs::path& base) {
 
 int main(int argc, char** argv) {
     using namespace zelvane::web;
+    if (argc == 3 && std::string(argv[1]) == "--check") return check_url(argv[2]);
     ServerOptions options;
     std::string data;
     for (int i = 1; i < argc; ++i) {
@@ -168,6 +174,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     options.place.temp_root = root;
+    std::string seats_from = "--sessions";
+    if (options.seats == 0) {
+        const MachineShare share = measure_share("/", affinity_cores());
+        options.seats = seats_for(share);
+        seats_from = "8 a core and one a 64 MiB free, for " + describe(share);
+    }
 
     // Programs whose launcher ended before them come to us, so we reap them and see them gone.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -185,8 +197,8 @@ int main(int argc, char** argv) {
         const long idle = static_cast<long>(options.idle_limit.count());
         const std::string idle_text =
             idle % 60 == 0 ? std::to_string(idle / 60) + " minutes" : std::to_string(idle) + " seconds";
-        std::printf("zelvane-web: %d seats, sessions idle for %s end, server name %s\n", server.seats(),
-                    idle_text.c_str(), options.name.c_str());
+        std::printf("zelvane-web: %d seats (%s)\n", server.seats(), seats_from.c_str());
+        std::printf("zelvane-web: sessions idle for %s end, server name %s\n", idle_text.c_str(), options.name.c_str());
         if (!loopback(endpoint.address().to_string()))
             std::printf("zelvane-web: listening on %s: reachable by other machines on the network\n", host.c_str());
         std::fflush(stdout);
