@@ -42,8 +42,8 @@ std::optional<long long> number_in(const fs::path& file) {
 }
 
 struct Mount {
-    std::string root;  // the folder of the hierarchy mounted there
-    fs::path point;    // where, under the real root
+    std::string root;   // the folder of the hierarchy mounted there
+    fs::path point;     // where, under the real root
     std::string supers; // cgroup v1: the controllers, among the super options
     bool v2 = false;
 };
@@ -208,8 +208,7 @@ int seats_for(const MachineShare& share) {
 
 std::string describe(const MachineShare& share) {
     std::string text = cores_text(share.cores) + (share.cores == 1 ? " core (" : " cores (") + share.cores_from + ")";
-    if (share.memory >= 0)
-        text += ", " + std::to_string(share.memory >> 20) + " MiB free (" + share.memory_from + ")";
+    if (share.memory >= 0) text += ", " + std::to_string(share.memory >> 20) + " MiB free (" + share.memory_from + ")";
     return text;
 }
 

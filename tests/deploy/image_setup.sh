@@ -35,6 +35,8 @@ runtime = "runc"
 cgroup_manager = "cgroupfs"
 events_logger = "file"
 CONF
+# podman 4.3's kube play swaps a pod's soft and hard limits, so its own run has them equal
+sed "s/nofile=[0-9]*:/nofile=$nofile:/" "$work/containers.conf" >"$work/containers-kube.conf"
 export CONTAINERS_CONF=$work/containers.conf
 podman info >"$work/podman-info.log" 2>&1 || skip "podman cannot run here: $(tail -n 1 "$work/podman-info.log")"
 

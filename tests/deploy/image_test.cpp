@@ -42,9 +42,8 @@ TEST_F(Image, ServesTheCoursewareHealthyAsItsNumericUser) {
     const auto answered = std::chrono::steady_clock::now();
     const HttpAnswer page = http_get(kHost, port, "/");
     EXPECT_EQ(page.status, 200);
-    std::printf("image: %s bytes, built in %s s; container start to first page %.0f ms\n",
-                figure("size_bytes").c_str(), figure("build_seconds").c_str(),
-                std::chrono::duration<double, std::milli>(answered - asked).count());
+    std::printf("image: %s bytes, built in %s s; container start to first page %.0f ms\n", figure("size_bytes").c_str(),
+                figure("build_seconds").c_str(), std::chrono::duration<double, std::milli>(answered - asked).count());
 
     const HttpAnswer health = http_get(kHost, port, "/healthz");
     EXPECT_EQ(health.status, 200);
@@ -75,8 +74,9 @@ TEST_F(Image, ServesTheCoursewareHealthyAsItsNumericUser) {
                               " --speed real -e idle -e 'snapshot " + expected.string() +
                               "' -e 'key Esc' -e 'exit 0' -- ./tutorix";
     ASSERT_EQ(run("ZELVANE_HEADLESS=1 " + drive).status, 0);
-    const Ran browser = run(std::string(ZELVANE_NODE) + " " + ZELVANE_SOURCE_DIR + "/tests/deploy/page_menu.mjs http://" +
-                            kHost + ":" + std::to_string(port) + "/ " + expected.string() + " " + shot.string());
+    const Ran browser =
+        run(std::string(ZELVANE_NODE) + " " + ZELVANE_SOURCE_DIR + "/tests/deploy/page_menu.mjs http://" + kHost + ":" +
+            std::to_string(port) + "/ " + expected.string() + " " + shot.string());
     EXPECT_EQ(browser.status, 0) << browser.output << server.logs();
 }
 

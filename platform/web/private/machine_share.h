@@ -9,8 +9,8 @@ namespace zelvane::web {
 
 struct MachineShare {
     double cores = 1;
-    std::string cores_from;  // where the figure came from, for the start-up line
-    long long memory = -1;   // bytes free for sessions; -1 when nothing says
+    std::string cores_from; // where the figure came from, for the start-up line
+    long long memory = -1;  // bytes free for sessions; -1 when nothing says
     std::string memory_from;
 };
 
