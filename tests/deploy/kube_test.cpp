@@ -93,8 +93,7 @@ TEST(Kube, PodmanPlaysTheDeploymentWithItsLimitsAndUser) {
     // the limits' four cores hold 32, unless this machine has fewer cores to give
     EXPECT_EQ(std::stoi(seats[1]), std::min(32, 8 * host_cores())) << log;
     EXPECT_NE(log.find("server name " + name + "-pod-0"), std::string::npos) << "the pod's name routes it";
-    const Ran looks =
-        run(podman("inspect --format '{{.Config.User}} {{.HostConfig.ReadonlyRootfs}}' " + container));
+    const Ran looks = run(podman("inspect --format '{{.Config.User}} {{.HostConfig.ReadonlyRootfs}}' " + container));
     EXPECT_EQ(looks.output, "10001:10001 true\n");
 }
 
