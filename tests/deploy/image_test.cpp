@@ -16,10 +16,8 @@
 namespace {
 
 using namespace zelvane::deploy::test;
+using namespace zelvane::web::test;
 using namespace std::chrono_literals;
-using zelvane::web::test::http_get;
-using zelvane::web::test::HttpAnswer;
-using zelvane::web::test::PageClient;
 namespace fs = std::filesystem;
 
 const std::string kHost = "127.0.0.1";

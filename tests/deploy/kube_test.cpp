@@ -3,33 +3,24 @@
 // checked against the Kubernetes schemas (kubernetes-models from the npm registry).
 #include <gtest/gtest.h>
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sched.h>
-#include <sstream>
 #include <unistd.h>
 
 #include "engine.h"
+#include "nginx_front.h"
 #include "page_client.h"
 
 namespace {
 
 using namespace zelvane::deploy::test;
+using namespace zelvane::web::test;
 using namespace std::chrono_literals;
-using zelvane::web::test::http_get;
 
 const std::string kWork = std::string(ZELVANE_BIN_DIR) + "/deploy";
 const std::string kManifest = std::string(ZELVANE_SOURCE_DIR) + "/deploy/kubernetes/zelvane.yaml";
-
-std::string read_all(const std::string& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Replaces the one place `from` stands; false when it is not there once.
 bool replace_once(std::string& text, const std::string& from, const std::string& to) {
@@ -37,12 +28,6 @@ bool replace_once(std::string& text, const std::string& from, const std::string&
     if (at == std::string::npos || text.find(from, at + 1) != std::string::npos) return false;
     text.replace(at, from.size(), to);
     return true;
-}
-
-unsigned short free_port() {
-    boost::asio::io_context io;
-    boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
-    return acceptor.local_endpoint().port();
 }
 
 int host_cores() {
@@ -61,7 +46,7 @@ TEST(Kube, PodmanPlaysTheDeploymentWithItsLimitsAndUser) {
     if (!reason.empty()) GTEST_SKIP() << reason;
     // the manifest as it stands, but for what podman has no stand-in for: the image from this
     // build, one replica, a name of this run's own and the port on loopback (no Service here)
-    std::string manifest = read_all(kManifest);
+    std::string manifest = read_text(kManifest);
     const std::string name = "zelvane-test-" + std::to_string(getpid());
     const unsigned short port = free_port();
     ASSERT_TRUE(replace_once(manifest, "registry.example/zelvane-web:latest", image()));

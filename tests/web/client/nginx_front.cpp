@@ -43,14 +43,16 @@ NginxFront::NginxFront(const std::vector<std::pair<std::string, unsigned short>>
     replace_all(site, "listen 80;", "listen 127.0.0.1:" + std::to_string(port_) + ";");
     replace_all(site, "/var/log/nginx/zelvane.log", (dir_ / "zelvane.log").string());
     std::ofstream(dir_ / "site.conf") << site;
-    std::ofstream(dir_ / "nginx.conf")
-        << "worker_processes 1;\npid " << (dir_ / "nginx.pid").string() << ";\nerror_log "
-        << (dir_ / "error.log").string() << ";\nevents { worker_connections 256; }\nhttp {\n"
-        << "  client_body_temp_path " << (dir_ / "body").string() << ";\n  proxy_temp_path "
-        << (dir_ / "proxy").string() << ";\n  fastcgi_temp_path " << (dir_ / "fcgi").string()
-        << ";\n  uwsgi_temp_path " << (dir_ / "uwsgi").string() << ";\n  scgi_temp_path " << (dir_ / "scgi").string()
-        << ";\n  access_log " << (dir_ / "access.log").string() << ";\n  include " << (dir_ / "site.conf").string()
-        << ";\n}\n";
+    std::ofstream(dir_ / "nginx.conf") << "worker_processes 1;\npid " << (dir_ / "nginx.pid").string()
+                                       << ";\nerror_log " << (dir_ / "error.log").string()
+                                       << ";\nevents { worker_connections 256; }\nhttp {\n"
+                                       << "  client_body_temp_path " << (dir_ / "body").string()
+                                       << ";\n  proxy_temp_path " << (dir_ / "proxy").string()
+                                       << ";\n  fastcgi_temp_path " << (dir_ / "fcgi").string()
+                                       << ";\n  uwsgi_temp_path " << (dir_ / "uwsgi").string() << ";\n  scgi_temp_path "
+                                       << (dir_ / "scgi").string() << ";\n  access_log "
+                                       << (dir_ / "access.log").string() << ";\n  include "
+                                       << (dir_ / "site.conf").string() << ";\n}\n";
 }
 
 NginxFront::~NginxFront() {
@@ -73,7 +75,8 @@ bool NginxFront::valid() const {
 bool NginxFront::start() {
     pid_ = fork();
     if (pid_ == 0) {
-        const std::string line = "exec " + command("-g 'daemon off; master_process off;'") + " </dev/null >/dev/null 2>&1";
+        const std::string line =
+            "exec " + command("-g 'daemon off; master_process off;'") + " </dev/null >/dev/null 2>&1";
         execl("/bin/sh", "sh", "-c", line.c_str(), nullptr);
         _exit(127);
     }
