@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: zelvane-web [--listen ADDR:PORT] [--data DIR] [--sessions N] [--idle-minutes M] [--name NAME]\n"
-    "                   [--idle-seconds S] [--hold-seconds S]\n"
+    "                   [--idle-seconds S] [--hold-seconds S] [--drain-seconds S]\n"
     "       zelvane-web --check URL\n"
     "  --listen        where to listen (default 127.0.0.1:8080; port 0 takes a free one)\n"
     "  --data          the courseware's data folder (default: the run directory or the\n"
@@ -34,6 +34,8 @@ constexpr const char* kUsage =
     "  --idle-seconds  the same in seconds, for a shorter limit (1 to 86400)\n"
     "  --name          this server's name behind a balancer (default: the host's name)\n"
     "  --hold-seconds  a session whose connection dropped waits this long for its page (default 60)\n"
+    "  --drain-seconds on SIGTERM the running sessions go on this long at most (default 600; 0: end\n"
+    "                  at once); nobody new comes in, and a second SIGTERM ends them now\n"
     "  --check URL     ask URL once and end: status 0 when it answers 200 (a container's health check)\n";
 
 // A whole number in [low, high], or -1.
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if ((word == "--listen" || word == "--data" || word == "--sessions" || word == "--idle-minutes" ||
-             word == "--idle-seconds" || word == "--name" || word == "--hold-seconds") &&
+             word == "--idle-seconds" || word == "--name" || word == "--hold-seconds" || word == "--drain-seconds") &&
             i + 1 < argc) {
             const std::string value = argv[++i];
             if (word == "--data") {
@@ -134,6 +136,13 @@ int main(int argc, char** argv) {
                     return 2;
                 }
                 options.hold = std::chrono::seconds(seconds);
+            } else if (word == "--drain-seconds") {
+                const long seconds = whole(value, 0, 24 * 60 * 60);
+                if (seconds < 0) {
+                    std::fprintf(stderr, "zelvane-web: --drain-seconds wants 0 to 86400, not %s\n", value.c_str());
+                    return 2;
+                }
+                options.drain = std::chrono::seconds(seconds);
             } else if (word == "--name") {
                 if (!good_name(value)) {
                     std::fprintf(stderr, "zelvane-web: --name wants letters, digits, '-', '_', '.', not %s\n",
@@ -198,7 +207,8 @@ int main(int argc, char** argv) {
         const std::string idle_text =
             idle % 60 == 0 ? std::to_string(idle / 60) + " minutes" : std::to_string(idle) + " seconds";
         std::printf("zelvane-web: %d seats (%s)\n", server.seats(), seats_from.c_str());
-        std::printf("zelvane-web: sessions idle for %s end, server name %s\n", idle_text.c_str(), options.name.c_str());
+        std::printf("zelvane-web: sessions idle for %s end, SIGTERM drains for at most %lld s, server name %s\n",
+                    idle_text.c_str(), static_cast<long long>(options.drain.count()), options.name.c_str());
         if (!loopback(endpoint.address().to_string()))
             std::printf("zelvane-web: listening on %s: reachable by other machines on the network\n", host.c_str());
         std::fflush(stdout);

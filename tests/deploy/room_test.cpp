@@ -1,6 +1,7 @@
 // A room of containers behind deploy/'s real nginx configuration: a new learner lands on a
 // server with a free seat, a page whose connection dropped returns through nginx to its own
-// container and session.
+// container and session, and a container stopped with SIGTERM drains: its learner goes on,
+// new ones go to the other.
 #include <gtest/gtest.h>
 
 #include "engine.h"
@@ -14,8 +15,9 @@ using namespace zelvane::web::test;
 using namespace std::chrono_literals;
 
 const std::string kHost = "127.0.0.1";
+constexpr std::uint16_t kSpace = 0x3920; // skips the opening: the learners wait at the menu
 
-TEST(ImageRoom, ContainersBehindNginxTakeNewLearnersAndKeepReturningOnes) {
+TEST(ImageRoom, ContainersBehindNginxTakeNewLearnersKeepReturningOnesAndDrain) {
     const std::string reason = skipped_reason();
     if (!reason.empty()) GTEST_SKIP() << reason;
     Container a("-p 127.0.0.1::8080", "--sessions 2 --name zelvane-a");
@@ -30,6 +32,7 @@ TEST(ImageRoom, ContainersBehindNginxTakeNewLearnersAndKeepReturningOnes) {
     // two learners, one on each server (nginx sends each to the one with fewer connections)
     PageClient first, second;
     ASSERT_TRUE(first.open(kHost, nginx.port(), options)) << nginx.error_log();
+    first.key(kSpace);
     ASSERT_TRUE(first.settle(300ms, 20s));
     ASSERT_TRUE(second.open(kHost, nginx.port(), options));
     ASSERT_TRUE(second.settle(300ms, 20s));
@@ -44,8 +47,24 @@ TEST(ImageRoom, ContainersBehindNginxTakeNewLearnersAndKeepReturningOnes) {
     ASSERT_TRUE(first.settle(300ms, 20s));
     EXPECT_EQ(first.picture_hash(), picture);
     EXPECT_EQ(holder.logs().find("ended after"), std::string::npos) << "the same session, not a new one";
+
+    // the first learner's container is stopped as an orchestrator stops it: SIGTERM
+    holder.signal("TERM");
+    ASSERT_TRUE(holder.wait_log("draining", 5s)) << holder.logs();
+    EXPECT_EQ(http_get(kHost, holder.port(), "/healthz").status, 503) << "not ready from the first moment";
+    PageClient third;
+    ASSERT_TRUE(third.open(kHost, nginx.port(), options)) << nginx.error_log();
+    ASSERT_TRUE(third.settle(300ms, 20s));
+    EXPECT_NE(third.server(), first.server()) << "a new learner goes to the server that is not draining";
+    const std::uint64_t before = first.picture_hash();
+    first.click(325, 255);
+    EXPECT_TRUE(first.run_until([&] { return first.picture_hash() != before; }, 10s))
+        << "the lesson goes on; frames " << first.frames() << ", close code " << first.close_code() << "; "
+        << holder.logs();
+    EXPECT_EQ(holder.logs().find("ended after"), std::string::npos) << holder.logs();
     first.close();
     second.close();
+    third.close();
 }
 
 } // namespace

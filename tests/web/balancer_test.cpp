@@ -89,6 +89,7 @@ TEST(Deploy, TwoServersBehindNginxShareTheRoomAndAReturningPageFindsItsSession) 
     ASSERT_TRUE(first.open(kHost, front, options, &refused))
         << "status " << refused << "; nginx: " << nginx.error_log() << nginx.access_log() << "; servers: " << a.log()
         << b.log();
+    first.key(0x3920); // Space skips the opening: the returning page's menu is where it was left
     ASSERT_TRUE(first.settle(300ms, 10s));
     ASSERT_TRUE(second.open(kHost, front, options));
     ASSERT_TRUE(second.settle(300ms, 10s));

@@ -21,6 +21,9 @@ const TEXT = {
     refused: "无法开始新的一课，请稍后再试。",
     returning: "连接已断开，正在重新连接……",
     idle: "很久没有操作，本课已结束。",
+    drainMinute: "服务器即将维护，请在一分钟内结束本课。",
+    drainSeconds: (s) => `服务器即将维护，本课将在${s}秒后结束。`,
+    drained: "服务器维护，本课已结束。请点“重新开始”。",
     soundOn: "声音：开",
     soundOff: "声音：关",
 };
@@ -102,6 +105,11 @@ function receive(event) {
         held = { token: text.slice(1, 33), server: text.slice(33), since: 0 };
         return;
     }
+    if (type === FROM_SERVER.DRAIN) { // the server drains: the lesson ends in so many seconds
+        const seconds = Number(new TextDecoder().decode(event.data.slice(1)));
+        status.textContent = seconds >= 50 ? TEXT.drainMinute : TEXT.drainSeconds(seconds);
+        return;
+    }
     if (type === FROM_SERVER.END) { // the launcher has ended
         ended = true;
         return;
@@ -122,7 +130,8 @@ function closed(ws, event) {
     socket = null;
     // a connection that dropped (not closed by either side on purpose) goes back to its session
     const dropped = !ended && event.code !== CLOSE.NORMAL && event.code !== CLOSE.POLICY &&
-        event.code !== CLOSE.TRY_LATER && event.code !== CLOSE.SESSION_GONE && event.code !== CLOSE.SESSION_IDLE;
+        event.code !== CLOSE.TRY_LATER && event.code !== CLOSE.SESSION_GONE && event.code !== CLOSE.SESSION_IDLE &&
+        event.code !== CLOSE.DRAINED;
     if (dropped && held) {
         if (!held.since) held.since = Date.now();
         if (Date.now() - held.since < HOLD_MS) {
@@ -134,6 +143,7 @@ function closed(ws, event) {
     held = null;
     status.textContent = ended ? TEXT.ended
         : event.code === CLOSE.SESSION_IDLE ? TEXT.idle
+        : event.code === CLOSE.DRAINED ? TEXT.drained
         : event.code === CLOSE.TRY_LATER ? TEXT.refused
         : TEXT.dropped;
     again.hidden = false;

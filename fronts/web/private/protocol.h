@@ -6,6 +6,7 @@
 //   'F' a frame (frames.h)      'S' a block of sound (speaker.h)
 //   'T' the session's token (32 characters), then the name of the server that holds it
 //   'E' the launcher has ended: the lesson is over
+//   'W' the server drains: the lesson ends in the seconds that follow, as text
 // The page's messages (messages.h):
 //   'M' the pointer moved       'D' a button went down      'U' a button came up
 //   'K' a key                   'A' the last frame is drawn 'S' sound on or off
@@ -20,6 +21,7 @@ inline constexpr std::uint8_t kFrameMessage = 'F';
 inline constexpr std::uint8_t kSoundMessage = 'S';
 inline constexpr std::uint8_t kTokenMessage = 'T';
 inline constexpr std::uint8_t kEndMessage = 'E';
+inline constexpr std::uint8_t kDrainMessage = 'W';
 
 inline constexpr std::uint8_t kMoveMessage = 'M';
 inline constexpr std::uint8_t kPressMessage = 'D';
@@ -34,6 +36,7 @@ inline constexpr int kClosePolicy = 1008;      // a malformed message or a flood
 inline constexpr int kCloseTryLater = 1013;    // every seat is taken, or the session could not start
 inline constexpr int kCloseSessionGone = 4404; // the session asked to return to is not here
 inline constexpr int kCloseSessionIdle = 4408; // the session ended after a long time without input
+inline constexpr int kCloseDrained = 4503;     // the server drained for maintenance: the drain time passed
 
 struct WireName {
     std::string_view name; // as the page's script calls it
@@ -41,10 +44,8 @@ struct WireName {
 };
 
 inline constexpr std::array kServerMessages{
-    WireName{"FRAME", kFrameMessage},
-    WireName{"SOUND", kSoundMessage},
-    WireName{"TOKEN", kTokenMessage},
-    WireName{"END", kEndMessage},
+    WireName{"FRAME", kFrameMessage}, WireName{"SOUND", kSoundMessage}, WireName{"TOKEN", kTokenMessage},
+    WireName{"END", kEndMessage},     WireName{"DRAIN", kDrainMessage},
 };
 inline constexpr std::array kPageMessages{
     WireName{"MOVE", kMoveMessage}, WireName{"PRESS", kPressMessage}, WireName{"RELEASE", kReleaseMessage},
@@ -56,6 +57,7 @@ inline constexpr std::array kCloseCodes{
     WireName{"TRY_LATER", kCloseTryLater},
     WireName{"SESSION_GONE", kCloseSessionGone},
     WireName{"SESSION_IDLE", kCloseSessionIdle},
+    WireName{"DRAINED", kCloseDrained},
 };
 
 } // namespace zelvane::web
