@@ -49,6 +49,9 @@ void ScreenWatcher::run() {
         {
             std::lock_guard lock(mutex_);
             if (stop_) return;
+            // an arm made during the wait is answered by this word: whoever hears it arms again
+            // with what it then shows, so one change never makes two words
+            armed_ = false;
         }
         changed_();
     }

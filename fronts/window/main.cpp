@@ -134,6 +134,12 @@ class Window {
         }
         if (dirty_ || screen_moved()) pending_ = true;
         if (pending_ && SDL_GetTicks() - presented_at_ >= kFrameGapMs) present();
+        // a word that found nothing new to show (the frame went out before it came) arms the
+        // watcher again, or the next change would wait for some other event to be seen
+        if (rearm_ && !pending_ && watcher_) {
+            rearm_ = false;
+            watcher_->arm(generation_);
+        }
         return true;
     }
 
@@ -147,6 +153,7 @@ class Window {
     bool handle(const SDL_Event& event) {
         if (event.type == watch_event_) {
             if (event.user.code == kLeave) leaving_ = true;
+            if (event.user.code == kScreenChanged) rearm_ = true;
             return true;
         }
         switch (event.type) {
@@ -237,6 +244,7 @@ class Window {
         presenter_->show(frame_, changed);
         presented_at_ = SDL_GetTicks();
         machine_.probes.presented_generation.store(generation_, std::memory_order_release);
+        rearm_ = false;
         if (watcher_) watcher_->arm(generation_);
     }
 
@@ -251,6 +259,7 @@ class Window {
     bool dirty_ = true;
     bool pending_ = true;
     bool leaving_ = false;
+    bool rearm_ = false;
     Uint32 presented_at_ = 0;
     Uint32 title_until_ = 0; // when the title's message ends; 0: none shown
 
