@@ -13,6 +13,7 @@
 #include "mbutton.h"
 #include "medit.h"
 #include "mtext.h"
+#include "zelvane/progress.h"
 
 // The video mode in force just before playback (the 640x480 mode of the graphics start-up).
 std::int16_t ivmode;
@@ -46,8 +47,8 @@ struct Refusal {
 };
 
 constexpr Refusal refusals[] = {
-    {FLI_CANNOT_OPEN, "\xCE\xC4\xBC\xFE\xB4\xF2\xB2\xBB\xBF\xAA\xA3\xBA"}, // 文件打不开：
-    {FLI_CANNOT_READ, "\xCE\xC4\xBC\xFE\xB4\xF2\xB2\xBB\xBF\xAA\xA3\xBA"}, // 文件打不开：
+    {FLI_CANNOT_OPEN, "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\xA3\xBA"}, // 无法打开文件：
+    {FLI_CANNOT_READ, "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\xA3\xBA"}, // 无法打开文件：
     {FLI_NOT_FLI, "\xB2\xBB\xCA\xC7"
                   "FLI"
                   "\xB6\xAF\xBB\xAD\xCE\xC4\xBC\xFE\xA3\xBA"}, // 不是FLI动画文件：
@@ -96,7 +97,9 @@ int myMButton::F() {
         // a key typed into the window earlier must not end the animation before it starts
         while (bioskey(1))
             bioskey(0);
+        zelvane::progress_playing(name);
         fli_play_file(animation);
+        zelvane::progress_playing(nullptr);
         fli_close(animation);
         dos_set_vmode(ivmode);
         closegraph();
