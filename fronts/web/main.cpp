@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -37,6 +38,18 @@ constexpr const char* kUsage =
     "  --drain-seconds on SIGTERM the running sessions go on this long at most (default 600; 0: end\n"
     "                  at once); nobody new comes in, and a second SIGTERM ends them now\n"
     "  --check URL     ask URL once and end: status 0 when it answers 200 (a container's health check)\n";
+
+// The options that set a time: the range each takes, in its own unit, and what it sets.
+struct TimeOption {
+    long low, high, unit_seconds;
+    std::chrono::seconds zelvane::web::ServerOptions::*field;
+};
+const std::map<std::string, TimeOption> kTimeOptions = {
+    {"--idle-minutes", {1, 24 * 60, 60, &zelvane::web::ServerOptions::idle_limit}},
+    {"--idle-seconds", {1, 24 * 60 * 60, 1, &zelvane::web::ServerOptions::idle_limit}},
+    {"--hold-seconds", {1, 3600, 1, &zelvane::web::ServerOptions::hold}},
+    {"--drain-seconds", {0, 24 * 60 * 60, 1, &zelvane::web::ServerOptions::drain}},
+};
 
 // A whole number in [low, high], or -1.
 long whole(const std::string& text, long low, long high) {
@@ -103,8 +116,8 @@ int main(int argc, char** argv) {
     std::string data;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if ((word == "--listen" || word == "--data" || word == "--sessions" || word == "--idle-minutes" ||
-             word == "--idle-seconds" || word == "--name" || word == "--hold-seconds" || word == "--drain-seconds") &&
+        if ((word == "--listen" || word == "--data" || word == "--sessions" || word == "--name" ||
+             kTimeOptions.count(word)) &&
             i + 1 < argc) {
             const std::string value = argv[++i];
             if (word == "--data") {
@@ -115,34 +128,15 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "zelvane-web: --sessions wants a number from 1, not %s\n", value.c_str());
                     return 2;
                 }
-            } else if (word == "--idle-minutes") {
-                const long minutes = whole(value, 1, 24 * 60);
-                if (minutes < 0) {
-                    std::fprintf(stderr, "zelvane-web: --idle-minutes wants 1 to 1440, not %s\n", value.c_str());
+            } else if (const auto time = kTimeOptions.find(word); time != kTimeOptions.end()) {
+                const TimeOption& o = time->second;
+                const long amount = whole(value, o.low, o.high);
+                if (amount < 0) {
+                    std::fprintf(stderr, "zelvane-web: %s wants %ld to %ld, not %s\n", word.c_str(), o.low, o.high,
+                                 value.c_str());
                     return 2;
                 }
-                options.idle_limit = std::chrono::minutes(minutes);
-            } else if (word == "--idle-seconds") {
-                const long seconds = whole(value, 1, 24 * 60 * 60);
-                if (seconds < 0) {
-                    std::fprintf(stderr, "zelvane-web: --idle-seconds wants 1 to 86400, not %s\n", value.c_str());
-                    return 2;
-                }
-                options.idle_limit = std::chrono::seconds(seconds);
-            } else if (word == "--hold-seconds") {
-                const long seconds = whole(value, 1, 3600);
-                if (seconds < 0) {
-                    std::fprintf(stderr, "zelvane-web: --hold-seconds wants 1 to 3600, not %s\n", value.c_str());
-                    return 2;
-                }
-                options.hold = std::chrono::seconds(seconds);
-            } else if (word == "--drain-seconds") {
-                const long seconds = whole(value, 0, 24 * 60 * 60);
-                if (seconds < 0) {
-                    std::fprintf(stderr, "zelvane-web: --drain-seconds wants 0 to 86400, not %s\n", value.c_str());
-                    return 2;
-                }
-                options.drain = std::chrono::seconds(seconds);
+                options.*o.field = std::chrono::seconds(amount * o.unit_seconds);
             } else if (word == "--name") {
                 if (!good_name(value)) {
                     std::fprintf(stderr, "zelvane-web: --name wants letters, digits, '-', '_', '.', not %s\n",
@@ -207,8 +201,11 @@ int main(int argc, char** argv) {
         const std::string idle_text =
             idle % 60 == 0 ? std::to_string(idle / 60) + " minutes" : std::to_string(idle) + " seconds";
         std::printf("zelvane-web: %d seats (%s)\n", server.seats(), seats_from.c_str());
-        std::printf("zelvane-web: sessions idle for %s end, SIGTERM drains for at most %lld s, server name %s\n",
-                    idle_text.c_str(), static_cast<long long>(options.drain.count()), options.name.c_str());
+        const std::string drain_text =
+            options.drain.count() == 0 ? "SIGTERM ends every session at once"
+                                       : "SIGTERM drains for at most " + std::to_string(options.drain.count()) + " s";
+        std::printf("zelvane-web: sessions idle for %s end, %s, server name %s\n", idle_text.c_str(),
+                    drain_text.c_str(), options.name.c_str());
         if (!loopback(endpoint.address().to_string()))
             std::printf("zelvane-web: listening on %s: reachable by other machines on the network\n", host.c_str());
         std::fflush(stdout);

@@ -35,7 +35,8 @@ test("SIGTERM: nobody new comes in, the lesson goes on and its page is told, the
         const last = await until("the page's last word", () => learner.tab.eval(
             `!document.getElementById("again").hidden && document.getElementById("status").textContent`), 10000);
         assert.equal(last, "服务器维护，本课已结束。请点“重新开始”。");
-        assert.match(server.ended(learner.session.number), /the drain time passed/);
+        assert.match(await until("the server's word", () => server.ended(learner.session.number), 3000),
+            /the drain time passed/);
         assert.equal(await exited, 0);
         await gone(learner.session);
     } finally {
