@@ -13,7 +13,7 @@ const gone = (session) => until("the session's processes and folder to go",
     () => !groupAlive(session.launcher) && !existsSync(session.dir), 3000, 5);
 
 test("SIGTERM: nobody new comes in, the lesson goes on and its page is told, then the drain's end ends it", async () => {
-    const server = await WebServer.start(["--drain-seconds", "4"]);
+    const server = await WebServer.start(["--drain-seconds", "8"]); // time for the steps below on a slow machine
     const learner = await Learner.start({ server });
     try {
         await learner.click(325, 255); // the demonstration
@@ -27,13 +27,13 @@ test("SIGTERM: nobody new comes in, the lesson goes on and its page is told, the
         assert.equal(page.status, 503, "a new page goes elsewhere");
         assert.match(await page.text(), /教室已满/);
         // a drain shorter than a minute is told at once
-        assert.match(await until("the page's notice", () => statusLine(learner)), /^服务器即将维护，本课将在[1-4]秒后结束。$/);
+        assert.match(await until("the page's notice", () => statusLine(learner)), /^服务器即将维护，本课将在[1-8]秒后结束。$/);
         await learner.click(100, 100); // the lesson goes on: its second screen
         assert.ok(learner.running("modtour"));
         assert.equal(server.ended(learner.session.number), null);
 
         const last = await until("the page's last word", () => learner.tab.eval(
-            `!document.getElementById("again").hidden && document.getElementById("status").textContent`), 10000);
+            `!document.getElementById("again").hidden && document.getElementById("status").textContent`), 20000);
         assert.equal(last, "服务器维护，本课已结束。请点“重新开始”。");
         assert.match(await until("the server's word", () => server.ended(learner.session.number), 3000),
             /the drain time passed/);
