@@ -1,7 +1,7 @@
 // The server's drain on SIGTERM: from its first moment /healthz says 503 and new pages get the
 // full room's page, while a running lesson goes on, its page told before the end; when the drain
-// time passes the session ends as a closed tab's does and the server with it.  A second SIGTERM
-// ends everything at once.
+// time passes the session ends as a closed tab's does and the server with it; a long drain tells
+// the page a minute before its end.  A second SIGTERM ends everything at once.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
@@ -45,15 +45,19 @@ test("SIGTERM: nobody new comes in, the lesson goes on and its page is told, the
     }
 });
 
-test("a second SIGTERM ends every session at once", async () => {
-    const server = await WebServer.start(); // the drain would last ten minutes
+test("a long drain tells the page a minute before its end, and a second SIGTERM ends every session at once", async () => {
+    const server = await WebServer.start(["--drain-seconds", "62"]);
     const learner = await Learner.start({ server });
     try {
         await learner.click(325, 255);
         const exited = exitOf(server);
+        const termed = Date.now();
         server.process.kill("SIGTERM");
         await until("the drain", () => /draining/.test(server.log));
         assert.ok(learner.running("modtour"), "the first leaves the lesson running");
+        assert.equal(await until("the minute's notice", () => statusLine(learner), 10000),
+            "服务器即将维护，请在一分钟内结束本课。");
+        assert.ok(Date.now() - termed >= 1500, `told ${Date.now() - termed} ms after SIGTERM, not a minute before the end`);
         const asked = Date.now();
         server.process.kill("SIGTERM");
         assert.equal(await exited, 0);
