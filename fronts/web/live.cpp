@@ -27,9 +27,22 @@ double seconds_since(Clock::time_point t) {
 
 } // namespace
 
-Live::Live(Server& server, std::unique_ptr<Session> session, int number)
-    : server_(server), session_(std::move(session)), number_(number), token_(new_token()), wake_(server.executor()),
-      life_(server.executor()) {}
+Live::Live(Server& server, std::unique_ptr<Session> session, int number, std::string name)
+    : server_(server), session_(std::move(session)), number_(number), name_(std::move(name)), token_(new_token()),
+      wake_(server.executor()), life_(server.executor()) {}
+
+std::chrono::system_clock::time_point Live::last_input() const {
+    return std::chrono::system_clock::now() -
+           std::chrono::duration_cast<std::chrono::system_clock::duration>(Clock::now() - last_input_);
+}
+
+void Live::end_by_teacher() {
+    if (over_) return;
+    ended_by_ = "ended by the teacher";
+    close_code_ = kCloseEndedByTeacher;
+    over_ = true;
+    poke();
+}
 
 // Watches the machine and waits for the session's end; the first socket is attached apart.
 awaitable<void> Live::run() {
@@ -306,6 +319,7 @@ awaitable<void> Live::write_loop(int generation) {
 // The machine off, every program ended, the directory removed: within a second.
 awaitable<void> Live::end() {
     const auto started = Clock::now();
+    server_.seat_ending(*this);
     speaker_.reset();
     sound_.clear();
     watcher_->stop();

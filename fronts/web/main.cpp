@@ -17,6 +17,8 @@
 #include "check.h"
 #include "machine_share.h"
 #include "server.h"
+#include "results_keeper.h"
+#include "teacher_key.h"
 
 namespace {
 
@@ -24,7 +26,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: zelvane-web [--listen ADDR:PORT] [--data DIR] [--sessions N] [--idle-minutes M] [--name NAME]\n"
-    "                   [--idle-seconds S] [--hold-seconds S] [--drain-seconds S]\n"
+    "                   [--idle-seconds S] [--hold-seconds S] [--drain-seconds S] [--names optional|required]\n"
+    "                   [--teacher-key-file FILE] [--admin-listen ADDR:PORT] [--results FILE|postgresql://...]\n"
     "       zelvane-web --check URL\n"
     "  --listen        where to listen (default 127.0.0.1:8080; port 0 takes a free one)\n"
     "  --data          the courseware's data folder (default: the run directory or the\n"
@@ -35,6 +38,12 @@ constexpr const char* kUsage =
     "  --idle-seconds  the same in seconds, for a shorter limit (1 to 86400)\n"
     "  --name          this server's name behind a balancer (default: the host's name)\n"
     "  --hold-seconds  a session whose connection dropped waits this long for its page (default 60)\n"
+    "  --names         whether a learner must give a name (default optional: the page asks once)\n"
+    "  --teacher-key-file  the key to the teacher's page, in a file only its owner may read\n"
+    "                  (mode 0600); without it the server makes one and prints the address once\n"
+    "  --admin-listen  /status and /metrics on this address alone, not on the learners' port\n"
+    "  --results       keep the class's results: a SQLite file (made when missing), or a PostgreSQL\n"
+    "                  database that several servers of one class share\n"
     "  --drain-seconds on SIGTERM the running sessions go on this long at most (default 600; 0: end\n"
     "                  at once); nobody new comes in, and a second SIGTERM ends them now\n"
     "  --check URL     ask URL once and end: status 0 when it answers 200 (a container's health check)\n";
@@ -113,10 +122,11 @@ int main(int argc, char** argv) {
     using namespace zelvane::web;
     if (argc == 3 && std::string(argv[1]) == "--check") return check_url(argv[2]);
     ServerOptions options;
-    std::string data;
+    std::string data, key_file, results_at;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if ((word == "--listen" || word == "--data" || word == "--sessions" || word == "--name" ||
+        if ((word == "--listen" || word == "--data" || word == "--sessions" || word == "--name" || word == "--names" ||
+             word == "--teacher-key-file" || word == "--admin-listen" || word == "--results" ||
              kTimeOptions.count(word)) &&
             i + 1 < argc) {
             const std::string value = argv[++i];
@@ -137,6 +147,28 @@ int main(int argc, char** argv) {
                     return 2;
                 }
                 options.*o.field = std::chrono::seconds(amount * o.unit_seconds);
+            } else if (word == "--names") {
+                if (value != "optional" && value != "required") {
+                    std::fprintf(stderr, "zelvane-web: --names wants optional or required, not %s\n", value.c_str());
+                    return 2;
+                }
+                options.names_required = value == "required";
+            } else if (word == "--teacher-key-file") {
+                std::string error;
+                const auto key = read_teacher_key(value, &error);
+                if (!key) {
+                    std::fprintf(stderr, "zelvane-web: --teacher-key-file: %s\n", error.c_str());
+                    return 2;
+                }
+                options.teacher_key = *key;
+                key_file = value;
+            } else if (word == "--results") {
+                results_at = value;
+            } else if (word == "--admin-listen") {
+                if (!parse_listen(value, options.admin_address, options.admin_port)) {
+                    std::fprintf(stderr, "zelvane-web: --admin-listen wants ADDR:PORT, not %s\n", value.c_str());
+                    return 2;
+                }
             } else if (word == "--name") {
                 if (!good_name(value)) {
                     std::fprintf(stderr, "zelvane-web: --name wants letters, digits, '-', '_', '.', not %s\n",
@@ -156,10 +188,21 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (options.teacher_key.empty()) options.teacher_key = new_token();
     if (options.name.empty()) {
         char host[256] = {};
         gethostname(host, sizeof host - 1);
         options.name = good_name(host) ? host : "zelvane";
+    }
+    std::unique_ptr<ResultsKeeper> results;
+    if (!results_at.empty()) {
+        std::string error;
+        results = open_results(results_at, options.name, &error);
+        if (!results) {
+            std::fprintf(stderr, "zelvane-web: --results: %s\n", error.c_str());
+            return 2;
+        }
+        options.results = results.get();
     }
     const fs::path programs = self_directory();
     options.place.programs_dir = programs;
@@ -206,6 +249,16 @@ int main(int argc, char** argv) {
                                        : "SIGTERM drains for at most " + std::to_string(options.drain.count()) + " s";
         std::printf("zelvane-web: sessions idle for %s end, %s, server name %s\n", idle_text.c_str(),
                     drain_text.c_str(), options.name.c_str());
+        // the key is told here once, to whoever started the server, and never in the log
+        if (key_file.empty())
+            std::printf("zelvane-web: the teacher's page (give it to the teacher alone): http://%s:%u/teacher?key=%s\n",
+                        host.c_str(), static_cast<unsigned>(endpoint.port()), options.teacher_key.c_str());
+        else
+            std::printf("zelvane-web: the teacher's page: http://%s:%u/teacher?key= and the key in %s\n", host.c_str(),
+                        static_cast<unsigned>(endpoint.port()), key_file.c_str());
+        if (const auto admin = server.admin_endpoint())
+            std::printf("zelvane-web: status and metrics on http://%s:%u/status\n",
+                        admin->address().to_string().c_str(), static_cast<unsigned>(admin->port()));
         if (!loopback(endpoint.address().to_string()))
             std::printf("zelvane-web: listening on %s: reachable by other machines on the network\n", host.c_str());
         std::fflush(stdout);

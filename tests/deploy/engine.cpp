@@ -29,7 +29,7 @@ const std::string kWork = std::string(ZELVANE_BIN_DIR) + "/deploy";
 
 } // namespace
 
-Ran run(const std::string& command) {
+Ran shell(const std::string& command) {
     Ran ran;
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe) return ran;
@@ -65,7 +65,7 @@ std::string podman(const std::string& words) {
 }
 
 Container::Container(const std::string& options, const std::string& arguments) {
-    const Ran ran = run(podman("run -d " + options + " " + image() + " " + arguments));
+    const Ran ran = shell(podman("run -d " + options + " " + image() + " " + arguments));
     if (ran.status == 0)
         id_ = trimmed(ran.output.substr(ran.output.find_last_of('\n', ran.output.size() - 2) + 1));
     else
@@ -77,18 +77,18 @@ Container::Container(const std::string& options, const std::string& arguments) {
 }
 
 Container::~Container() {
-    if (started()) run(podman("rm -f -t 0 " + id_));
+    if (started()) shell(podman("rm -f -t 0 " + id_));
 }
 
 unsigned short Container::port() const {
-    const Ran ran = run(podman("port " + id_ + " 8080/tcp"));
+    const Ran ran = shell(podman("port " + id_ + " 8080/tcp"));
     const auto colon = ran.output.rfind(':');
     if (ran.status != 0 || colon == std::string::npos) return 0;
     return static_cast<unsigned short>(std::stoi(ran.output.substr(colon + 1)));
 }
 
 std::string Container::logs() const {
-    return run(podman("logs " + id_)).output;
+    return shell(podman("logs " + id_)).output;
 }
 
 bool Container::wait_log(const std::string& needle, std::chrono::milliseconds within) const {
@@ -122,13 +122,13 @@ std::vector<std::pair<unsigned, std::string>> Container::processes() const {
 }
 
 void Container::signal(const std::string& name) const {
-    run(podman("kill -s " + name + " " + id_));
+    shell(podman("kill -s " + name + " " + id_));
 }
 
 int Container::wait_exit(std::chrono::seconds within) const {
     const auto until = std::chrono::steady_clock::now() + within;
     do {
-        const Ran ran = run(podman("inspect --format '{{.State.Running}} {{.State.ExitCode}}' " + id_));
+        const Ran ran = shell(podman("inspect --format '{{.State.Running}} {{.State.ExitCode}}' " + id_));
         if (ran.status == 0 && ran.output.rfind("false ", 0) == 0) return std::stoi(ran.output.substr(6));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (std::chrono::steady_clock::now() < until);

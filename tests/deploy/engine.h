@@ -12,7 +12,7 @@ struct Ran {
     int status = -1;
     std::string output;
 };
-Ran run(const std::string& command);
+Ran shell(const std::string& command);
 
 // Why the image tests cannot run here ("" when they can): image_setup.sh's reason.
 std::string skipped_reason();

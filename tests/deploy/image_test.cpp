@@ -47,9 +47,9 @@ TEST_F(Image, ServesTheCoursewareHealthyAsItsNumericUser) {
     EXPECT_EQ(health.status, 200);
     EXPECT_NE(health.body.find("\"ready\":true"), std::string::npos) << health.body;
     // the image's own HEALTHCHECK, run by the engine inside the container (no shell in it)
-    const Ran check = run(podman("healthcheck run " + server.id()));
+    const Ran check = shell(podman("healthcheck run " + server.id()));
     EXPECT_EQ(check.status, 0) << check.output;
-    EXPECT_EQ(run(podman("inspect --format '{{.Config.Healthcheck.Test}}' " + server.id())).output.find("/bin/sh"),
+    EXPECT_EQ(shell(podman("inspect --format '{{.Config.Healthcheck.Test}}' " + server.id())).output.find("/bin/sh"),
               std::string::npos);
 
     // a learner's session: every process of the container is the image's user, none is root
@@ -71,10 +71,10 @@ TEST_F(Image, ServesTheCoursewareHealthyAsItsNumericUser) {
     const std::string drive = std::string(ZELVANE_RUN_DIR) + "/zelvane-drive -C " + ZELVANE_RUN_DIR +
                               " --speed real -e idle -e 'snapshot " + expected.string() +
                               "' -e 'key Esc' -e 'exit 0' -- ./tutorix";
-    ASSERT_EQ(run("ZELVANE_HEADLESS=1 " + drive).status, 0);
+    ASSERT_EQ(shell("ZELVANE_HEADLESS=1 " + drive).status, 0);
     const Ran browser =
-        run(std::string(ZELVANE_NODE) + " " + ZELVANE_SOURCE_DIR + "/tests/deploy/page_menu.mjs http://" + kHost + ":" +
-            std::to_string(port) + "/ " + expected.string() + " " + shot.string());
+        shell(std::string(ZELVANE_NODE) + " " + ZELVANE_SOURCE_DIR + "/tests/deploy/page_menu.mjs http://" + kHost +
+              ":" + std::to_string(port) + "/ " + expected.string() + " " + shot.string());
     EXPECT_EQ(browser.status, 0) << browser.output << server.logs();
 }
 

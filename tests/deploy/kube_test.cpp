@@ -46,9 +46,9 @@ TEST(Kube, PodmanPlaysTheDeploymentWithItsLimitsAndUser) {
     if (!reason.empty()) GTEST_SKIP() << reason;
     // the manifest as it stands, but for what podman has no stand-in for: the image from this
     // build, one replica, a name of this run's own and the port on loopback (no Service here)
-    std::string manifest = read_text(kManifest);
+    std::string manifest = read_all(kManifest);
     const std::string name = "zelvane-test-" + std::to_string(getpid());
-    const unsigned short port = free_port();
+    const unsigned short port = free_port("127.0.0.1");
     ASSERT_TRUE(replace_once(manifest, "registry.example/zelvane-web:latest", image()));
     ASSERT_TRUE(replace_once(manifest, "  replicas: 3\n", "  replicas: 1\n"));
     ASSERT_TRUE(replace_once(manifest, "kind: Deployment\nmetadata:\n  name: zelvane-web\n",
@@ -61,30 +61,30 @@ TEST(Kube, PodmanPlaysTheDeploymentWithItsLimitsAndUser) {
     struct Down {
         std::string file;
         ~Down() {
-            run(kube("down " + file));
+            shell(kube("down " + file));
             std::remove(file.c_str());
         }
     } down{file};
-    const Ran play = run(kube("play " + file));
+    const Ran play = shell(kube("play " + file));
     ASSERT_EQ(play.status, 0) << play.output;
 
     ASSERT_TRUE(wait_http(port, 20s));
     EXPECT_EQ(http_get("127.0.0.1", port, "/healthz").status, 200) << "the readiness probe's answer";
     EXPECT_EQ(http_get("127.0.0.1", port, "/status").status, 200) << "the liveness probe's answer";
     const std::string container = name + "-pod-0-zelvane-web";
-    const std::string log = run(podman("logs " + container)).output;
+    const std::string log = shell(podman("logs " + container)).output;
     std::smatch seats;
     ASSERT_TRUE(std::regex_search(log, seats, std::regex(R"((\d+) seats \()"))) << log;
     // the limits' four cores hold 32, unless this machine has fewer cores to give
     EXPECT_EQ(std::stoi(seats[1]), std::min(32, 8 * host_cores())) << log;
     EXPECT_NE(log.find("server name " + name + "-pod-0"), std::string::npos) << "the pod's name routes it";
-    const Ran looks = run(podman("inspect --format '{{.Config.User}} {{.HostConfig.ReadonlyRootfs}}' " + container));
+    const Ran looks = shell(podman("inspect --format '{{.Config.User}} {{.HostConfig.ReadonlyRootfs}}' " + container));
     EXPECT_EQ(looks.output, "10001:10001 true\n");
 }
 
 TEST(Kube, EveryDocumentFitsTheKubernetesSchema) {
-    const Ran check = run(std::string(ZELVANE_NODE) + " " + ZELVANE_SOURCE_DIR + "/tests/deploy/schema/check.mjs " +
-                          kWork + "/npm " + kManifest);
+    const Ran check = shell(std::string(ZELVANE_NODE) + " " + ZELVANE_SOURCE_DIR + "/tests/deploy/schema/check.mjs " +
+                            kWork + "/npm " + kManifest);
     if (check.status == 77) GTEST_SKIP() << check.output;
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_NE(check.output.find("Deployment zelvane-web: valid"), std::string::npos) << check.output;

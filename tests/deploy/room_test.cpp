@@ -24,14 +24,13 @@ TEST(ImageRoom, ContainersBehindNginxTakeNewLearnersKeepReturningOnesAndDrain) {
     Container b("-p 127.0.0.1::8080", "--sessions 2 --name zelvane-b");
     ASSERT_TRUE(a.started() && b.started()) << a.start_error() << b.start_error();
     ASSERT_TRUE(wait_http(a.port(), 20s) && wait_http(b.port(), 20s)) << a.logs() << b.logs();
-    NginxFront nginx({{"10.0.0.11:8080", a.port()}, {"10.0.0.12:8080", b.port()}});
-    ASSERT_TRUE(nginx.start()) << nginx.error_log();
+    NginxFront nginx(a.port(), b.port());
     PageClient::Options options;
     options.origin = "http://" + kHost + ":" + std::to_string(nginx.port());
 
     // two learners, one on each server (nginx sends each to the one with fewer connections)
     PageClient first, second;
-    ASSERT_TRUE(first.open(kHost, nginx.port(), options)) << nginx.error_log();
+    ASSERT_TRUE(first.open(kHost, nginx.port(), options)) << nginx.log();
     first.key(kSpace);
     ASSERT_TRUE(first.settle(300ms, 20s));
     ASSERT_TRUE(second.open(kHost, nginx.port(), options));
@@ -53,7 +52,7 @@ TEST(ImageRoom, ContainersBehindNginxTakeNewLearnersKeepReturningOnesAndDrain) {
     ASSERT_TRUE(holder.wait_log("draining", 5s)) << holder.logs();
     EXPECT_EQ(http_get(kHost, holder.port(), "/healthz").status, 503) << "not ready from the first moment";
     PageClient third;
-    ASSERT_TRUE(third.open(kHost, nginx.port(), options)) << nginx.error_log();
+    ASSERT_TRUE(third.open(kHost, nginx.port(), options)) << nginx.log();
     ASSERT_TRUE(third.settle(300ms, 20s));
     EXPECT_NE(third.server(), first.server()) << "a new learner goes to the server that is not draining";
     const std::uint64_t before = first.picture_hash();

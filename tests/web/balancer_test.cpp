@@ -26,22 +26,21 @@ const fs::path kDeploy = fs::path(ZELVANE_SOURCE_DIR) / "deploy";
 const std::string kServer = std::string(ZELVANE_RUN_DIR) + "/zelvane-web";
 const std::string kHost = "127.0.0.1";
 
-int run(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str());
-}
-
 TEST(Deploy, EachFileIsValidForTheToolThatReadsIt) {
-    EXPECT_TRUE(NginxFront({}).valid()) << "nginx -t";
+    std::string site = read_all(kDeploy / "nginx" / "zelvane.conf");
+    ASSERT_FALSE(site.empty());
+    NginxFolder nginx(site);
+    EXPECT_EQ(run(nginx.command("-t")), 0) << "nginx -t";
     EXPECT_EQ(run("haproxy -c -f " + (kDeploy / "haproxy" / "zelvane.cfg").string()), 0) << "haproxy -c";
     EXPECT_EQ(run("yamllint -d '{extends: default, rules: {line-length: {max: 120}, document-start: disable}}' " +
                   (kDeploy / "kubernetes" / "zelvane.yaml").string()),
               0)
         << "yamllint";
     // the readiness probe is the health endpoint, the liveness probe is not (a full server is alive)
-    const std::string k8s = read_text(kDeploy / "kubernetes" / "zelvane.yaml");
+    const std::string k8s = read_all(kDeploy / "kubernetes" / "zelvane.yaml");
     EXPECT_NE(k8s.find("readinessProbe:\n            httpGet:\n              path: /healthz"), std::string::npos);
     EXPECT_NE(k8s.find("nginx.ingress.kubernetes.io/affinity: \"cookie\""), std::string::npos);
-    EXPECT_NE(read_text(kDeploy / "Dockerfile").find("FROM debian:"), std::string::npos);
+    EXPECT_NE(read_all(kDeploy / "Dockerfile").find("FROM debian:"), std::string::npos);
 }
 
 // HAProxy fits its connections to the open-file limit it finds: under a small one it starts and
@@ -49,11 +48,11 @@ TEST(Deploy, EachFileIsValidForTheToolThatReadsIt) {
 TEST(Deploy, HaproxyStartsUnderTheFileLimitItFinds) {
     WebServerProcess a(kServer, {"--sessions", "1", "--name", "zelvane-a"});
     ASSERT_TRUE(a.running());
-    const unsigned short front = free_port();
-    std::string config = read_text(kDeploy / "haproxy" / "zelvane.cfg");
+    const unsigned short front = free_port(kHost);
+    std::string config = read_all(kDeploy / "haproxy" / "zelvane.cfg");
     replace_all(config, "bind :80", "bind " + kHost + ":" + std::to_string(front));
     replace_all(config, "10.0.0.11:8080", kHost + ":" + std::to_string(a.port()));
-    replace_all(config, "10.0.0.12:8080", kHost + ":" + std::to_string(free_port()));
+    replace_all(config, "10.0.0.12:8080", kHost + ":" + std::to_string(free_port(kHost)));
     std::string pattern = (fs::temp_directory_path() / "zelvane-haproxy-XXXXXX").string();
     const fs::path dir = mkdtemp(pattern.data());
     std::ofstream(dir / "haproxy.cfg") << config;
@@ -67,7 +66,7 @@ TEST(Deploy, HaproxyStartsUnderTheFileLimitItFinds) {
     HttpAnswer answer;
     for (int i = 0; i < 300 && (answer = http_get(kHost, front, "/healthz")).status != 200; ++i)
         std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(answer.status, 200) << read_text(dir / "log");
+    EXPECT_EQ(answer.status, 200) << read_all(dir / "log");
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -78,8 +77,7 @@ TEST(Deploy, TwoServersBehindNginxShareTheRoomAndAReturningPageFindsItsSession) 
     WebServerProcess a(kServer, {"--sessions", "1", "--name", "zelvane-a"});
     WebServerProcess b(kServer, {"--sessions", "1", "--name", "zelvane-b"});
     ASSERT_TRUE(a.running() && b.running());
-    NginxFront nginx({{"10.0.0.11:8080", a.port()}, {"10.0.0.12:8080", b.port()}});
-    ASSERT_TRUE(nginx.start()) << nginx.error_log();
+    NginxFront nginx(a.port(), b.port());
     const unsigned short front = nginx.port();
 
     PageClient first, second;
@@ -87,8 +85,7 @@ TEST(Deploy, TwoServersBehindNginxShareTheRoomAndAReturningPageFindsItsSession) 
     options.origin = "http://" + kHost + ":" + std::to_string(front); // the page as the balancer serves it
     int refused = 0;
     ASSERT_TRUE(first.open(kHost, front, options, &refused))
-        << "status " << refused << "; nginx: " << nginx.error_log() << nginx.access_log() << "; servers: " << a.log()
-        << b.log();
+        << "status " << refused << "; nginx: " << nginx.log() << "; servers: " << a.log() << b.log();
     first.key(0x3920); // Space skips the opening: the returning page's menu is where it was left
     ASSERT_TRUE(first.settle(300ms, 10s));
     ASSERT_TRUE(second.open(kHost, front, options));
@@ -112,7 +109,7 @@ TEST(Deploy, TwoServersBehindNginxShareTheRoomAndAReturningPageFindsItsSession) 
     EXPECT_EQ(first.picture_hash(), picture);
     EXPECT_EQ(holder.sessions().size(), 1u) << "no new session: the same one, on the same server";
     EXPECT_EQ(holder.log().find("ended after"), std::string::npos);
-    EXPECT_EQ(nginx.access_log().find(first.token()), std::string::npos) << "no token in the log";
+    EXPECT_EQ(nginx.log().find(first.token()), std::string::npos) << "no token in the log";
 
     first.close();
     second.close();

@@ -37,7 +37,7 @@ TEST_P(Check, ExitsZeroOnlyFor200) {
     WebServerProcess server(kServer, {"--sessions", "1"});
     ASSERT_TRUE(server.running());
     std::string url = c.target;
-    if (url == "closed") url = "http://127.0.0.1:" + std::to_string(free_port()) + "/status";
+    if (url == "closed") url = "http://127.0.0.1:" + std::to_string(free_port("127.0.0.1")) + "/status";
     if (url.front() == '/') url = "http://127.0.0.1:" + std::to_string(server.port()) + url;
     const int status = std::system((kServer + " --check '" + url + "' 2>/dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(status));

@@ -15,15 +15,25 @@
 #include "server.h"
 #include "session.h"
 #include "speaker.h"
+#include "teacher_desk.h"
 #include "zelvane/screen_watcher.h"
 
 namespace zelvane::web {
 
-class Live : public std::enable_shared_from_this<Live> {
+class Live : public std::enable_shared_from_this<Live>, public Seat {
   public:
     using Socket = websocket::stream<beast::tcp_stream>;
 
-    Live(Server& server, std::unique_ptr<Session> session, int number);
+    Live(Server& server, std::unique_ptr<Session> session, int number, std::string name);
+
+    // What the teacher sees and may do.
+    int number() const override { return number_; }
+    const std::string& learner() const override { return name_; }
+    std::chrono::system_clock::time_point since() const override { return born_at_; }
+    std::chrono::system_clock::time_point last_input() const override;
+    Machine& machine() override { return session_->machine(); }
+    bool over() const override { return over_; }
+    void end_by_teacher() override;
 
     const std::string& token() const { return token_; }
     bool waiting_for_page() const { return !socket_ && !over_; }
@@ -76,6 +86,7 @@ class Live : public std::enable_shared_from_this<Live> {
     Server& server_;
     std::unique_ptr<Session> session_;
     int number_;
+    std::string name_;
     std::string token_;
     std::shared_ptr<Socket> socket_;
     int generation_ = 0;
@@ -88,6 +99,7 @@ class Live : public std::enable_shared_from_this<Live> {
     FrameEncoder encoder_;
     bool can_send_ = true, poked_ = false, over_ = false, launcher_done_ = false;
     bool token_sent_ = false, paused_ = false, drain_notice_due_ = false;
+    std::chrono::system_clock::time_point born_at_ = std::chrono::system_clock::now();
     int close_code_ = 0;            // what the page is told when the session ends with its socket
     Clock::time_point drain_end_{}; // set once the server has warned of its drain
     int launcher_status_ = 0;

@@ -1,5 +1,7 @@
+// nginx for the deploy tests: its folder, its configuration from deploy/, its start and its end.
 #include "nginx_front.h"
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <chrono>
 #include <csignal>
@@ -13,10 +15,14 @@
 #include "page_client.h"
 
 namespace zelvane::web::test {
+namespace {
 
 namespace fs = std::filesystem;
+const std::string kHost = "127.0.0.1";
 
-std::string read_text(const fs::path& file) {
+} // namespace
+
+std::string read_all(const fs::path& file) {
     std::ifstream in(file);
     std::stringstream s;
     s << in.rdbuf();
@@ -28,31 +34,59 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
         text.replace(at, from.size(), to);
 }
 
-unsigned short free_port() {
+unsigned short free_port(const std::string& host) {
     boost::asio::io_context io;
-    boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address(host), 0});
     return acceptor.local_endpoint().port();
 }
 
-NginxFront::NginxFront(const std::vector<std::pair<std::string, unsigned short>>& servers) : port_(free_port()) {
+int run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+NginxFolder::NginxFolder(const std::string& site) {
     std::string pattern = (fs::temp_directory_path() / "zelvane-nginx-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    std::string site = read_text(fs::path(ZELVANE_SOURCE_DIR) / "deploy" / "nginx" / "zelvane.conf");
-    for (const auto& [address, port] : servers)
-        replace_all(site, address, "127.0.0.1:" + std::to_string(port));
-    replace_all(site, "listen 80;", "listen 127.0.0.1:" + std::to_string(port_) + ";");
-    replace_all(site, "/var/log/nginx/zelvane.log", (dir_ / "zelvane.log").string());
-    std::ofstream(dir_ / "site.conf") << site;
-    std::ofstream(dir_ / "nginx.conf") << "worker_processes 1;\npid " << (dir_ / "nginx.pid").string()
-                                       << ";\nerror_log " << (dir_ / "error.log").string()
-                                       << ";\nevents { worker_connections 256; }\nhttp {\n"
-                                       << "  client_body_temp_path " << (dir_ / "body").string()
-                                       << ";\n  proxy_temp_path " << (dir_ / "proxy").string()
-                                       << ";\n  fastcgi_temp_path " << (dir_ / "fcgi").string()
-                                       << ";\n  uwsgi_temp_path " << (dir_ / "uwsgi").string() << ";\n  scgi_temp_path "
-                                       << (dir_ / "scgi").string() << ";\n  access_log "
-                                       << (dir_ / "access.log").string() << ";\n  include "
-                                       << (dir_ / "site.conf").string() << ";\n}\n";
+    dir = mkdtemp(pattern.data());
+    write_site(site);
+    std::ofstream(dir / "nginx.conf") << "worker_processes 1;\npid " << (dir / "nginx.pid").string() << ";\nerror_log "
+                                      << (dir / "error.log").string()
+                                      << ";\nevents { worker_connections 256; }\nhttp {\n"
+                                      << "  client_body_temp_path " << (dir / "body").string()
+                                      << ";\n  proxy_temp_path " << (dir / "proxy").string()
+                                      << ";\n  fastcgi_temp_path " << (dir / "fcgi").string() << ";\n  uwsgi_temp_path "
+                                      << (dir / "uwsgi").string() << ";\n  scgi_temp_path " << (dir / "scgi").string()
+                                      << ";\n  access_log " << (dir / "access.log").string() << ";\n  include "
+                                      << (dir / "site.conf").string() << ";\n}\n";
+}
+
+NginxFolder::~NginxFolder() {
+    fs::remove_all(dir);
+}
+
+void NginxFolder::write_site(std::string site) const {
+    replace_all(site, "/var/log/nginx/zelvane.log", (dir / "zelvane.log").string());
+    std::ofstream(dir / "site.conf") << site;
+}
+
+std::string NginxFolder::command(const std::string& flags) const {
+    return "nginx -p " + dir.string() + " -c " + (dir / "nginx.conf").string() + " " + flags;
+}
+
+NginxFront::NginxFront(unsigned short port_a, unsigned short port_b) : folder_(""), port_(free_port(kHost)) {
+    std::string site = read_all(fs::path(ZELVANE_SOURCE_DIR) / "deploy" / "nginx" / "zelvane.conf");
+    replace_all(site, "10.0.0.11:8080", kHost + ":" + std::to_string(port_a));
+    replace_all(site, "10.0.0.12:8080", kHost + ":" + std::to_string(port_b));
+    replace_all(site, "listen 80;", "listen " + kHost + ":" + std::to_string(port_) + ";");
+    folder_.write_site(site);
+    pid_ = fork();
+    if (pid_ == 0) {
+        const std::string command = folder_.command("-g 'daemon off; master_process off;'");
+        execl("/bin/sh", "sh", "-c", ("exec " + command + " </dev/null >/dev/null 2>&1").c_str(), nullptr);
+        _exit(127);
+    }
+    // up once it answers
+    for (int i = 0; i < 200 && http_get(kHost, port_, "/healthz").status == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 NginxFront::~NginxFront() {
@@ -61,38 +95,10 @@ NginxFront::~NginxFront() {
         int status = 0;
         waitpid(pid_, &status, 0);
     }
-    fs::remove_all(dir_);
 }
 
-std::string NginxFront::command(const std::string& flags) const {
-    return "nginx -p " + dir_.string() + " -c " + (dir_ / "nginx.conf").string() + " " + flags;
-}
-
-bool NginxFront::valid() const {
-    return std::system((command("-t") + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-bool NginxFront::start() {
-    pid_ = fork();
-    if (pid_ == 0) {
-        const std::string line =
-            "exec " + command("-g 'daemon off; master_process off;'") + " </dev/null >/dev/null 2>&1";
-        execl("/bin/sh", "sh", "-c", line.c_str(), nullptr);
-        _exit(127);
-    }
-    for (int i = 0; i < 500; ++i) {
-        if (http_get("127.0.0.1", port_, "/healthz").status != 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-std::string NginxFront::access_log() const {
-    return read_text(dir_ / "zelvane.log");
-}
-
-std::string NginxFront::error_log() const {
-    return read_text(dir_ / "error.log");
+std::string NginxFront::log() const {
+    return read_all(folder_.dir / "error.log") + read_all(folder_.dir / "zelvane.log");
 }
 
 } // namespace zelvane::web::test

@@ -1,41 +1,46 @@
-// A real nginx in front of servers on loopback, configured by deploy/nginx/zelvane.conf as it
-// stands but for the addresses: a folder of its own for its main file, logs and temporary paths.
+// A real nginx in front of two zelvane-web servers, configured by deploy/nginx/zelvane.conf as it
+// stands (its two upstream addresses and its port replaced by loopback ones), in a folder of its
+// own that goes with it; and the small file helpers the deploy tests share.
 #pragma once
 #include <filesystem>
 #include <string>
-#include <utility>
-#include <vector>
+#include <sys/types.h>
 
 namespace zelvane::web::test {
 
-std::string read_text(const std::filesystem::path& file);
+std::string read_all(const std::filesystem::path& file);
 void replace_all(std::string& text, const std::string& from, const std::string& to);
-// A loopback port that was free a moment ago.
-unsigned short free_port();
+unsigned short free_port(const std::string& host);
+// A command's exit status, its output thrown away.
+int run(const std::string& command);
+
+// A folder of its own for nginx: its main file (temporary paths, logs and pid inside) includes
+// the given site configuration.
+struct NginxFolder {
+    std::filesystem::path dir;
+    explicit NginxFolder(const std::string& site);
+    ~NginxFolder();
+    // The site written again with its log in the folder.
+    void write_site(std::string site) const;
+    std::string command(const std::string& flags) const;
+};
 
 class NginxFront {
   public:
-    // deploy's site file with each (address in the file, loopback port) replaced and nginx
-    // listening on a free loopback port; not started.
-    explicit NginxFront(const std::vector<std::pair<std::string, unsigned short>>& servers);
+    // The deploy configuration with server zelvane-a on port_a and zelvane-b on port_b.
+    NginxFront(unsigned short port_a, unsigned short port_b);
     ~NginxFront();
     NginxFront(const NginxFront&) = delete;
     NginxFront& operator=(const NginxFront&) = delete;
 
-    // nginx -t on the configuration; true when it is valid.
-    bool valid() const;
-    // Starts nginx in the foreground and waits until it answers; false when it does not.
-    bool start();
     unsigned short port() const { return port_; }
-    // The access log in the site's own format, and nginx's error log.
-    std::string access_log() const;
-    std::string error_log() const;
+    // Its access log and error log.
+    std::string log() const;
 
   private:
-    std::string command(const std::string& flags) const;
-    std::filesystem::path dir_;
+    NginxFolder folder_;
     unsigned short port_ = 0;
-    int pid_ = -1;
+    pid_t pid_ = -1;
 };
 
 } // namespace zelvane::web::test
