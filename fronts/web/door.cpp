@@ -115,6 +115,7 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
     std::shared_ptr<Live> returning;
     if (!resume.empty()) returning = server.find_session(resume.substr(kResumePrefix.size()));
     if (!returning && server.full()) {
+        server.count_refused();
         co_await refuse(stream, request, http::status::service_unavailable, full_page(), "text/html; charset=utf-8");
         co_return;
     }
@@ -181,18 +182,18 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
 // A connection counted among those that are not a session yet, until it is one or ends.
 class Arrival {
   public:
-    Arrival(Arrivals& arrivals, const asio::ip::address& from, std::function<void()> drop)
-        : arrivals_(arrivals), ticket_(arrivals.arrive(from, std::move(drop))) {}
+    Arrival(std::shared_ptr<Arrivals> arrivals, const asio::ip::address& from, std::function<void()> drop)
+        : arrivals_(std::move(arrivals)), ticket_(arrivals_->arrive(from, std::move(drop))) {}
     ~Arrival() { leave(); }
     Arrival(const Arrival&) = delete;
     Arrival& operator=(const Arrival&) = delete;
     void leave() {
-        if (!left_) arrivals_.leave(ticket_);
+        if (!left_) arrivals_->leave(ticket_);
         left_ = true;
     }
 
   private:
-    Arrivals& arrivals_;
+    std::shared_ptr<Arrivals> arrivals_; // a connection's frame may be destroyed after the server
     Arrivals::Ticket ticket_;
     bool left_ = false;
 };
@@ -201,7 +202,7 @@ awaitable<void> serve(Server& server, tcp::socket socket, bool admin) {
     beast::error_code unknown;
     const asio::ip::address from = socket.remote_endpoint(unknown).address();
     beast::tcp_stream stream(std::move(socket));
-    Arrival arrival(server.arrivals(), from, [&stream] {
+    Arrival arrival(server.shared_arrivals(), from, [&stream] {
         beast::error_code ignored;
         stream.socket().close(ignored);
     });

@@ -23,6 +23,9 @@ const TEXT = {
     returning: "连接已断开，正在重新连接……",
     idle: "很久没有操作，本课已结束。",
     elsewhere: "这一课已在另一个页面打开。",
+    drainMinute: "服务器即将维护，请在一分钟内结束本课。",
+    drainSeconds: (s) => `服务器即将维护，本课将在${s}秒后结束。`,
+    drained: "服务器维护，本课已结束。请点“重新开始”。",
     teacher: "老师结束了本课。",
     soundOn: "声音：开",
     soundOff: "声音：关",
@@ -110,6 +113,11 @@ function receive(event) {
         held = { token: text.slice(1, 33), server: text.slice(33), since: 0 };
         return;
     }
+    if (type === FROM_SERVER.DRAIN) { // the server drains: the lesson ends in so many seconds
+        const seconds = Number(new TextDecoder().decode(event.data.slice(1)));
+        status.textContent = seconds >= 50 ? TEXT.drainMinute : TEXT.drainSeconds(seconds);
+        return;
+    }
     if (type === FROM_SERVER.END) { // the launcher has ended
         ended = true;
         return;
@@ -132,6 +140,7 @@ function closed(ws, event) {
     const dropped = !ended && event.code !== CLOSE.NORMAL && event.code !== CLOSE.POLICY &&
         event.code !== CLOSE.TRY_LATER && event.code !== CLOSE.SESSION_GONE && event.code !== CLOSE.SESSION_IDLE &&
         event.code !== CLOSE.ENDED_BY_TEACHER && event.code !== CLOSE.NAME_REFUSED && event.code !== CLOSE.NAME_REQUIRED &&
+        event.code !== CLOSE.DRAINED &&
         event.code !== CLOSE.ELSEWHERE;
     if (dropped && held) {
         if (!held.since) held.since = Date.now();
@@ -152,6 +161,7 @@ function closed(ws, event) {
         : event.code === CLOSE.ENDED_BY_TEACHER ? TEXT.teacher
         : event.code === CLOSE.SESSION_IDLE ? TEXT.idle
         : event.code === CLOSE.ELSEWHERE ? TEXT.elsewhere
+        : event.code === CLOSE.DRAINED ? TEXT.drained
         : event.code === CLOSE.TRY_LATER ? TEXT.refused
         : TEXT.dropped;
     again.hidden = false;
