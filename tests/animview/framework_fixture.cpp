@@ -102,6 +102,22 @@ void release() {
     zelvane::release_mouse_button(m(), zelvane::MouseButton::Left);
 }
 
+void tap() {
+    zelvane::tap_mouse_button(m(), zelvane::MouseButton::Left);
+}
+
+void release_at(int x, int y) {
+    zelvane::MachineLock lock(m());
+    auto& mouse = m().hardware.mouse;
+    mouse.x = static_cast<std::int16_t>(x);
+    mouse.y = static_cast<std::int16_t>(y);
+    mouse.buttons = static_cast<std::uint16_t>(mouse.buttons & ~1u);
+    auto& record = mouse.release[0];
+    ++record.count;
+    record.x = mouse.x;
+    record.y = mouse.y;
+}
+
 void key(std::uint16_t code) {
     zelvane::push_key(m(), code);
 }

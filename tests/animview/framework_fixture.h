@@ -30,6 +30,8 @@ bool any_pixel(int x1, int y1, int x2, int y2, int color);
 void move(int x, int y);
 void press(); // the left button
 void release();
+void tap();                    // a press and its release before any program looks
+void release_at(int x, int y); // a move and the release together, before any program looks
 void key(std::uint16_t code);
 int keys_waiting();
 int hidden_depth(); // how many hides of the pointer are not yet matched by a show

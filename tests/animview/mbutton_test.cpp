@@ -277,6 +277,46 @@ INSTANTIATE_TEST_SUITE_P(
           0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The tracking loop looks at the state again and again, but the last move and the release can
+// land together between two of its looks: where the driver recorded the release decides.
+struct ReleaseCase {
+    const char* name;
+    friend void PrintTo(const ReleaseCase& c, std::ostream* os) { *os << c.name; }
+    bool left_first; // the loop saw the pointer outside before the release
+    int x, y;        // where the release lands
+    int actions;
+};
+
+class TrackedRelease : public Tracking, public ::testing::WithParamInterface<ReleaseCase> {};
+
+TEST_P(TrackedRelease, CountsWhereTheReleaseWasRecorded) {
+    const ReleaseCase& c = GetParam();
+    Watched button(0);
+    button.Process();
+    fixture::move(300, 165);
+    fixture::press();
+    std::thread step([&] { button.Process(); });
+    EXPECT_TRUE(wait_look(button, true));
+    if (c.left_first) {
+        fixture::move(100, 100);
+        EXPECT_TRUE(wait_look(button, false));
+    }
+    fixture::release_at(c.x, c.y);
+    step.join();
+    EXPECT_EQ(button.actions, c.actions);
+    EXPECT_FALSE(button.pressed) << "raised again";
+    button.Process();
+    EXPECT_EQ(button.actions, c.actions) << "the release is no quick click afterwards";
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, TrackedRelease,
+                         ::testing::Values(ReleaseCase{"MovedOffAndReleasedAtOnce", false, 300, 100, 0},
+                                           ReleaseCase{"MovedJustPastTheEdge", false, 450, 165, 0},
+                                           ReleaseCase{"ReleasedInsideAtOnce", false, 301, 166, 1},
+                                           ReleaseCase{"BackInAndReleasedAtOnce", true, 300, 165, 1},
+                                           ReleaseCase{"StillOutsideWhenReleased", true, 90, 90, 0}),
+                         zelvane::test::case_name);
+
 // A press tracked while it is held is acted on at its release, and that press and release are
 // not taken for a quick click at the next step.
 TEST_F(Tracking, TrackedClickIsNoQuickClickAfterwards) {

@@ -181,6 +181,99 @@ INSTANTIATE_TEST_SUITE_P(Points, FieldClicks,
                                            Click{"BorderKeepsItActive", true, 440, 221, true}),
                          zelvane::test::case_name);
 
+// Clicks too quick for the field's look to see the button down: the press and the release
+// both land between two steps, and count where the driver recorded them.  Other objects of the
+// window read the driver's records in their own steps ("Other"), as the player's buttons do.
+struct QuickCase {
+    const char* name;
+    friend void PrintTo(const QuickCase& c, std::ostream* os) { *os << c.name; }
+    enum Act { Move, Press, Release, ReleaseAt, Tap, Other, Step, Type };
+    std::vector<std::pair<Act, std::pair<int, int>>> acts;
+    bool active_after;
+    const char* text = "3d.FLI";
+};
+
+class FieldQuickClicks : public Field, public ::testing::WithParamInterface<QuickCase> {};
+
+TEST_P(FieldQuickClicks, TakesAClickWhosePressAndReleaseLieInside) {
+    MEdit field(kX, kY, 20, TEXT, "3d.FLI", "E1");
+    field.Process();
+    for (auto [act, at] : GetParam().acts) {
+        switch (act) {
+        case QuickCase::Move:
+            fixture::move(at.first, at.second);
+            break;
+        case QuickCase::Press:
+            fixture::press();
+            break;
+        case QuickCase::Release:
+            fixture::release();
+            break;
+        case QuickCase::ReleaseAt:
+            fixture::release_at(at.first, at.second);
+            break;
+        case QuickCase::Tap:
+            fixture::tap();
+            break;
+        case QuickCase::Other: {
+            Mouse::Click click{};
+            Mouse::QuickClick(click);
+            break;
+        }
+        case QuickCase::Step:
+            field.Process();
+            break;
+        case QuickCase::Type:
+            fixture::key(static_cast<std::uint16_t>(at.first));
+            break;
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        field.Process();
+    EXPECT_EQ(field.GetMes(), GetParam().active_after ? MES_ACTIVE : MES_INACTIVE);
+    EXPECT_STREQ(field.GetEdit(), GetParam().text);
+}
+
+using Q = QuickCase;
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, FieldQuickClicks,
+    ::testing::Values(
+        Q{"TapInsideOpens", {{Q::Move, {350, 211}}, {Q::Tap, {}}}, true},
+        Q{"TapSeenFirstByAnotherObject", {{Q::Move, {350, 211}}, {Q::Tap, {}}, {Q::Other, {}}}, true},
+        Q{"TapOnTheBorderStaysShut", {{Q::Move, {270, 211}}, {Q::Tap, {}}}, false},
+        Q{"TapBesideStaysShut", {{Q::Move, {350, 250}}, {Q::Tap, {}}}, false},
+        Q{"PressedInsideReleasedOutside", {{Q::Move, {350, 211}}, {Q::Press, {}}, {Q::ReleaseAt, {350, 250}}}, false},
+        Q{"PressedOutsideReleasedInside", {{Q::Move, {350, 250}}, {Q::Press, {}}, {Q::ReleaseAt, {350, 211}}}, false},
+        Q{"TapThenTypedKeyGoesIn",
+          {{Q::Move, {350, 211}}, {Q::Tap, {}}, {Q::Step, {}}, {Q::Type, {KeyX, 0}}},
+          true,
+          "3d.FLIx"},
+        Q{"HeldClickThenEnterStaysShut",
+          {{Q::Move, {350, 211}},
+           {Q::Press, {}},
+           {Q::Step, {}},
+           {Q::Release, {}},
+           {Q::Other, {}},
+           {Q::Type, {Enter, 0}},
+           {Q::Step, {}}},
+          false},
+        Q{"TapOpensThenEnterStaysShut",
+          {{Q::Move, {350, 211}}, {Q::Tap, {}}, {Q::Step, {}}, {Q::Other, {}}, {Q::Type, {Enter, 0}}, {Q::Step, {}}},
+          false},
+        Q{"OpenThenTapOutsideTakesTheTypedKeys",
+          {{Q::Move, {350, 211}},
+           {Q::Tap, {}},
+           {Q::Step, {}},
+           {Q::Type, {KeyX, 0}},
+           {Q::Move, {100, 100}},
+           {Q::Tap, {}}},
+          false,
+          "3d.FLIx"},
+        Q{"OpenThenTapInsideStaysOpen",
+          {{Q::Move, {350, 211}}, {Q::Tap, {}}, {Q::Step, {}}, {Q::Move, {300, 205}}, {Q::Tap, {}}},
+          true}),
+    zelvane::test::case_name);
+
 TEST_F(Field, ClickOutsideRedrawsTheFieldWithoutTheCursor) {
     MEdit field(kX, kY, 20, TEXT, "3d.FLI", "E1");
     activate(field);

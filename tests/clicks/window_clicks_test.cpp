@@ -401,3 +401,33 @@ INSTANTIATE_TEST_SUITE_P(Buttons, WindowPlayer,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// The number of keys in the machine's BIOS buffer.
+int keys_waiting(zelvane::Machine& m) {
+    zelvane::MachineLock lock(m);
+    const auto& kb = m.hardware.keyboard;
+    return (kb.tail - kb.head + zelvane::kKeyRingWords) % zelvane::kKeyRingWords;
+}
+
+// A quick click on the player's name field opens it every time: a key put into the machine
+// after the click is read by the field (a shut field leaves it in the buffer).
+TEST(WindowPlayerField, AQuickClickOpensItEveryTime) {
+    Desktop desktop(false);
+    ASSERT_FALSE(desktop.display().empty()) << "no X server";
+    WindowSession s(desktop, kRunDir, {CLICKS_REPEAT, std::to_string(kRounds), "animview"});
+    ASSERT_TRUE(s.ok());
+    int opened = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        pid_t player = 0;
+        ASSERT_TRUE(wait_until([&] { return (player = s.pid_of("animview")) != 0; }, 10000ms)) << "round " << round;
+        ASSERT_TRUE(s.settled());
+        s.click(350, 211);
+        ASSERT_TRUE(s.settled());
+        ASSERT_TRUE(zelvane::push_key(s.machine(), 0x256B)); // k
+        if (wait_until([&] { return keys_waiting(s.machine()) == 0; }, 10000ms)) ++opened;
+        s.click(335, 245); // 退出播放 ends this round's player
+        if (!wait_until([&] { return !running(player); }, 10000ms)) s.slow_click(335, 245);
+        ASSERT_TRUE(wait_until([&] { return !running(player); }, 10000ms)) << "round " << round;
+    }
+    EXPECT_EQ(opened, kRounds) << "clicks on the field";
+}
