@@ -3,8 +3,11 @@
 // learner's pointer, buttons and keys go out as the window would put them into the machine.
 import { Sound } from "./audio.js";
 import { keys } from "./keys.js";
+import { focusBack, mirrorMessages } from "./messages.js";
 import { Screen } from "./screen.js";
-import { pictureRect, screenPoint } from "./view.js";
+import { attachPointer } from "./input.js";
+import { SmoothView } from "./smooth.js";
+import { placePicture } from "./stage.js";
 
 const canvas = document.getElementById("screen");
 const stage = document.getElementById("stage");
@@ -12,6 +15,7 @@ const status = document.getElementById("status");
 const again = document.getElementById("again");
 const soundButton = document.getElementById("sound");
 const screen = new Screen(canvas);
+const smooth = new SmoothView(canvas, document.getElementById("smooth"));
 
 const TEXT = {
     connecting: "正在连接……",
@@ -29,7 +33,6 @@ let ended = false;
 let drawPending = false;
 let drawn = 0;
 let drawnAt = 0;
-let lastPoint = [-1, -1];
 let soundOn = true;
 // The session's token and the server that holds it, told by the server when a session starts:
 // a dropped connection comes back to the same session within a minute.
@@ -49,11 +52,7 @@ window.zelvane = {
 };
 
 function place() {
-    const r = pictureRect(stage.clientWidth, stage.clientHeight, window.devicePixelRatio || 1);
-    canvas.style.left = `${r.x}px`;
-    canvas.style.top = `${r.y}px`;
-    canvas.style.width = `${r.w}px`;
-    canvas.style.height = `${r.h}px`;
+    placePicture(stage, canvas, smooth, document.getElementById("turn"));
 }
 
 function send(bytes) {
@@ -80,6 +79,7 @@ function sendKey(code) {
 function drawFrame() {
     drawPending = false;
     screen.draw();
+    smooth.draw();
     drawn++;
     drawnAt = performance.now();
     send(new Uint8Array([0x41]).buffer); // 'A': drawn, the next frame may come
@@ -179,38 +179,8 @@ function connect() {
     }
 }
 
-// The pointer: every move to a new screen pixel, every press and release where it happened.
-function point(event) {
-    return screenPoint(canvas.getBoundingClientRect(), event.clientX, event.clientY);
-}
-const BUTTONS = { 0: 0, 2: 1, 1: 2 }; // the browser's left, right, middle to the driver's
-
-canvas.addEventListener("pointermove", (event) => {
-    const [x, y] = point(event);
-    if (x === lastPoint[0] && y === lastPoint[1]) return;
-    lastPoint = [x, y];
-    sendPoint(0x4D, 0, x, y);
-});
-canvas.addEventListener("pointerdown", (event) => {
-    const button = BUTTONS[event.button];
-    canvas.focus();
-    startAudio();
-    if (button === undefined) return;
-    event.preventDefault();
-    canvas.setPointerCapture(event.pointerId);
-    const [x, y] = point(event);
-    lastPoint = [x, y];
-    sendPoint(0x44, button, x, y);
-});
-canvas.addEventListener("pointerup", (event) => {
-    const button = BUTTONS[event.button];
-    if (button === undefined) return;
-    event.preventDefault();
-    const [x, y] = point(event);
-    lastPoint = [x, y];
-    sendPoint(0x55, button, x, y);
-});
-canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+// The pointer and the finger: every move to a new screen pixel, every press and release where it happened.
+attachPointer(canvas, sendPoint, startAudio);
 
 // Keys: the machine's table by physical key; the browser's own use of them stays out.
 canvas.addEventListener("keydown", (event) => {
@@ -224,6 +194,8 @@ canvas.addEventListener("keydown", (event) => {
         saveScreenshot();
         return;
     }
+    // Tab moves the keyboard to the page's buttons, as on any page: the lessons have no use for it
+    if (event.code === "Tab") return;
     const codes = keys[event.code];
     if (!codes) return;
     event.preventDefault();
@@ -288,6 +260,8 @@ window.addEventListener("pagehide", () => {
     held = null;
     if (socket) socket.close(1000);
 });
+mirrorMessages(status, again);
+focusBack(canvas, document.getElementById("bar"), document.getElementById("notice"));
 new ResizeObserver(place).observe(stage);
 window.addEventListener("resize", place);
 place();
