@@ -12,6 +12,7 @@ import sys
 
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib import newTable
 
 PIXEL = 64  # font units a pixel: 16 pixels to the em
 EM = 16 * PIXEL
@@ -80,12 +81,23 @@ def main(argv):
         builder.setupGlyphOrder(names)
         builder.setupCharacterMap({ord(c): f"uni{ord(c):04X}" for c, _ in chars})
         builder.setupGlyf(glyphs)
-        builder.setupHorizontalMetrics({name: (EM, 0) for name in names})
+        # the left side bearing is where each glyph's first pixel lies, or it is drawn shifted
+        metrics = {}
+        for name in names:
+            g = glyphs[name]
+            g.recalcBounds(None)
+            metrics[name] = (EM, getattr(g, "xMin", 0) if g.numberOfContours else 0)
+        builder.setupHorizontalMetrics(metrics)
         builder.setupHorizontalHeader(ascent=ASCENT, descent=ASCENT - EM)
         builder.setupNameTable({"familyName": FAMILY, "styleName": "Regular"})
         builder.setupOS2(sTypoAscender=ASCENT, sTypoDescender=ASCENT - EM, usWinAscent=ASCENT,
                          usWinDescent=EM - ASCENT)
         builder.setupPost()
+        # grey scale without grid fitting: the squares lie on whole pixels already, and a hinter
+        # that moves edges drops the lone pixels of a stroke
+        gasp = newTable("gasp")
+        gasp.gaspRange = {0xFFFF: 0x000A}
+        builder.font["gasp"] = gasp
         builder.save(argv[2])
     except (OSError, ValueError) as e:
         print(f"hz_font: {e}", file=sys.stderr)

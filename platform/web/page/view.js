@@ -10,18 +10,15 @@ const WIDTH = 640, HEIGHT = 480;
 export function pictureRect(stageWidth, stageHeight, devicePixelRatio = 1) {
     const w = Math.floor(stageWidth * devicePixelRatio), h = Math.floor(stageHeight * devicePixelRatio);
     const scale = Math.min(Math.floor(w / WIDTH), Math.floor(h / HEIGHT));
-    // the largest 4:3 rectangle
-    let fw, fh;
-    if (w * 3 <= h * 4) {
-        fw = Math.max(w, 1);
-        fh = Math.max(Math.floor(w * 3 / 4), 1);
-    } else {
-        fh = Math.max(h, 1);
-        fw = Math.max(Math.floor(h * 4 / 3), 1);
-    }
+    // Sizes and places in steps of whole CSS pixels where the ratio is whole (a phone's 3): the
+    // browser then puts each device pixel of the picture on one of the screen's, unresampled.
+    const unit = Number.isInteger(devicePixelRatio) && devicePixelRatio > 0 ? devicePixelRatio : 1;
+    // the largest rectangle of exactly 4:3
+    const k = Math.max(Math.floor(Math.min(Math.floor(w / 4), Math.floor(h / 3)) / unit) * unit, 1);
+    const fw = 4 * k, fh = 3 * k;
     const sharp = scale >= 1 && WIDTH * scale * HEIGHT * scale * 3 >= fw * fh * 2;
     const rw = sharp ? WIDTH * scale : fw, rh = sharp ? HEIGHT * scale : fh;
-    const x = Math.floor((w - rw) / 2), y = Math.floor((h - rh) / 2);
+    const x = Math.floor((w - rw) / 2 / unit) * unit, y = Math.floor((h - rh) / 2 / unit) * unit;
     return { x: x / devicePixelRatio, y: y / devicePixelRatio, w: rw / devicePixelRatio, h: rh / devicePixelRatio,
              deviceWidth: rw, deviceHeight: rh, smooth: !sharp };
 }
