@@ -65,7 +65,7 @@ test("the browser's own use of the machine's keys is kept from the page while th
     })()`);
     assert.deepEqual(prevented, { Backspace: true, Tab: false, F1: true, F5: true, F11: true, KeyA: true,
                                   Space: true, Slash: true, outside: false });
-    await learner.settle(8); // each reached the machine; the menu reads and drops the keys it does not act on
+    await learner.settle(7); // each but Tab reached the machine; the menu reads and drops the keys it does not act on
     assert.ok(learner.running("tutorix"));
 });
 
