@@ -32,8 +32,24 @@ Response plain(const Request& request, http::status status, std::string type, st
     return response;
 }
 
+// The page that returns to a session is served in a full room too: that session keeps its seat.
+bool returns_to_session(std::string_view target) {
+    const auto query = target.find('?');
+    if (query == std::string_view::npos) return false;
+    std::string_view rest = target.substr(query + 1);
+    while (!rest.empty()) {
+        const auto end = rest.find('&');
+        const std::string_view word = rest.substr(0, end);
+        if (word == "return" || word.starts_with("return=")) return true;
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return false;
+}
+
 Response answer(const Request& request, Server& server) {
-    const std::string_view path = path_of(std::string_view(request.target().data(), request.target().size()));
+    const std::string_view target(request.target().data(), request.target().size());
+    const std::string_view path = path_of(target);
     http::response<http::string_body> response;
     if (request.method() != http::verb::get && request.method() != http::verb::head) {
         response = plain(request, http::status::method_not_allowed, "text/plain; charset=utf-8", "only GET and HEAD\n");
@@ -44,7 +60,7 @@ Response answer(const Request& request, Server& server) {
                          "application/json", health_json(figures));
     } else if (path == "/status") {
         response = plain(request, http::status::ok, "application/json", status_json(server.figures(true)));
-    } else if ((path == "/" || path == "/index.html") && server.full()) {
+    } else if ((path == "/" || path == "/index.html") && server.full() && !returns_to_session(target)) {
         response = plain(request, http::status::service_unavailable, "text/html; charset=utf-8", full_page());
         response.set(http::field::retry_after, "15");
     } else if (const PageFile* file = find_page_file(path)) {

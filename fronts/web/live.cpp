@@ -20,6 +20,7 @@ constexpr std::size_t kMostSoundBlocks = 10; // 200 ms waiting to go out; older 
 constexpr double kMessagesPerSecond = 400;   // a page's input: pointer moves come once a frame or so
 constexpr double kMessageBurst = 800;
 constexpr auto kPageToldGrace = 500ms; // for the page to hear that its lesson is over
+constexpr auto kReloadGrace = 3s;      // for a page closed or reloaded to come back
 
 double seconds_since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
@@ -45,7 +46,7 @@ awaitable<void> Live::run() {
     bool idle = false; // ended for want of input, its page still there to be told
     while (!over_) {
         auto deadline = last_input_ + server_.idle_limit();
-        if (!socket_) deadline = std::min(deadline, dropped_at_ + server_.hold());
+        if (!socket_) deadline = std::min(deadline, dropped_at_ + held_for_);
         // the page is told the lesson is over, then the socket goes whether it answered or not
         if (launcher_done_) deadline = std::min(deadline, launcher_done_at_ + kPageToldGrace);
         if (launcher_done_ && (!socket_ || Clock::now() >= deadline)) {
@@ -178,13 +179,14 @@ void Live::queue_sound(std::vector<std::uint8_t> block) {
 }
 
 // The socket's end, as the page or the network made it.
-void Live::socket_ended(int generation, const char* why, bool may_return) {
+void Live::socket_ended(int generation, const char* why, bool may_return, Clock::duration hold) {
     if (generation != generation_ || over_) return;
     socket_.reset();
     if (may_return && !launcher_done_) {
         dropped_at_ = Clock::now();
-        std::fprintf(stderr, "zelvane-web: session %d lost its page; kept %d s for it to return\n", number_,
-                     static_cast<int>(server_.hold().count()));
+        held_for_ = hold;
+        std::fprintf(stderr, "zelvane-web: session %d lost its page (%s); kept %lld ms for it to return\n", number_,
+                     why, static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(hold).count()));
     } else {
         ended_by_ = why;
         over_ = true;
@@ -204,12 +206,14 @@ awaitable<void> Live::read_loop(int generation) {
         if (ec) {
             if (launcher_done_)
                 socket_ended(generation, "the launcher ended", false);
+            else if (ec == websocket::error::closed && socket->reason().code == kClosePageLeft)
+                socket_ended(generation, "closed or reloaded", true, kReloadGrace); // a reload returns at once
             else if (ec == websocket::error::closed)
                 socket_ended(generation, "closed by the page", false);
             else if (ec == websocket::error::message_too_big)
                 socket_ended(generation, "a message too big", false);
             else
-                socket_ended(generation, "connection lost", true);
+                socket_ended(generation, "connection lost", true, server_.hold());
             co_return;
         }
         const auto data = buffer.cdata();

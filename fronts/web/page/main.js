@@ -7,6 +7,7 @@ import { focusBack, mirrorMessages } from "./messages.js";
 import { CLOSE, FROM_PAGE, FROM_SERVER } from "./protocol.js";
 import { Screen } from "./screen.js";
 import { attachPointer } from "./input.js";
+import { keepSession, onTakenOver } from "./keep.js";
 import { SmoothView } from "./smooth.js";
 import { placePicture } from "./stage.js";
 
@@ -25,12 +26,14 @@ const TEXT = {
     refused: "无法开始新的一课，请稍后再试。",
     returning: "连接已断开，正在重新连接……",
     idle: "很久没有操作，本课已结束。",
+    elsewhere: "本课已在另一个标签页中继续。",
     soundOn: "声音：开",
     soundOff: "声音：关",
 };
 
 let socket = null;
 let ended = false;
+let elsewhere = false; // the session went on in another tab
 let drawPending = false;
 let drawn = 0;
 let drawnAt = 0;
@@ -100,6 +103,7 @@ function receive(event) {
     if (type === FROM_SERVER.TOKEN) { // the session's token, then the server's name
         const text = new TextDecoder().decode(event.data);
         held = { token: text.slice(1, 33), server: text.slice(33), since: 0 };
+        keepSession(held);
         return;
     }
     if (type === FROM_SERVER.END) { // the launcher has ended
@@ -120,6 +124,12 @@ function receive(event) {
 function closed(ws, event) {
     if (socket !== ws) return;
     socket = null;
+    // a reload whose session has gone meanwhile starts a new one, as the first load would
+    if (ws.zelvaneResuming && event.code === CLOSE.SESSION_GONE && !ws.zelvaneOpened) {
+        keepSession(null);
+        connect();
+        return;
+    }
     // a connection that dropped (not closed by either side on purpose) goes back to its session
     const dropped = !ended && event.code !== CLOSE.NORMAL && event.code !== CLOSE.POLICY &&
         event.code !== CLOSE.TRY_LATER && event.code !== CLOSE.SESSION_GONE && event.code !== CLOSE.SESSION_IDLE;
@@ -132,7 +142,9 @@ function closed(ws, event) {
         }
     }
     held = null;
-    status.textContent = ended ? TEXT.ended
+    keepSession(null);
+    status.textContent = elsewhere ? TEXT.elsewhere
+        : ended ? TEXT.ended
         : event.code === CLOSE.SESSION_IDLE ? TEXT.idle
         : event.code === CLOSE.TRY_LATER ? TEXT.refused
         : TEXT.dropped;
@@ -166,10 +178,15 @@ function returnToSession() {
 function connect() {
     held = null;
     ended = false;
+    elsewhere = false;
     again.hidden = true;
     const early = window.zelvaneEarlySocket;
     window.zelvaneEarlySocket = null;
     const ws = early ? early.ws : new WebSocket(socketUrl());
+    if (early && early.resuming) {
+        held = { ...early.resuming, since: 0 };
+        ws.zelvaneResuming = true;
+    }
     if (ws.readyState !== WebSocket.OPEN) status.textContent = TEXT.connecting;
     listen(ws);
     if (early) {
@@ -254,10 +271,17 @@ again.addEventListener("click", connect);
 document.addEventListener("fullscreenchange", () => {
     if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
 });
-// A tab closed ends its session at once: only a connection lost without a word is waited for.
+// A tab closed (or reloaded) says so: its session is kept a few seconds for a reload to come
+// back to, and a connection lost without a word is waited for longer.
 window.addEventListener("pagehide", () => {
     held = null;
-    if (socket) socket.close(CLOSE.NORMAL);
+    if (socket) socket.close(CLOSE.PAGE_LEFT);
+});
+// Another tab opened from this one took the session: this one lets it go.
+onTakenOver((token) => {
+    if (!held || held.token !== token) return;
+    held = null;
+    elsewhere = true;
 });
 mirrorMessages(status, again);
 focusBack(canvas, document.getElementById("bar"), document.getElementById("notice"));
