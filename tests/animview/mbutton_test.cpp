@@ -8,8 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include <dos.h>
-
 #include "zelvane/test/case_name.h"
 
 namespace {
@@ -191,8 +189,7 @@ TEST_F(Tracking, ButtonHeldOutsideAndBroughtInStartsTracking) {
 struct QuickCase {
     const char* name;
     friend void PrintTo(const QuickCase& c, std::ostream* os) { *os << c.name; }
-    enum Act { Move, Press, Release, Reset, OtherStep, Step };
-    std::vector<std::pair<Act, std::pair<int, int>>> acts;
+    fixture::Acts acts;
     int actions;
 };
 
@@ -203,31 +200,8 @@ TEST_P(QuickClick, ActsWhenPressAndReleaseBothLieInsideTheButton) {
     MButton other(220, 230, 230, 30, kPlay, "B2", "", 0);
     button.Process();
     other.Process();
-    for (auto [act, at] : GetParam().acts) {
-        switch (act) {
-        case QuickCase::Move:
-            fixture::move(at.first, at.second);
-            break;
-        case QuickCase::Press:
-            fixture::press();
-            break;
-        case QuickCase::Release:
-            fixture::release();
-            break;
-        case QuickCase::Reset: {
-            REGS regs{};
-            int86(0x33, &regs, &regs); // the driver's counts go, as at a program's start (the pointer
-                                       // goes to the centre, over the other button)
-            break;
-        }
-        case QuickCase::OtherStep:
-            EXPECT_EQ(other.Process(), 1);
-            break;
-        case QuickCase::Step:
-            button.Process();
-            break;
-        }
-    }
+    fixture::play(
+        GetParam().acts, [&] { button.Process(); }, [&] { EXPECT_EQ(other.Process(), 1); });
     button.Process();
     other.Process();
     button.Process(); // one click acts once
@@ -236,44 +210,45 @@ TEST_P(QuickClick, ActsWhenPressAndReleaseBothLieInsideTheButton) {
 }
 
 using Q = QuickCase;
+using fixture::Act;
 INSTANTIATE_TEST_SUITE_P(
     Clicks, QuickClick,
     ::testing::Values(
-        Q{"TapInside", {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Release, {}}}, 1},
+        Q{"TapInside", {{Act::Move, {300, 160}}, {Act::Press, {}}, {Act::Release, {}}}, 1},
         Q{"TapInsideThenThePointerLeft",
-          {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Release, {}}, {Q::Move, {10, 10}}},
+          {{Act::Move, {300, 160}}, {Act::Press, {}}, {Act::Release, {}}, {Act::Move, {10, 10}}},
           1},
         Q{"TapSeenFirstByTheOtherButton",
-          {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Release, {}}, {Q::OtherStep, {}}},
+          {{Act::Move, {300, 160}}, {Act::Press, {}}, {Act::Release, {}}, {Act::Other, {}}},
           1},
         Q{"TwoTapsBeforeALookAreOneClick",
-          {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Release, {}}, {Q::Press, {}}, {Q::Release, {}}},
+          {{Act::Move, {300, 160}}, {Act::Press, {}}, {Act::Release, {}}, {Act::Press, {}}, {Act::Release, {}}},
           1},
-        Q{"TapOnTheOtherButton", {{Q::Move, {300, 240}}, {Q::Press, {}}, {Q::Release, {}}}, 0},
+        Q{"TapOnTheOtherButton", {{Act::Move, {300, 240}}, {Act::Press, {}}, {Act::Release, {}}}, 0},
         Q{"PressedInsideReleasedOutside",
-          {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Move, {100, 100}}, {Q::Release, {}}},
+          {{Act::Move, {300, 160}}, {Act::Press, {}}, {Act::Move, {100, 100}}, {Act::Release, {}}},
           0},
         Q{"PressedOutsideReleasedInside",
-          {{Q::Move, {100, 100}}, {Q::Press, {}}, {Q::Move, {300, 160}}, {Q::Release, {}}},
+          {{Act::Move, {100, 100}}, {Act::Press, {}}, {Act::Move, {300, 160}}, {Act::Release, {}}},
           0},
         Q{"PressSeenOutsideThenReleasedInside",
-          {{Q::Move, {100, 100}}, {Q::Press, {}}, {Q::OtherStep, {}}, {Q::Move, {300, 160}}, {Q::Release, {}}},
+          {{Act::Move, {100, 100}}, {Act::Press, {}}, {Act::Other, {}}, {Act::Move, {300, 160}}, {Act::Release, {}}},
           0},
         Q{"ReleaseWhosePressWasNeverSeen",
-          {{Q::Move, {300, 160}},
-           {Q::Press, {}},
-           {Q::Reset, {}},
-           {Q::Move, {300, 160}},
-           {Q::OtherStep, {}},
-           {Q::Release, {}}},
+          {{Act::Move, {300, 160}},
+           {Act::Press, {}},
+           {Act::ResetDriver, {}},
+           {Act::Move, {300, 160}},
+           {Act::Other, {}},
+           {Act::Release, {}}},
           0},
         Q{"TapOutsideThenPointerIn",
-          {{Q::Move, {100, 100}},
-           {Q::Press, {}},
-           {Q::Release, {}},
-           {Q::OtherStep, {}},
-           {Q::Move, {300, 160}},
-           {Q::Step, {}}},
+          {{Act::Move, {100, 100}},
+           {Act::Press, {}},
+           {Act::Release, {}},
+           {Act::Other, {}},
+           {Act::Move, {300, 160}},
+           {Act::Step, {}}},
           0}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -187,8 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Points, FieldClicks,
 struct QuickCase {
     const char* name;
     friend void PrintTo(const QuickCase& c, std::ostream* os) { *os << c.name; }
-    enum Act { Move, Press, Release, ReleaseAt, Tap, Other, Step, Type };
-    std::vector<std::pair<Act, std::pair<int, int>>> acts;
+    fixture::Acts acts;
     bool active_after;
     const char* text = "3d.FLI";
 };
@@ -198,36 +197,12 @@ class FieldQuickClicks : public Field, public ::testing::WithParamInterface<Quic
 TEST_P(FieldQuickClicks, TakesAClickWhosePressAndReleaseLieInside) {
     MEdit field(kX, kY, 20, TEXT, "3d.FLI", "E1");
     field.Process();
-    for (auto [act, at] : GetParam().acts) {
-        switch (act) {
-        case QuickCase::Move:
-            fixture::move(at.first, at.second);
-            break;
-        case QuickCase::Press:
-            fixture::press();
-            break;
-        case QuickCase::Release:
-            fixture::release();
-            break;
-        case QuickCase::ReleaseAt:
-            fixture::release_at(at.first, at.second);
-            break;
-        case QuickCase::Tap:
-            fixture::tap();
-            break;
-        case QuickCase::Other: {
+    fixture::play(
+        GetParam().acts, [&] { field.Process(); },
+        [] {
             Mouse::Click click{};
             Mouse::QuickClick(click);
-            break;
-        }
-        case QuickCase::Step:
-            field.Process();
-            break;
-        case QuickCase::Type:
-            fixture::key(static_cast<std::uint16_t>(at.first));
-            break;
-        }
-    }
+        });
     for (int i = 0; i < 3; ++i)
         field.Process();
     EXPECT_EQ(field.GetMes(), GetParam().active_after ? MES_ACTIVE : MES_INACTIVE);
@@ -235,42 +210,52 @@ TEST_P(FieldQuickClicks, TakesAClickWhosePressAndReleaseLieInside) {
 }
 
 using Q = QuickCase;
+using fixture::Act;
 INSTANTIATE_TEST_SUITE_P(
     Clicks, FieldQuickClicks,
     ::testing::Values(
-        Q{"TapInsideOpens", {{Q::Move, {350, 211}}, {Q::Tap, {}}}, true},
-        Q{"TapSeenFirstByAnotherObject", {{Q::Move, {350, 211}}, {Q::Tap, {}}, {Q::Other, {}}}, true},
-        Q{"TapOnTheBorderStaysShut", {{Q::Move, {270, 211}}, {Q::Tap, {}}}, false},
-        Q{"TapBesideStaysShut", {{Q::Move, {350, 250}}, {Q::Tap, {}}}, false},
-        Q{"PressedInsideReleasedOutside", {{Q::Move, {350, 211}}, {Q::Press, {}}, {Q::ReleaseAt, {350, 250}}}, false},
-        Q{"PressedOutsideReleasedInside", {{Q::Move, {350, 250}}, {Q::Press, {}}, {Q::ReleaseAt, {350, 211}}}, false},
+        Q{"TapInsideOpens", {{Act::Move, {350, 211}}, {Act::Tap, {}}}, true},
+        Q{"TapSeenFirstByAnotherObject", {{Act::Move, {350, 211}}, {Act::Tap, {}}, {Act::Other, {}}}, true},
+        Q{"TapOnTheBorderStaysShut", {{Act::Move, {270, 211}}, {Act::Tap, {}}}, false},
+        Q{"TapBesideStaysShut", {{Act::Move, {350, 250}}, {Act::Tap, {}}}, false},
+        Q{"PressedInsideReleasedOutside",
+          {{Act::Move, {350, 211}}, {Act::Press, {}}, {Act::ReleaseAt, {350, 250}}},
+          false},
+        Q{"PressedOutsideReleasedInside",
+          {{Act::Move, {350, 250}}, {Act::Press, {}}, {Act::ReleaseAt, {350, 211}}},
+          false},
         Q{"TapThenTypedKeyGoesIn",
-          {{Q::Move, {350, 211}}, {Q::Tap, {}}, {Q::Step, {}}, {Q::Type, {KeyX, 0}}},
+          {{Act::Move, {350, 211}}, {Act::Tap, {}}, {Act::Step, {}}, {Act::Key, {KeyX, 0}}},
           true,
           "3d.FLIx"},
         Q{"HeldClickThenEnterStaysShut",
-          {{Q::Move, {350, 211}},
-           {Q::Press, {}},
-           {Q::Step, {}},
-           {Q::Release, {}},
-           {Q::Other, {}},
-           {Q::Type, {Enter, 0}},
-           {Q::Step, {}}},
+          {{Act::Move, {350, 211}},
+           {Act::Press, {}},
+           {Act::Step, {}},
+           {Act::Release, {}},
+           {Act::Other, {}},
+           {Act::Key, {Enter, 0}},
+           {Act::Step, {}}},
           false},
         Q{"TapOpensThenEnterStaysShut",
-          {{Q::Move, {350, 211}}, {Q::Tap, {}}, {Q::Step, {}}, {Q::Other, {}}, {Q::Type, {Enter, 0}}, {Q::Step, {}}},
+          {{Act::Move, {350, 211}},
+           {Act::Tap, {}},
+           {Act::Step, {}},
+           {Act::Other, {}},
+           {Act::Key, {Enter, 0}},
+           {Act::Step, {}}},
           false},
         Q{"OpenThenTapOutsideTakesTheTypedKeys",
-          {{Q::Move, {350, 211}},
-           {Q::Tap, {}},
-           {Q::Step, {}},
-           {Q::Type, {KeyX, 0}},
-           {Q::Move, {100, 100}},
-           {Q::Tap, {}}},
+          {{Act::Move, {350, 211}},
+           {Act::Tap, {}},
+           {Act::Step, {}},
+           {Act::Key, {KeyX, 0}},
+           {Act::Move, {100, 100}},
+           {Act::Tap, {}}},
           false,
           "3d.FLIx"},
         Q{"OpenThenTapInsideStaysOpen",
-          {{Q::Move, {350, 211}}, {Q::Tap, {}}, {Q::Step, {}}, {Q::Move, {300, 205}}, {Q::Tap, {}}},
+          {{Act::Move, {350, 211}}, {Act::Tap, {}}, {Act::Step, {}}, {Act::Move, {300, 205}}, {Act::Tap, {}}},
           true}),
     zelvane::test::case_name);
 
