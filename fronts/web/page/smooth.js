@@ -19,33 +19,49 @@ export function areaWeights(from, to) {
     return weights;
 }
 
-// Resamples RGBA bytes (width x height) to (toWidth x toHeight) by area averaging; rows of the
-// result from `first` to `last` only, into `out` (RGBA bytes of the whole result).
+// The shares of areaWeights in flat arrays, for the hot loops: place i takes `count[i]` sources
+// from `first[i]` on, with shares `share[i * most ...]`.
+function flatWeights(from, to) {
+    const weights = areaWeights(from, to);
+    const most = Math.max(...weights.map((taps) => taps.length));
+    const first = new Int32Array(to), count = new Int32Array(to), share = new Float32Array(to * most);
+    weights.forEach((taps, i) => {
+        first[i] = taps[0][0];
+        count[i] = taps.length;
+        taps.forEach(([, w], k) => { share[i * most + k] = w; });
+    });
+    return { first, count, share, most };
+}
+
+// Resamples RGBA bytes (width x height) to (toWidth x toHeight) by area averaging: the source
+// rows' horizontal pass is kept, so that a change of a few rows is worked again alone.
 export class AreaScaler {
     constructor(width, height, toWidth, toHeight) {
         this.width = width;
         this.height = height;
         this.toWidth = toWidth;
         this.toHeight = toHeight;
-        this.across = areaWeights(width, toWidth);
-        this.down = areaWeights(height, toHeight);
+        this.across = flatWeights(width, toWidth);
+        this.down = flatWeights(height, toHeight);
         // the source rows' horizontal pass, three channels a place
         this.rows = new Float32Array(height * toWidth * 3);
     }
 
     // The horizontal pass of source rows first..last.
     spread(source, first, last) {
-        const { width, toWidth, across, rows } = this;
+        const { width, toWidth, rows } = this;
+        const { first: from, count, share, most } = this.across;
         for (let y = first; y <= last; ++y) {
             const line = y * width * 4;
             let at = y * toWidth * 3;
             for (let x = 0; x < toWidth; ++x, at += 3) {
                 let r = 0, g = 0, b = 0;
-                for (const [s, share] of across[x]) {
-                    const p = line + s * 4;
-                    r += source[p] * share;
-                    g += source[p + 1] * share;
-                    b += source[p + 2] * share;
+                let p = line + from[x] * 4;
+                for (let k = 0, w = x * most; k < count[x]; ++k, ++w, p += 4) {
+                    const f = share[w];
+                    r += source[p] * f;
+                    g += source[p + 1] * f;
+                    b += source[p + 2] * f;
                 }
                 rows[at] = r;
                 rows[at + 1] = g;
@@ -56,20 +72,23 @@ export class AreaScaler {
 
     // The vertical pass into result rows first..last.
     gather(out, first, last) {
-        const { toWidth, down, rows } = this;
+        const { toWidth, rows } = this;
+        const { first: from, count, share, most } = this.down;
+        const stride = toWidth * 3;
         for (let y = first; y <= last; ++y) {
             let at = y * toWidth * 4;
-            for (let x = 0; x < toWidth; ++x, at += 4) {
+            const top = from[y] * stride, n = count[y], w0 = y * most;
+            for (let x = 0, q = 0; x < toWidth; ++x, at += 4, q += 3) {
                 let r = 0, g = 0, b = 0;
-                for (const [s, share] of down[y]) {
-                    const p = (s * toWidth + x) * 3;
-                    r += rows[p] * share;
-                    g += rows[p + 1] * share;
-                    b += rows[p + 2] * share;
+                for (let k = 0, p = top + q; k < n; ++k, p += stride) {
+                    const f = share[w0 + k];
+                    r += rows[p] * f;
+                    g += rows[p + 1] * f;
+                    b += rows[p + 2] * f;
                 }
-                out[at] = Math.round(r);
-                out[at + 1] = Math.round(g);
-                out[at + 2] = Math.round(b);
+                out[at] = r; // a clamped array rounds to the nearest byte
+                out[at + 1] = g;
+                out[at + 2] = b;
                 out[at + 3] = 255;
             }
         }
