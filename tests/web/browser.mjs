@@ -49,6 +49,10 @@ export class WebServer {
         const match = await until("the server's address", () => out.match(/http:\/\/([0-9.]+:\d+)\//));
         server.address = match[1];
         server.url = `http://${server.address}/`;
+        const teacher = await until("the teacher's address", () => out.match(/(http:\/\/\S+\/teacher\?key=\S*)/));
+        server.teacherUrl = teacher[1];
+        server.out = () => out;
+        server.serverName = (await until("the server's name", () => out.match(/server name (\S+)/)))[1];
         return server;
     }
     // The sessions started so far, each {number, dir, launcher}.
@@ -136,15 +140,23 @@ export class Browser {
 
     on(listener) { this.listeners.push(listener); }
 
-    // device: {width, height, scale, touch} makes the tab that screen (touch: a phone's or a
-    // tablet's, with touch events) before the page loads.
-    async open(url, device = null) {
+    // A tab on url.  The learner's page asks for a name once per browser; unless told to let it
+    // ask (name: null), the tab's browser has been told one already ("" : no name).  device:
+    // {width, height, scale, touch} makes the tab that screen (touch: a phone's or a tablet's,
+    // with touch events) before the page loads.
+    async open(url, { name = "", device = null } = {}) {
         const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
         const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
         const tab = new Tab(this, targetId, sessionId);
         await tab.send("Page.enable");
         await tab.send("Runtime.enable");
         if (device) await tab.emulate(device);
+        if (name !== null) {
+            await tab.send("Page.addScriptToEvaluateOnNewDocument", {
+                source: `try { if (localStorage.getItem("zelvane.name") === null)
+                    localStorage.setItem("zelvane.name", ${JSON.stringify(name)}); } catch {}`,
+            });
+        }
         await tab.send("Page.navigate", { url });
         return tab;
     }
@@ -341,13 +353,13 @@ export class Relay {
 // One learner: a server, a browser and a tab on the page, with the session's launcher known.
 // The page may be reached another way than straight from the server (url, a relay's).
 export class Learner {
-    static async start({ query = "", width, height, server, url, device, env } = {}) {
+    static async start({ query = "", width, height, server, url, name = "", device, env } = {}) {
         const l = new Learner();
         l.ownServer = !server;
         l.server = server || (await WebServer.start());
         l.browser = await Browser.start({ width, height, env });
         const before = l.server.sessions().length;
-        l.tab = await l.browser.open((url || l.server.url) + query, device);
+        l.tab = await l.browser.open((url || l.server.url) + query, { name, device });
         const sessions = await until("the session", () => l.server.sessions().length > before && l.server.sessions());
         l.session = sessions[sessions.length - 1];
         await l.settle();
