@@ -201,8 +201,8 @@ test("every text of the page is drawn from its own font, as hzk16 has each glyph
     await tab.emulate({ width: 1300, height: 1040 });
     // the texts in the page and those its script writes (the messages of a session's end)
     const html = await tab.eval("document.documentElement.outerHTML");
-    const script = await tab.eval(`fetch("main.js").then((r) => r.text())`);
-    await checkGlyphs(tab, [html, script]);
+    const scripts = await tab.eval(`Promise.all(["main.js", "name.js"].map((f) => fetch(f).then((r) => r.text())))`);
+    await checkGlyphs(tab, [html, ...scripts]);
     const buttons = await tab.eval(`[...document.querySelectorAll("button")].map((b) => getComputedStyle(b).fontFamily)`);
     for (const family of buttons) assert.match(family, /^"?Zelvane Hz"?,/);
 });
