@@ -3,7 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build run web test test-asan bench sheet fuzz lint format format-check install clean
+.PHONY: all build run web test test-asan bench sheet fuzz lint format format-check install image clean
 
 all: build
 
@@ -48,6 +48,11 @@ format-check:
 PREFIX ?= $(HOME)/.local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The server's image (deploy/Dockerfile), with docker when its engine runs, else podman.
+IMAGE ?= zelvane-web
+image:
+	scripts/image $(IMAGE)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,6 +1,7 @@
 // The server's plain HTTP answers.
 #include "http_answers.h"
 
+#include "metrics.h"
 #include "page.h"
 #include "room.h"
 #include "server.h"
@@ -64,11 +65,15 @@ Response answer(const Request& request, Server& server, bool admin) {
         response.set(http::field::allow, "GET, HEAD");
     } else if (path == "/healthz") {
         const RoomFigures figures = server.figures(false);
-        response = plain(request, figures.in_use < figures.seats ? http::status::ok : http::status::service_unavailable,
+        response = plain(request, room_ready(figures) ? http::status::ok : http::status::service_unavailable,
                          "application/json", health_json(figures));
     } else if (path == "/status") {
         response = plain(request, http::status::ok, "application/json", status_json(server.figures(true)));
+    } else if (path == "/metrics") {
+        response = plain(request, http::status::ok, std::string(kMetricsType),
+                         metrics_text(server.figures(true), server.counters()));
     } else if ((path == "/" || path == "/index.html") && server.full() && !returns_to_session(target)) {
+        server.count_refused();
         response = plain(request, http::status::service_unavailable, "text/html; charset=utf-8", full_page());
         response.set(http::field::retry_after, "15");
     } else if (const PageFile* file = find_page_file(path)) {

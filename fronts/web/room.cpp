@@ -79,21 +79,26 @@ std::string full_page() {
            "<script>setTimeout(() => location.reload(), 15000);</script></body></html>\n";
 }
 
+bool room_ready(const RoomFigures& f) {
+    return !f.draining && f.in_use < f.seats;
+}
+
 std::string status_json(const RoomFigures& f) {
     char text[512];
     std::snprintf(text, sizeof text,
                   "{\"sessions\":%d,\"waiting_for_page\":%d,\"seats\":%d,\"free\":%d,\"started\":%llu,"
-                  "\"cpu_percent\":%.1f,\"memory_bytes\":%llu}\n",
-                  f.in_use, f.waiting, f.seats, f.seats > f.in_use ? f.seats - f.in_use : 0,
-                  static_cast<unsigned long long>(f.started), f.cpu_percent, static_cast<unsigned long long>(f.memory));
+                  "\"cpu_percent\":%.1f,\"memory_bytes\":%llu,\"draining\":%s}\n",
+                  f.in_use, f.waiting, f.seats, room_ready(f) ? f.seats - f.in_use : 0,
+                  static_cast<unsigned long long>(f.started), f.cpu_percent, static_cast<unsigned long long>(f.memory),
+                  f.draining ? "true" : "false");
     return text;
 }
 
 std::string health_json(const RoomFigures& f) {
-    const bool ready = f.in_use < f.seats;
+    const bool ready = room_ready(f);
     return std::string("{\"alive\":true,\"ready\":") + (ready ? "true" : "false") +
            ",\"sessions\":" + std::to_string(f.in_use) + ",\"free\":" + std::to_string(ready ? f.seats - f.in_use : 0) +
-           "}\n";
+           (f.draining ? ",\"draining\":true" : "") + "}\n";
 }
 
 bool MessageBudget::take(std::chrono::steady_clock::time_point now) {

@@ -36,7 +36,7 @@ export class WebServer {
         server.process = spawn(join(RUN_DIR, "zelvane-web"), ["--listen", "127.0.0.1:0", ...args], {
             stdio: ["ignore", "pipe", "pipe"],
         });
-        const end = () => server.process.kill("SIGTERM");
+        const end = () => server.process.kill("SIGINT");
         started.add(end);
         server.process.once("exit", () => started.delete(end));
         server.log = "";
@@ -68,7 +68,7 @@ export class WebServer {
     async stop() {
         if (this.process.exitCode !== null || this.process.signalCode !== null) return;
         const done = new Promise((r) => this.process.once("exit", r));
-        this.process.kill("SIGTERM");
+        this.process.kill("SIGINT"); // every session ends at once (SIGTERM would drain them first)
         await done;
     }
 }

@@ -94,7 +94,7 @@ test("a dropped connection is said so (the page tries to return); a killed serve
     }
 });
 
-test("the server's SIGTERM ends every session and removes their folders", async () => {
+test("the server's SIGINT ends every session and removes their folders", async () => {
     const server = await WebServer.start();
     const learner = await Learner.start({ server });
     try {

@@ -28,6 +28,9 @@ const TEXT = {
     returning: "连接已断开，正在重新连接……",
     idle: "很久没有操作，本课已结束。",
     elsewhere: "本课已在另一个标签页中继续。",
+    drainMinute: "服务器即将维护，请在一分钟内结束本课。",
+    drainSeconds: (s) => `服务器即将维护，本课将在${s}秒后结束。`,
+    drained: "服务器维护，本课已结束。请点“重新开始”。",
     teacher: "老师结束了本课。",
     soundOn: "声音：开",
     soundOff: "声音：关",
@@ -108,6 +111,11 @@ function receive(event) {
         keepSession(held);
         return;
     }
+    if (type === FROM_SERVER.DRAIN) { // the server drains: the lesson ends in so many seconds
+        const seconds = Number(new TextDecoder().decode(event.data.slice(1)));
+        status.textContent = seconds >= 50 ? TEXT.drainMinute : TEXT.drainSeconds(seconds);
+        return;
+    }
     if (type === FROM_SERVER.END) { // the launcher has ended
         ended = true;
         return;
@@ -135,7 +143,8 @@ function closed(ws, event) {
     // a connection that dropped (not closed by either side on purpose) goes back to its session
     const dropped = !ended && event.code !== CLOSE.NORMAL && event.code !== CLOSE.POLICY &&
         event.code !== CLOSE.TRY_LATER && event.code !== CLOSE.SESSION_GONE && event.code !== CLOSE.SESSION_IDLE &&
-        event.code !== CLOSE.ENDED_BY_TEACHER && event.code !== CLOSE.NAME_REFUSED && event.code !== CLOSE.NAME_REQUIRED;
+        event.code !== CLOSE.ENDED_BY_TEACHER && event.code !== CLOSE.NAME_REFUSED && event.code !== CLOSE.NAME_REQUIRED &&
+        event.code !== CLOSE.DRAINED;
     if (dropped && held) {
         if (!held.since) held.since = Date.now();
         if (Date.now() - held.since < HOLD_MS) {
@@ -156,6 +165,7 @@ function closed(ws, event) {
         : ended ? TEXT.ended
         : event.code === CLOSE.ENDED_BY_TEACHER ? TEXT.teacher
         : event.code === CLOSE.SESSION_IDLE ? TEXT.idle
+        : event.code === CLOSE.DRAINED ? TEXT.drained
         : event.code === CLOSE.TRY_LATER ? TEXT.refused
         : TEXT.dropped;
     again.hidden = false;
