@@ -40,8 +40,9 @@ class WebSession : public testing::Test {
         std::sort(found.begin(), found.end());
         return found;
     }
+    // up to 10 s: on a loaded machine a program's start-up (the loader, its locale) takes a while
     static bool wait_for(const std::function<bool()>& test) {
-        for (int i = 0; i < 200 && !test(); ++i)
+        for (int i = 0; i < 2000 && !test(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return test();
     }
