@@ -38,8 +38,24 @@ Response plain(const Request& request, http::status status, std::string type, st
     return response;
 }
 
+// The page that returns to a session is served in a full room too: that session keeps its seat.
+bool returns_to_session(std::string_view target) {
+    const auto query = target.find('?');
+    if (query == std::string_view::npos) return false;
+    std::string_view rest = target.substr(query + 1);
+    while (!rest.empty()) {
+        const auto end = rest.find('&');
+        const std::string_view word = rest.substr(0, end);
+        if (word == "return" || word.starts_with("return=")) return true;
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return false;
+}
+
 Response answer(const Request& request, Server& server, bool admin) {
-    const std::string_view path = path_of(std::string_view(request.target().data(), request.target().size()));
+    const std::string_view target(request.target().data(), request.target().size());
+    const std::string_view path = path_of(target);
     http::response<http::string_body> response;
     if (TeacherDesk::owns(path) && !admin) return server.desk().answer(request);
     if ((admin && !admin_path(path) && path != "/healthz") || (!admin && admin_path(path) && server.has_admin_port())) {
@@ -56,7 +72,7 @@ Response answer(const Request& request, Server& server, bool admin) {
     } else if (path == "/metrics") {
         response = plain(request, http::status::ok, std::string(kMetricsType),
                          metrics_text(server.figures(true), server.counters()));
-    } else if ((path == "/" || path == "/index.html") && server.full()) {
+    } else if ((path == "/" || path == "/index.html") && server.full() && !returns_to_session(target)) {
         server.count_refused();
         response = plain(request, http::status::service_unavailable, "text/html; charset=utf-8", full_page());
         response.set(http::field::retry_after, "15");

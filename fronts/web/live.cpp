@@ -21,6 +21,7 @@ constexpr std::size_t kMostSoundBlocks = 50;
 constexpr double kMessagesPerSecond = 400; // a page's input: pointer moves come once a frame or so
 constexpr double kMessageBurst = 800;
 constexpr auto kPageToldGrace = 500ms; // for the page to hear that its lesson is over
+constexpr auto kReloadGrace = 3s;      // for a page closed or reloaded to come back
 // The first page's close frame goes out at once; its answer is waited for this long (a page behind
 // a link that died never answers)
 constexpr auto kToldElsewhereWithin = 300ms;
@@ -69,7 +70,7 @@ awaitable<void> Live::run() {
     server_.watch_launcher(session_->leader(), weak);
     while (!over_) {
         auto deadline = last_input_ + server_.idle_limit();
-        if (!socket_) deadline = std::min(deadline, dropped_at_ + server_.hold());
+        if (!socket_) deadline = std::min(deadline, dropped_at_ + held_for_);
         // the page is told the lesson is over, then the socket goes whether it answered or not
         if (launcher_done_) deadline = std::min(deadline, launcher_done_at_ + kPageToldGrace);
         if (launcher_done_ && (!socket_ || Clock::now() >= deadline)) {
@@ -249,13 +250,14 @@ void Live::queue_sound(std::vector<std::uint8_t> block) {
 }
 
 // The socket's end, as the page or the network made it.
-void Live::socket_ended(int generation, const char* why, bool may_return) {
+void Live::socket_ended(int generation, const char* why, bool may_return, Clock::duration hold) {
     if (generation != generation_ || over_) return;
     socket_.reset();
     if (may_return && !launcher_done_) {
         dropped_at_ = Clock::now();
-        std::fprintf(stderr, "zelvane-web: session %d lost its page; kept %d s for it to return\n", number_,
-                     static_cast<int>(server_.hold().count()));
+        held_for_ = hold;
+        std::fprintf(stderr, "zelvane-web: session %d lost its page (%s); kept %lld ms for it to return\n", number_,
+                     why, static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(hold).count()));
     } else {
         ended_by_ = why;
         over_ = true;
@@ -275,6 +277,8 @@ awaitable<void> Live::read_loop(int generation) {
         if (ec) {
             if (launcher_done_)
                 socket_ended(generation, "the launcher ended", false);
+            else if (socket->reason().code == kClosePageLeft)
+                socket_ended(generation, "closed or reloaded", true, kReloadGrace); // a reload returns at once
             else if (ec == websocket::error::closed || socket->reason().code != websocket::close_code::none)
                 socket_ended(generation, "closed by the page", false); // however the connection fell after
             else if (ec == websocket::error::message_too_big)
@@ -282,7 +286,7 @@ awaitable<void> Live::read_loop(int generation) {
             else if (broke_the_protocol(ec))
                 socket_ended(generation, "a protocol error", false);
             else
-                socket_ended(generation, "connection lost", true);
+                socket_ended(generation, "connection lost", true, server_.hold());
             co_return;
         }
         const auto data = buffer.cdata();

@@ -75,8 +75,12 @@ bool origin_allowed(std::string_view origin, std::string_view host) {
 
 std::string full_page() {
     return "<!doctype html>\n<html lang=\"zh\"><head><meta charset=\"utf-8\"><title>教室已满</title>\n"
-           "<style>body{background:#000;color:#ccc;font:18px sans-serif;text-align:center;margin-top:20vh}"
+           "<style>@font-face{font-family:\"Zelvane Hz\";src:url(\"/hz.ttf\") format(\"truetype\")}"
+           "body{background:#000;color:#ccc;font:16px \"Zelvane Hz\",sans-serif;text-align:center;margin-top:20vh}"
            "button{font:inherit;margin-top:1em}</style></head>\n"
+           // a tab that holds a session (a reload in a full room) goes back to it
+           "<script>try{if(sessionStorage.getItem(\"zelvane.session\"))location.replace(\"/?return\")}"
+           "catch(e){}</script>\n"
            "<body><p id=\"full\">教室已满：现在没有空位。请稍后再试。</p>\n"
            "<p>The room is full: every seat is taken. Please try again in a moment.</p>\n"
            "<button id=\"retry\" onclick=\"location.reload()\">再试一次 / Retry</button>\n"

@@ -82,7 +82,8 @@ class Live : public std::enable_shared_from_this<Live>, public Seat {
     bool current(int generation) const { return !over_ && generation == generation_ && socket_; }
 
     // The socket's end, as the page or the network made it.
-    void socket_ended(int generation, const char* why, bool may_return);
+    // may_return: the session waits `hold` for its page to come back.
+    void socket_ended(int generation, const char* why, bool may_return, Clock::duration hold = {});
 
     awaitable<void> read_loop(int generation);
 
@@ -99,6 +100,7 @@ class Live : public std::enable_shared_from_this<Live>, public Seat {
     std::shared_ptr<Socket> socket_;
     int generation_ = 0;
     Clock::time_point born_ = Clock::now(), last_input_ = Clock::now(), dropped_at_ = Clock::now();
+    Clock::duration held_for_{}; // how long a page that went may take to come back
     Clock::time_point launcher_done_at_{};
     asio::steady_timer wake_, life_, input_timer_;
     InputQueue input_;
