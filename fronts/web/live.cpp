@@ -140,6 +140,9 @@ awaitable<void> Live::take_over(std::shared_ptr<Socket> socket) {
     token_ = new_token();
     if (auto first = std::exchange(socket_, nullptr)) {
         ++generation_; // the first page's loops stop here
+        // while the first page is told, the session counts as waiting for the page that is here
+        dropped_at_ = Clock::now();
+        held_for_ = server_.hold();
         asio::steady_timer limit(server_.executor(), kToldElsewhereWithin);
         limit.async_wait([first](const beast::error_code& ec) {
             beast::error_code ignored;
