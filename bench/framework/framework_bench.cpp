@@ -6,6 +6,7 @@
 #include <bios.h>
 #include <zelvane/input.h>
 #include <zelvane/machine.h>
+#include <zelvane/test/processes.h>
 
 #include <chrono>
 #include <cstdio>
@@ -45,14 +46,7 @@ double cpu_seconds(pid_t pid) {
     return static_cast<double>(ns) / 1e9;
 }
 
-bool wait_until(auto condition, std::chrono::milliseconds limit) {
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-}
+using zelvane::test::wait_until;
 
 std::optional<zelvane::MachineMapping> real_time_machine() {
     std::string error;

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 #include "zelvane/little_endian.h"
+#include "zelvane/test/processes.h"
 
 namespace fs = std::filesystem;
 
@@ -49,12 +50,7 @@ void use_fixtures(RunDir& run) {
 }
 
 bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return condition();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    return zelvane::test::wait_until(condition, std::chrono::milliseconds(timeout_ms), std::chrono::microseconds(200));
 }
 
 RunDir::RunDir() : zelvane::test::RunDir("modtour-run"), log_(path() / "calls.log") {

@@ -75,7 +75,7 @@ pid_t start_as_from_shell(const std::vector<std::string>& words, const AsFromShe
                   .on_path = how.on_path});
 }
 
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit, std::chrono::milliseconds step) {
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit, std::chrono::microseconds step) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= until) return false;
@@ -110,6 +110,15 @@ std::string first_line(const fs::path& path) {
 }
 
 } // namespace
+
+bool asleep_in_a_wait(pid_t task) {
+    const fs::path proc = "/proc/" + std::to_string(task);
+    const std::string wchan = first_line(proc / "wchan");
+    if (!wchan.empty() && wchan != "0") return wchan.find("futex") != std::string::npos;
+    const std::string stat = first_line(proc / "stat");
+    const std::size_t name_end = stat.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] == 'S';
+}
 
 std::vector<ProcessInfo> all_processes() {
     std::vector<ProcessInfo> out;

@@ -16,6 +16,7 @@
 
 #include "page_client.h"
 #include "web_server.h"
+#include "zelvane/test/processes.h"
 
 namespace {
 
@@ -51,12 +52,11 @@ bool draws(PageClient& client, int x) {
 }
 
 bool session_gone(const WebServerProcess& server, const StartedSession& session, std::chrono::milliseconds within) {
-    const auto until = std::chrono::steady_clock::now() + within;
-    while (!(group_gone(session.launcher) && !fs::exists(session.dir) && !server.ended(session.number).empty())) {
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
+    return zelvane::test::wait_until(
+        [&] {
+            return group_gone(session.launcher) && !fs::exists(session.dir) && !server.ended(session.number).empty();
+        },
+        within, 10ms);
 }
 
 TEST(Room, AFullRoomRefusesTheNextLearnerWithItsPageUntilASeatIsFree) {

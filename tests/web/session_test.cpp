@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "session.h"
+#include "zelvane/test/processes.h"
 
 namespace zelvane::web {
 namespace {
@@ -41,9 +42,7 @@ class WebSession : public testing::Test {
         return found;
     }
     static bool wait_for(const std::function<bool()>& test) {
-        for (int i = 0; i < 200 && !test(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return test();
+        return zelvane::test::wait_until(test, std::chrono::seconds(1), std::chrono::milliseconds(5));
     }
 
     fs::path root, data;
