@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 # there are cores (on two cores -j6 halved the suite's time and everything passed).
 TEST_JOBS  ?= $(shell echo $$(( $$(nproc) * 2 + 2 )))
 
-.PHONY: all build run web test test-asan bench sheet fuzz lint format format-check install clean
+.PHONY: all build run web test test-asan soak bench sheet fuzz lint format format-check install clean
 
 all: build
 
@@ -27,6 +27,13 @@ test: build
 test-asan:
 	scripts/bootstrap $(ASAN_BUILD) -DZELVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(TEST_JOBS) --timeout 900
+
+# The timing-sensitive suites again and again on two cores beside a CPU load (scripts/soak -h)
+SOAK_ROUNDS ?= 5
+SOAK_CORES  ?= 0,1
+SOAK_LOAD   ?= 2
+soak:
+	scripts/soak -n $(SOAK_ROUNDS) -c $(SOAK_CORES) -l $(SOAK_LOAD) $(BUILD)
 
 bench: build
 	scripts/bench $(BUILD)

@@ -96,11 +96,13 @@ const fs::path& player_dir() {
     static const zelvane::test::RunDir run("animview-player");
     static const fs::path dir = [] {
         const fs::path d = run.path();
-        // one case runs the player as nobody, who must be able to enter the directory
+        // one case runs the player as nobody, who must be able to enter the directory and to
+        // reach what the player runs and reads without passing through the build tree (which may
+        // lie under a home that only its owner enters): those are copies, not links into it
         fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
         for (const char* name : {"animview", "hzk16", "3d.FLI"})
-            run.place(name, zelvane::test::Placed::Linked);
+            run.place(name, zelvane::test::Placed::Copied);
         write_file(d / "tiny.fli", tiny_animation());
         write_file(d / "notes.fli", {'n', 'o', 't', 'e', 's', '\n'});
         Bytes cut = tiny_animation();
