@@ -39,7 +39,8 @@ using zelvane::test::running;
 using zelvane::test::wait_until;
 
 // Starts a program in a process group of its own, so that it and all it starts end together.
-inline pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& env, const fs::path& dir = {}) {
+inline pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& env,
+                   const fs::path& dir = {}) {
     return zelvane::test::spawn(words, env, {.in = kDevNull, .out = kDevNull, .err = kDevNull, .dir = dir.string()});
 }
 
