@@ -81,7 +81,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, HandsonLeaves,
                                          Leaving{"EscAfterTheDrawing", 11, {"move 400 300", "key Esc"}}),
                          zelvane::test::case_name);
 
-
 // ---------------------------------------------------------------------------------------------
 // One press, one step; keys during the drawing.
 

@@ -167,8 +167,8 @@ inline std::vector<std::uint8_t> screen(const Session& s) {
 
 // Pixels that changed between two screens outside the given rectangles.
 inline testing::AssertionResult unchanged_outside(const std::vector<std::uint8_t>& before,
-                                           const std::vector<std::uint8_t>& after,
-                                           std::initializer_list<Rect> allowed) {
+                                                  const std::vector<std::uint8_t>& after,
+                                                  std::initializer_list<Rect> allowed) {
     int bad = 0;
     std::ostringstream seen;
     for (int y = 0; y < 480; ++y)
