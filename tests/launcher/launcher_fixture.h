@@ -29,7 +29,6 @@
 
 extern char** environ;
 
-
 namespace launcher {
 
 namespace fs = std::filesystem;
