@@ -34,7 +34,6 @@
 
 extern char** environ;
 
-
 namespace player {
 
 namespace fs = std::filesystem;
@@ -44,17 +43,18 @@ using Clock = std::chrono::steady_clock;
 // The window's texts, GB2312.
 inline const std::string kTitle =
     "Zelvane\xC8\xFD\xCE\xAC\xB6\xAF\xBB\xAD\xD6\xC6\xD7\xF7\xBD\xCC\xD1\xA7"
-    "\xA3\xAD\xA3\xAD\xB6\xAF\xBB\xAD\xB2\xA5\xB7\xC5\xC6\xF7";     // ...三维动画制作教学－－动画播放器
-inline const std::string kPlay = "\xBF\xAA\xCA\xBC\xB2\xA5\xB7\xC5";       // 开始播放
-inline const std::string kQuit = "\xCD\xCB\xB3\xF6\xB2\xA5\xB7\xC5";       // 退出播放
+    "\xA3\xAD\xA3\xAD\xB6\xAF\xBB\xAD\xB2\xA5\xB7\xC5\xC6\xF7";      // ...三维动画制作教学－－动画播放器
+inline const std::string kPlay = "\xBF\xAA\xCA\xBC\xB2\xA5\xB7\xC5"; // 开始播放
+inline const std::string kQuit = "\xCD\xCB\xB3\xF6\xB2\xA5\xB7\xC5"; // 退出播放
 inline const std::string kLabel = "\xCA\xE4\xC8\xEB.FLI\xCE\xC4\xBC\xFE:"; // 输入.FLI文件:
 // What the status bar says about a name that will not play.
 inline const std::string kCannotOpen = "\xCE\xC4\xBC\xFE\xB4\xF2\xB2\xBB\xBF\xAA\xA3\xBA"; // 文件打不开：
 inline const std::string kNotFli = "\xB2\xBB\xCA\xC7"
-                            "FLI"
-                            "\xB6\xAF\xBB\xAD\xCE\xC4\xBC\xFE\xA3\xBA"; // 不是FLI动画文件：
-inline const std::string kDamaged = "FLI"
-                             "\xB6\xAF\xBB\xAD\xCE\xC4\xBC\xFE\xD2\xD1\xCB\xF0\xBB\xB5\xA3\xBA"; // FLI动画文件已损坏：
+                                   "FLI"
+                                   "\xB6\xAF\xBB\xAD\xCE\xC4\xBC\xFE\xA3\xBA"; // 不是FLI动画文件：
+inline const std::string kDamaged =
+    "FLI"
+    "\xB6\xAF\xBB\xAD\xCE\xC4\xBC\xFE\xD2\xD1\xCB\xF0\xBB\xB5\xA3\xBA"; // FLI动画文件已损坏：
 inline const std::string kNoName = "\xC7\xEB\xCA\xE4\xC8\xEB.FLI\xCE\xC4\xBC\xFE\xC3\xFB"; // 请输入.FLI文件名
 inline const std::string kNoMemory = "\xC4\xDA\xB4\xE6\xB2\xBB\xD7\xE3\xA3\xBA";           // 内存不足：
 

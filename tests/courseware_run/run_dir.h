@@ -1,4 +1,4 @@
-// What the road's tests share: a run directory of the test's own (the programs linked or copied
+// What the courseware run's tests share: a run directory of the test's own (the programs linked or copied
 // from the build's run directory so that the command interpreter finds them there, the data
 // beside them), sessions of the test driver in it, and a look at the session's processes.
 #pragma once
@@ -16,7 +16,7 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace road {
+namespace courseware_run {
 
 namespace fs = std::filesystem;
 
@@ -69,4 +69,4 @@ struct MenuPoint {
 };
 constexpr MenuPoint kOpen{320, 175}, kModtour{320, 255}, kHandson{320, 335}, kEnding{320, 415};
 
-} // namespace road
+} // namespace courseware_run

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace road;
+using namespace courseware_run;
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -34,7 +34,7 @@ std::vector<std::string> song_starts(const char* song) {
 }
 const std::vector<std::string> kSongStops = {"stopsong", "quitsound"};
 
-class Road : public ::testing::Test {
+class WholeJourney : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = make_run_dir();
@@ -70,7 +70,7 @@ class Road : public ::testing::Test {
     std::unique_ptr<zelvane::drive::Session> session;
 };
 
-TEST_F(Road, MenuHandsOnPlayerAndBackWithTheSongStoppedBeforeEachChild) {
+TEST_F(WholeJourney, MenuHandsOnPlayerAndBackWithTheSongStoppedBeforeEachChild) {
     session = start(dir, {"tutorix"});
     ASSERT_TRUE(session);
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace road;
+using namespace courseware_run;
 using Clock = std::chrono::steady_clock;
 
 enum class Fault { Missing, Crashes, Hangs };
@@ -33,10 +33,10 @@ class LessonFault : public ::testing::TestWithParam<Case> {
             fs::remove(dir / "modtour");
             break;
         case Fault::Crashes:
-            install_fake(dir, "road_crash_lesson", "modtour");
+            install_fake(dir, "crash_lesson", "modtour");
             break;
         case Fault::Hangs:
-            install_fake(dir, "road_hang_lesson", "modtour");
+            install_fake(dir, "hang_lesson", "modtour");
             break;
         }
         session = start(dir, {"tutorix"});

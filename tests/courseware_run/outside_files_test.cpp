@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace road;
+using namespace courseware_run;
 
 // Tests run as root, whom permissions do not stop: the programs then run as nobody.
 std::vector<std::string> as_user(std::vector<std::string> command) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-using namespace road;
+using namespace courseware_run;
 using namespace std::chrono_literals;
 
 constexpr auto kHangGuard = 10s;
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, LauncherEnds,
 // without their maker, and they end.
 TEST_F(SessionEnd, DriverKilledUnderALessonEndsItsPrograms) {
     const fs::path dir = make_run_dir();
-    const pid_t drive = spawn_in(dir, {ROAD_DRIVE, "--timeout", "60000", "-e", "idle", "-e", "click 320 335", "-e",
+    const pid_t drive = spawn_in(dir, {DRIVE_TOOL, "--timeout", "60000", "-e", "idle", "-e", "click 320 335", "-e",
                                        "idle", "-e", "running handson", "-e", "sleep 60000", "--", "./tutorix"});
     ASSERT_GT(drive, 0);
     std::optional<zelvane::MachineMapping> machine;

@@ -20,7 +20,7 @@
 
 namespace {
 
-using namespace road;
+using namespace courseware_run;
 
 struct Journey {
     std::vector<std::string> command;

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace road;
+using namespace courseware_run;
 
 struct Journey {
     const char* name;
@@ -22,7 +22,7 @@ class NoAudioDevice : public ::testing::TestWithParam<Journey> {};
 
 TEST_P(NoAudioDevice, ProgramsRunSilentlyAndPrintNothing) {
     const fs::path dir = make_run_dir();
-    const std::string command = std::string("SDL_AUDIODRIVER=nonexistent '") + ROAD_DRIVE + "' -C '" + dir.string() +
+    const std::string command = std::string("SDL_AUDIODRIVER=nonexistent '") + DRIVE_TOOL + "' -C '" + dir.string() +
                                 "' -s '" + SESSIONS_DIR + "/" + GetParam().script + "' -- tutorix >'" +
                                 (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
     const int status = std::system(command.c_str());
@@ -32,7 +32,7 @@ TEST_P(NoAudioDevice, ProgramsRunSilentlyAndPrintNothing) {
     EXPECT_EQ(read_file(dir / "err"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Road, NoAudioDevice,
+INSTANTIATE_TEST_SUITE_P(Run, NoAudioDevice,
                          ::testing::Values(Journey{"HandsOnRoad", "road_handson.steps"},
                                            Journey{"DemonstrationLeftByItsButton", "road_modtour_leave.steps"}),
                          zelvane::test::case_name);

@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace road;
+using namespace courseware_run;
 using Clock = std::chrono::steady_clock;
 
 // From the menu into the hands-on lesson, through its captions and its drawing, into the
@@ -80,7 +80,7 @@ TEST_P(PowerOff, EveryProgramEndsAndNothingMapsTheMachine) {
     EXPECT_TRUE(mapping_processes(inode).empty()) << "the machine is still mapped";
 }
 
-INSTANTIATE_TEST_SUITE_P(Road, PowerOff,
+INSTANTIATE_TEST_SUITE_P(Run, PowerOff,
                          ::testing::Values(Moment{"AtTheMenu", {"idle"}, 1}, Moment{"InAHandsOnCaption", kToHandsOn, 2},
                                            Moment{"WhileTheBoxIsDragged", to_drawing(), 2},
                                            Moment{"InThePlayersWindow", to_player(), 3},

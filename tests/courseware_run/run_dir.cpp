@@ -5,14 +5,14 @@
 #include <iterator>
 #include <sstream>
 
-namespace road {
+namespace courseware_run {
 
 fs::path make_run_dir() {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
         if (c == '/') c = '_';
-    static const zelvane::test::TempDir root("road"); // removed with everything in it as the process ends
+    static const zelvane::test::TempDir root("courseware-run"); // removed with everything in it as the process ends
     const fs::path dir = root.path() / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -21,7 +21,7 @@ fs::path make_run_dir() {
 }
 
 void install_fake(const fs::path& dir, const std::string& fake, const std::string& as) {
-    zelvane::test::place_file(fs::path(ROAD_PROGRAMS) / fake, dir, as, zelvane::test::Placed::Copied);
+    zelvane::test::place_file(fs::path(FAKE_PROGRAMS) / fake, dir, as, zelvane::test::Placed::Copied);
 }
 
 void write_file(const fs::path& path, const std::string& bytes) {
@@ -100,4 +100,4 @@ ScopedEnv::~ScopedEnv() {
         unsetenv(name_.c_str());
 }
 
-} // namespace road
+} // namespace courseware_run
