@@ -3,6 +3,7 @@
 // touches it and how fast its cursor blinks.  The reference, measured in the same run
 // on a machine of its own, is the least a polling program can take: one that only peeks at
 // the keyboard.  It prints figures and asserts nothing.
+#include "zelvane/test/bench_line.h"
 #include <bios.h>
 #include <zelvane/input.h>
 #include <zelvane/machine.h>
@@ -145,8 +146,8 @@ int main() {
     std::printf("the player at rest with an active field: %.2f%% of a core (target: at most 1%%)\n", 100 * window);
     std::printf("a program that only peeks at the keyboard: %.2f%% of a core; the window takes %.2f times that\n",
                 100 * floor, floor > 0 ? window / floor : 0.0);
-    std::printf("BENCH player_window_idle_cpu %.3f %%core %.3f %%core %.3f a program that only peeks at the keyboard\n",
-                100 * window, 100 * floor, floor > 0 ? window / floor : 0.0);
+    zelvane::test::bench_line("player_window_idle_cpu", 100 * window, "%core", 100 * floor, "%core",
+                              "a program that only peeks at the keyboard");
     std::printf("cursor: %.2f changes a second, so it shows and hides %.2f times a second\n", changes_per_second,
                 changes_per_second / 2);
     return 0;

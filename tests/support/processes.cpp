@@ -4,12 +4,14 @@
 #include "zelvane/host.h"
 #include "zelvane/input.h"
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -82,6 +84,19 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds lim
         std::this_thread::sleep_for(step);
     }
     return true;
+}
+
+void end_process(pid_t pid, std::chrono::milliseconds grace) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    const bool ended = wait_until(
+        [pid] {
+            return waitpid(pid, nullptr, WNOHANG) != 0; // ended and reaped, or not ours to wait for
+        },
+        grace, std::chrono::milliseconds(5));
+    if (ended) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
 }
 
 bool running(pid_t pid) {

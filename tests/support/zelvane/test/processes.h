@@ -31,6 +31,9 @@ struct Spawning {
 // environment; the child's pid, or -1.
 pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& env, const Spawning& how = {});
 
+// Ends a process we started: SIGTERM, then SIGKILL once grace has passed, and reaps it.
+void end_process(pid_t pid, std::chrono::milliseconds grace = std::chrono::seconds(1));
+
 // Our environment without the variables whose entries start with one of the prefixes ("DISPLAY=").
 std::vector<std::string> environment_without(const std::vector<std::string>& prefixes);
 

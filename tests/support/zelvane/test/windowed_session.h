@@ -1,5 +1,6 @@
-// What the session benchmarks share: an X server of their own, a session of the courseware with
-// its window on a machine made here, and the kernel's accounts of a process's memory and time.
+// A session of the courseware shown in its real window on an X server, with its machine made
+// here, and an X client that reads the server's picture and makes input as a user does (XTest):
+// what the window's benchmarks measure with.  No test framework here.
 #pragma once
 #include <sys/types.h>
 
@@ -7,60 +8,17 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "zelvane/machine.h"
 
-namespace zelvane::bench {
+namespace zelvane::test {
 
-using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
-
-// The run directory, where the programs and their data lie side by side.
-const std::string& run_dir();
-
-// Xvfb on a display number it picks itself, ended with the object.
-class XServer {
-  public:
-    XServer(int width, int height);
-    ~XServer();
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-    explicit operator bool() const { return !display_.empty(); }
-    const std::string& display() const { return display_; }
-    pid_t pid() const { return pid_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
-// Starts a program with this process's environment minus the variables that choose the machine,
-// the display or the sound, plus `env`; its output goes nowhere.
-pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& env, const char* dir = nullptr);
-// Ends a process started by spawn (SIGTERM, then SIGKILL after a second) and reaps it.
-void end(pid_t pid);
-
-// Processor seconds of every thread of the process, from the scheduler's count in nanoseconds.
-double cpu_seconds(pid_t pid);
-// The share of a core that the processes take over `span`.
-double share_of_a_core(const std::vector<pid_t>& pids, std::chrono::milliseconds span);
-// Peak resident set of a running process (VmHWM), in kB.
-std::optional<long> peak_kb(pid_t pid);
-int thread_count(pid_t pid);
-// The references for memory: the peak resident set of a program, read from /proc as it ends (it is
-// held at its exit under ptrace, so the figure is its own and not this process's), in kB; `true`'s
-// is the least any process takes here.
-std::optional<long> exit_peak_kb(const char* program);
-inline std::optional<long> true_peak_kb() {
-    return exit_peak_kb("true");
-}
-// The reference for processor time: the share of a loop that spins, measured now.
-double spinning_share(std::chrono::milliseconds span = 2000ms);
-
-double median(std::vector<double> values);
+// Starts a program with our environment minus the variables that choose the machine, the display
+// or the sound, plus `env`, in dir (empty: where we are); its output goes nowhere.  Its pid, or -1.
+pid_t start_quietly(const std::vector<std::string>& words, const std::vector<std::string>& env,
+                    const std::string& dir = {});
 
 // A session of the courseware shown in its window: the machine is made here, the window
 // started on it, and the programs find it through their environment.  With `music` the songs
@@ -77,7 +35,8 @@ class WindowedSession {
     bool start(const std::vector<std::string>& command);
     // Waits until every program of the session waits for input and the window has shown a
     // screen that stayed still for `still`; false when that did not happen within `limit`.
-    bool settle(std::chrono::milliseconds still = 500ms, std::chrono::milliseconds limit = 20000ms);
+    bool settle(std::chrono::milliseconds still = std::chrono::milliseconds(500),
+                std::chrono::milliseconds limit = std::chrono::milliseconds(20000));
     // Input as the window gives it to the machine.
     void click(int x, int y);
     void key(std::uint16_t code);
@@ -117,4 +76,4 @@ class XClient {
     Display* display_ = nullptr;
 };
 
-} // namespace zelvane::bench
+} // namespace zelvane::test
