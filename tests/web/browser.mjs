@@ -61,10 +61,13 @@ export class WebServer {
         const m = this.log.match(new RegExp(`session ${number} ended after [^\\n]*`));
         return m ? m[0] : null;
     }
-    async stop() {
+    async stop() { await this.#end("SIGTERM"); }
+    // Killed at once, as a crash or the OOM killer ends it; resolves once it has been reaped.
+    async kill() { await this.#end("SIGKILL"); }
+    async #end(signal) {
         if (this.process.exitCode !== null || this.process.signalCode !== null) return;
         const done = new Promise((r) => this.process.once("exit", r));
-        this.process.kill("SIGTERM");
+        this.process.kill(signal);
         await done;
     }
 }

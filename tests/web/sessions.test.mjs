@@ -78,7 +78,7 @@ test("a dropped connection is said so (the page tries to return); a killed serve
     try {
         await learner.click(325, 255);
         assert.ok(learner.running("modtour"));
-        learner.server.process.kill("SIGKILL");
+        await learner.server.kill();
         await until("the launcher's end", () => livingInGroup(learner.session.launcher).length === 0, 1000, 5);
         const line = await until("the line under the picture", () => learner.tab.eval(
             `document.getElementById("status").textContent`));
