@@ -44,7 +44,7 @@ sheet: build
 fuzz:
 	scripts/fuzz
 
-# clang-tidy over platform/, fli/ and audio/ (.clang-tidy); clean means no finding at all
+# clang-tidy (.clang-tidy) over platform/, fronts/, fli/ and audio/, but the files scripts/lint names; clean means no finding
 lint: build
 	scripts/lint $(BUILD)
 

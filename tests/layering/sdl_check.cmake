@@ -1,9 +1,9 @@
-# Fails when a source file outside the window and the sound code includes an SDL header.
+# Fails when a source file outside the window (fronts/window) includes an SDL header.
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
      ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.c)
 set(offenders "")
 foreach(source ${sources})
-  if(source MATCHES "^(build|build-[^/]*)/" OR source MATCHES "^(platform/display|audio|outside/s|tests/display|tests/audio)/")
+  if(source MATCHES "^(build|build-[^/]*)/" OR source MATCHES "^fronts/window/")
     continue()
   endif()
   file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]SDL")
@@ -12,5 +12,5 @@ foreach(source ${sources})
   endif()
 endforeach()
 if(offenders)
-  message(FATAL_ERROR "SDL included outside platform/display and audio: ${offenders}")
+  message(FATAL_ERROR "SDL included outside fronts/window: ${offenders}")
 endif()

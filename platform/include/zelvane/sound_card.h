@@ -97,6 +97,9 @@ void sound_player_wake(Machine& m);
 // comes (true) or timeout_ms pass (false).
 bool sound_wait_for_work(Machine& m, int timeout_ms);
 bool sound_work_waiting(Machine& m);
+// Ends that sleep at once, whether or not the player has gone to sleep yet (a sleep that starts
+// after the ring sees it too): how a front stops its own player.
+void sound_ring_doorbell(Machine& m);
 // When the port's holder has ended without giving it back (killed, crashed), frees the port and
 // returns how many writes had been pushed by then: the player keys off what they left sounding.
 std::optional<std::uint64_t> fm_release_if_gone(Machine& m);

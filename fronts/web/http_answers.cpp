@@ -1,0 +1,59 @@
+// The server's plain HTTP answers.
+#include "http_answers.h"
+
+#include "page.h"
+#include "room.h"
+#include "server.h"
+
+namespace zelvane::web {
+namespace {
+
+template <class Body> void common_headers(http::response<Body>& response, unsigned version, bool keep_alive) {
+    response.version(version);
+    response.keep_alive(keep_alive);
+    response.set(http::field::server, "zelvane-web");
+    response.set(http::field::cache_control, "no-cache");
+    response.set("X-Content-Type-Options", "nosniff");
+}
+
+} // namespace
+
+std::string_view path_of(std::string_view target) {
+    return target.substr(0, target.find('?'));
+}
+
+Response plain(const Request& request, http::status status, std::string type, std::string body) {
+    http::response<http::string_body> response;
+    common_headers(response, request.version(), request.keep_alive());
+    response.result(status);
+    response.set(http::field::content_type, type);
+    response.body() = std::move(body);
+    response.prepare_payload();
+    return response;
+}
+
+Response answer(const Request& request, Server& server) {
+    const std::string_view path = path_of(std::string_view(request.target().data(), request.target().size()));
+    http::response<http::string_body> response;
+    if (request.method() != http::verb::get && request.method() != http::verb::head) {
+        response = plain(request, http::status::method_not_allowed, "text/plain; charset=utf-8", "only GET and HEAD\n");
+        response.set(http::field::allow, "GET, HEAD");
+    } else if (path == "/healthz") {
+        const RoomFigures figures = server.figures(false);
+        response = plain(request, figures.in_use < figures.seats ? http::status::ok : http::status::service_unavailable,
+                         "application/json", health_json(figures));
+    } else if (path == "/status") {
+        response = plain(request, http::status::ok, "application/json", status_json(server.figures(true)));
+    } else if ((path == "/" || path == "/index.html") && server.full()) {
+        response = plain(request, http::status::service_unavailable, "text/html; charset=utf-8", full_page());
+        response.set(http::field::retry_after, "15");
+    } else if (const PageFile* file = find_page_file(path)) {
+        response = plain(request, http::status::ok, std::string(file->type), std::string(file->body));
+    } else {
+        response = plain(request, http::status::not_found, "text/plain; charset=utf-8", "not found\n");
+    }
+    if (request.method() == http::verb::head) response.body().clear();
+    return response;
+}
+
+} // namespace zelvane::web

@@ -1,0 +1,316 @@
+// A live session: its page's socket read and written, its sound and its end.
+#include "live.h"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <algorithm>
+#include <cstdio>
+
+#include "messages.h"
+#include "protocol.h"
+#include "room.h"
+
+namespace zelvane::web {
+namespace {
+
+constexpr auto kProgramsGrace = 600ms;       // the programs' own ending after power off
+constexpr auto kKilledGrace = 300ms;         // then what is left, killed
+constexpr std::size_t kMostSoundBlocks = 10; // 200 ms waiting to go out; older sound is dropped
+constexpr double kMessagesPerSecond = 400;   // a page's input: pointer moves come once a frame or so
+constexpr double kMessageBurst = 800;
+constexpr auto kPageToldGrace = 500ms; // for the page to hear that its lesson is over
+
+double seconds_since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+} // namespace
+
+Live::Live(Server& server, std::unique_ptr<Session> session, int number)
+    : server_(server), session_(std::move(session)), number_(number), token_(new_token()), wake_(server.executor()),
+      life_(server.executor()) {}
+
+// Watches the machine and waits for the session's end; the first socket is attached apart.
+awaitable<void> Live::run() {
+    auto self = shared_from_this();
+    std::weak_ptr<Live> weak = self;
+    auto executor = server_.executor();
+    watcher_.emplace(session_->machine(), [weak, executor] {
+        asio::post(executor, [weak] {
+            if (auto live = weak.lock()) live->poke();
+        });
+    });
+    server_.watch_launcher(session_->leader(), weak);
+    bool idle = false; // ended for want of input, its page still there to be told
+    while (!over_) {
+        auto deadline = last_input_ + server_.idle_limit();
+        if (!socket_) deadline = std::min(deadline, dropped_at_ + server_.hold());
+        // the page is told the lesson is over, then the socket goes whether it answered or not
+        if (launcher_done_) deadline = std::min(deadline, launcher_done_at_ + kPageToldGrace);
+        if (launcher_done_ && (!socket_ || Clock::now() >= deadline)) {
+            ended_by_ = "the launcher ended";
+            break;
+        }
+        if (Clock::now() >= deadline) {
+            idle = socket_ != nullptr;
+            ended_by_ = idle ? "idle" : "the page did not return";
+            break;
+        }
+        life_.expires_at(deadline);
+        beast::error_code ec;
+        co_await life_.async_wait(asio::redirect_error(use_awaitable, ec));
+    }
+    over_ = true;
+    if (socket_) {
+        auto socket = socket_;
+        socket_.reset();
+        if (idle) {
+            // the page is told why, so that it says so rather than trying to return
+            asio::co_spawn(
+                server_.executor(),
+                [socket]() -> awaitable<void> {
+                    beast::error_code ignored;
+                    co_await socket->async_close(websocket::close_code(kCloseSessionIdle),
+                                                 asio::redirect_error(use_awaitable, ignored));
+                    beast::get_lowest_layer(*socket).socket().close(ignored);
+                },
+                asio::detached);
+        } else {
+            beast::error_code ignored;
+            beast::get_lowest_layer(*socket).socket().close(ignored);
+        }
+    }
+    poke();
+    co_await end();
+}
+
+// A page's socket, new or returning: frames go to it from the whole picture on.
+void Live::attach(std::shared_ptr<Socket> socket) {
+    if (socket_) {
+        beast::error_code ignored;
+        beast::get_lowest_layer(*socket_).socket().close(ignored); // the page came back on a new one
+    }
+    socket_ = std::move(socket);
+    const int generation = ++generation_;
+    encoder_.reset();
+    sound_.clear();
+    can_send_ = true;
+    token_sent_ = false;
+    last_input_ = Clock::now();
+    auto self = shared_from_this();
+    asio::co_spawn(
+        server_.executor(), [self, generation]() -> awaitable<void> { co_await self->write_loop(generation); },
+        asio::detached);
+    asio::co_spawn(
+        server_.executor(), [self, generation]() -> awaitable<void> { co_await self->read_loop(generation); },
+        asio::detached);
+    poke();
+}
+
+// The server stops: the session's programs end now and its directory goes.
+void Live::abandon() {
+    speaker_.reset();
+    if (watcher_) watcher_->stop();
+    session_->power_off();
+    session_->kill_processes();
+    session_->remove_dir();
+}
+
+// The launcher has ended: the session is over.
+void Live::launcher_ended(int status) {
+    launcher_status_ = status;
+    launcher_done_ = true;
+    launcher_done_at_ = Clock::now();
+    poke();
+}
+
+// The session used more than its share of the CPU: its programs stop for a while.
+void Live::pause(Clock::duration how_long) {
+    if (over_ || paused_) return;
+    paused_ = true;
+    session_->pause_processes();
+    auto timer = std::make_shared<asio::steady_timer>(server_.executor(), how_long);
+    auto self = shared_from_this();
+    timer->async_wait([self, timer](const beast::error_code&) {
+        self->paused_ = false;
+        self->session_->resume_processes();
+    });
+}
+
+// The server found the session over its limits: it ends.
+void Live::stop(const char* why) {
+    if (over_) return;
+    ended_by_ = why;
+    over_ = true;
+    poke();
+}
+
+void Live::poke() {
+    poked_ = true;
+    wake_.cancel();
+    life_.cancel();
+}
+
+// The page plays the sound: the card is played for it, and its blocks go out before frames.
+void Live::play_sound(bool on) {
+    if (!on) {
+        speaker_.reset();
+        sound_.clear();
+        return;
+    }
+    if (speaker_) return;
+    std::weak_ptr<Live> weak = shared_from_this();
+    auto executor = server_.executor();
+    speaker_ = std::make_unique<WebSpeaker>(session_->machine(), [weak, executor](std::vector<std::uint8_t> block) {
+        asio::post(executor, [weak, block = std::move(block)]() mutable {
+            if (auto live = weak.lock()) live->queue_sound(std::move(block));
+        });
+    });
+}
+
+void Live::queue_sound(std::vector<std::uint8_t> block) {
+    if (!speaker_ || over_ || !socket_) return;
+    sound_.push_back(std::move(block));
+    while (sound_.size() > kMostSoundBlocks)
+        sound_.pop_front();
+    poke();
+}
+
+// The socket's end, as the page or the network made it.
+void Live::socket_ended(int generation, const char* why, bool may_return) {
+    if (generation != generation_ || over_) return;
+    socket_.reset();
+    if (may_return && !launcher_done_) {
+        dropped_at_ = Clock::now();
+        std::fprintf(stderr, "zelvane-web: session %d lost its page; kept %d s for it to return\n", number_,
+                     static_cast<int>(server_.hold().count()));
+    } else {
+        ended_by_ = why;
+        over_ = true;
+    }
+    poke();
+}
+
+awaitable<void> Live::read_loop(int generation) {
+    auto self = shared_from_this();
+    auto socket = socket_;
+    beast::flat_buffer buffer;
+    MessageBudget budget(kMessagesPerSecond, kMessageBurst);
+    for (;;) {
+        beast::error_code ec;
+        co_await socket->async_read(buffer, asio::redirect_error(use_awaitable, ec));
+        if (generation != generation_) co_return;
+        if (ec) {
+            if (launcher_done_)
+                socket_ended(generation, "the launcher ended", false);
+            else if (ec == websocket::error::closed)
+                socket_ended(generation, "closed by the page", false);
+            else if (ec == websocket::error::message_too_big)
+                socket_ended(generation, "a message too big", false);
+            else
+                socket_ended(generation, "connection lost", true);
+            co_return;
+        }
+        const auto data = buffer.cdata();
+        auto message = parse_message({static_cast<const std::uint8_t*>(data.data()), data.size()});
+        buffer.consume(buffer.size());
+        const bool flood = !budget.take(Clock::now());
+        if (!message || flood) {
+            socket_ended(generation, flood ? "a flood of messages" : "a malformed message", false);
+            beast::error_code ignored;
+            co_await socket->async_close(websocket::close_code(kClosePolicy),
+                                         asio::redirect_error(use_awaitable, ignored));
+            co_return;
+        }
+        if (message->kind == PageMessage::Kind::Drawn) {
+            can_send_ = true;
+        } else if (message->kind == PageMessage::Kind::Sound) {
+            play_sound(message->sound_on);
+        } else {
+            last_input_ = Clock::now();
+            apply(session_->machine(), *message);
+        }
+        poke();
+    }
+}
+
+awaitable<void> Live::write_loop(int generation) {
+    auto self = shared_from_this();
+    auto socket = socket_;
+    while (current(generation)) {
+        beast::error_code ec;
+        if (!token_sent_) {
+            // the token the page returns with, then the name of this server
+            token_sent_ = true;
+            const std::string hello = char(kTokenMessage) + token_ + server_.name();
+            co_await socket->async_write(asio::buffer(hello), asio::redirect_error(use_awaitable, ec));
+            if (ec) co_return;
+            continue;
+        }
+        if (launcher_done_) {
+            const std::uint8_t end_message[] = {kEndMessage};
+            co_await socket->async_write(asio::buffer(end_message), asio::redirect_error(use_awaitable, ec));
+            if (!ec)
+                co_await socket->async_close(websocket::close_code(kCloseNormal),
+                                             asio::redirect_error(use_awaitable, ec));
+            co_return;
+        }
+        if (!sound_.empty()) {
+            std::vector<std::uint8_t> block = std::move(sound_.front());
+            sound_.pop_front();
+            co_await socket->async_write(asio::buffer(block), asio::redirect_error(use_awaitable, ec));
+            if (ec) co_return;
+            continue;
+        }
+        if (can_send_) {
+            std::vector<std::uint8_t> frame = encoder_.encode(session_->machine());
+            if (!frame.empty()) {
+                can_send_ = false;
+                co_await socket->async_write(asio::buffer(frame), asio::redirect_error(use_awaitable, ec));
+                if (ec) co_return;
+                continue;
+            }
+            watcher_->arm(encoder_.generation());
+        }
+        if (poked_) {
+            poked_ = false;
+            continue;
+        }
+        wake_.expires_at(asio::steady_timer::time_point::max());
+        co_await wake_.async_wait(asio::redirect_error(use_awaitable, ec));
+        poked_ = false;
+    }
+}
+
+// The machine off, every program ended, the directory removed: within a second.
+awaitable<void> Live::end() {
+    const auto started = Clock::now();
+    speaker_.reset();
+    sound_.clear();
+    watcher_->stop();
+    session_->power_off();
+    asio::steady_timer timer(server_.executor());
+    auto wait_gone = [&](auto limit) -> awaitable<bool> {
+        const auto until = Clock::now() + limit;
+        while (!session_->processes_gone() && Clock::now() < until) {
+            timer.expires_after(5ms);
+            co_await timer.async_wait(use_awaitable);
+        }
+        co_return session_->processes_gone();
+    };
+    session_->resume_processes();
+    bool gone = co_await wait_gone(kProgramsGrace);
+    const bool killed = !gone;
+    if (killed) {
+        session_->kill_processes();
+        gone = co_await wait_gone(kKilledGrace);
+    }
+    server_.forget_launcher(session_->leader());
+    const bool removed = session_->remove_dir();
+    std::fprintf(stderr, "zelvane-web: session %d ended after %.1f s (%s); programs %s, directory %s, in %.0f ms\n",
+                 number_, seconds_since(born_), ended_by_.c_str(), gone ? (killed ? "killed" : "ended") : "NOT ended",
+                 removed ? "removed" : "NOT removed", seconds_since(started) * 1000);
+}
+
+} // namespace zelvane::web

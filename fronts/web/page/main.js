@@ -1,0 +1,293 @@
+// The page: one session on the server per tab.  Frames come in over the WebSocket and are
+// drawn once per display refresh, each answered with a word that the next may come; the
+// learner's pointer, buttons and keys go out as the window would put them into the machine.
+import { Sound } from "./audio.js";
+import { keys } from "./keys.js";
+import { CLOSE, FROM_PAGE, FROM_SERVER } from "./protocol.js";
+import { Screen } from "./screen.js";
+import { pictureRect, screenPoint } from "./view.js";
+
+const canvas = document.getElementById("screen");
+const stage = document.getElementById("stage");
+const status = document.getElementById("status");
+const again = document.getElementById("again");
+const soundButton = document.getElementById("sound");
+const screen = new Screen(canvas);
+
+const TEXT = {
+    connecting: "正在连接……",
+    ended: "本课已结束。",
+    dropped: "连接已断开。",
+    refused: "无法开始新的一课，请稍后再试。",
+    returning: "连接已断开，正在重新连接……",
+    idle: "很久没有操作，本课已结束。",
+    soundOn: "声音：开",
+    soundOff: "声音：关",
+};
+
+let socket = null;
+let ended = false;
+let drawPending = false;
+let drawn = 0;
+let drawnAt = 0;
+let lastPoint = [-1, -1];
+let soundOn = true;
+// The session's token and the server that holds it, told by the server when a session starts:
+// a dropped connection comes back to the same session within a minute.
+let held = null;
+const HOLD_MS = 55000;
+const RETRY_MS = 1500;
+
+// Test and tool hooks: the number of frames drawn and the screenshot's bytes.
+window.zelvane = {
+    framesDrawn: () => drawn,
+    lastDrawnAt: () => drawnAt,
+    screenshot: () => screen.screenshot(),
+    connected: () => socket !== null && socket.readyState === WebSocket.OPEN,
+    sound: () => ({ running: sound.running, ...sound.stats }),
+};
+
+function place() {
+    const r = pictureRect(stage.clientWidth, stage.clientHeight, window.devicePixelRatio || 1);
+    canvas.style.left = `${r.x}px`;
+    canvas.style.top = `${r.y}px`;
+    canvas.style.width = `${r.w}px`;
+    canvas.style.height = `${r.h}px`;
+}
+
+function send(bytes) {
+    if (socket && socket.readyState === WebSocket.OPEN) socket.send(bytes);
+}
+
+function sendPoint(type, button, x, y) {
+    const b = new DataView(new ArrayBuffer(type === FROM_PAGE.MOVE ? 5 : 6));
+    b.setUint8(0, type);
+    let at = 1;
+    if (type !== FROM_PAGE.MOVE) b.setUint8(at++, button);
+    b.setInt16(at, x, true);
+    b.setInt16(at + 2, y, true);
+    send(b.buffer);
+}
+
+function sendKey(code) {
+    const b = new DataView(new ArrayBuffer(3));
+    b.setUint8(0, FROM_PAGE.KEY);
+    b.setUint16(1, code, true);
+    send(b.buffer);
+}
+
+function drawFrame() {
+    drawPending = false;
+    screen.draw();
+    drawn++;
+    drawnAt = performance.now();
+    send(new Uint8Array([FROM_PAGE.DRAWN]).buffer); // the next frame may come
+}
+
+function socketUrl() {
+    const query = new URLSearchParams(location.search).has("nosound") ? "?nosound" : "";
+    return `${location.protocol === "https:" ? "wss" : "ws"}://${location.host}/ws${query}`;
+}
+
+function resumeUrl() {
+    const server = held && held.server ? `?server=${encodeURIComponent(held.server)}` : "";
+    return `${location.protocol === "https:" ? "wss" : "ws"}://${location.host}/ws${server}`;
+}
+
+function receive(event) {
+    if (!(event.data instanceof ArrayBuffer) || event.data.byteLength === 0) return;
+    const type = new Uint8Array(event.data, 0, 1)[0];
+    if (type === FROM_SERVER.TOKEN) { // the session's token, then the server's name
+        const text = new TextDecoder().decode(event.data);
+        held = { token: text.slice(1, 33), server: text.slice(33), since: 0 };
+        return;
+    }
+    if (type === FROM_SERVER.END) { // the launcher has ended
+        ended = true;
+        return;
+    }
+    if (type === FROM_SERVER.SOUND) {
+        sound.take(event.data);
+        return;
+    }
+    if (!screen.apply(event.data)) return;
+    if (!drawPending) {
+        drawPending = true;
+        requestAnimationFrame(drawFrame);
+    }
+}
+
+function closed(ws, event) {
+    if (socket !== ws) return;
+    socket = null;
+    // a connection that dropped (not closed by either side on purpose) goes back to its session
+    const dropped = !ended && event.code !== CLOSE.NORMAL && event.code !== CLOSE.POLICY &&
+        event.code !== CLOSE.TRY_LATER && event.code !== CLOSE.SESSION_GONE && event.code !== CLOSE.SESSION_IDLE;
+    if (dropped && held) {
+        if (!held.since) held.since = Date.now();
+        if (Date.now() - held.since < HOLD_MS) {
+            status.textContent = TEXT.returning;
+            setTimeout(returnToSession, ws.zelvaneOpened ? 0 : RETRY_MS);
+            return;
+        }
+    }
+    held = null;
+    status.textContent = ended ? TEXT.ended
+        : event.code === CLOSE.SESSION_IDLE ? TEXT.idle
+        : event.code === CLOSE.TRY_LATER ? TEXT.refused
+        : TEXT.dropped;
+    again.hidden = false;
+}
+
+function listen(ws) {
+    ws.binaryType = "arraybuffer";
+    socket = ws;
+    const opened = () => {
+        ws.zelvaneOpened = true;
+        status.textContent = "";
+        canvas.focus();
+        if (sound.running) tellSound();
+    };
+    if (ws.readyState === WebSocket.OPEN) opened();
+    ws.onopen = () => {
+        if (held) held.since = 0;
+        opened();
+    };
+    ws.onmessage = receive;
+    ws.onclose = (event) => closed(ws, event);
+}
+
+function returnToSession() {
+    if (socket || !held) return;
+    listen(new WebSocket(resumeUrl(), [`zelvane.resume.${held.token}`]));
+}
+
+// The first session uses the socket the page opened before its modules had loaded.
+function connect() {
+    held = null;
+    ended = false;
+    again.hidden = true;
+    const early = window.zelvaneEarlySocket;
+    window.zelvaneEarlySocket = null;
+    const ws = early ? early.ws : new WebSocket(socketUrl());
+    if (ws.readyState !== WebSocket.OPEN) status.textContent = TEXT.connecting;
+    listen(ws);
+    if (early) {
+        for (const event of early.messages) receive(event);
+        if (early.closed) closed(ws, early.closed);
+    }
+}
+
+// The pointer: every move to a new screen pixel, every press and release where it happened.
+function point(event) {
+    return screenPoint(canvas.getBoundingClientRect(), event.clientX, event.clientY);
+}
+const BUTTONS = { 0: 0, 2: 1, 1: 2 }; // the browser's left, right, middle to the driver's
+
+canvas.addEventListener("pointermove", (event) => {
+    const [x, y] = point(event);
+    if (x === lastPoint[0] && y === lastPoint[1]) return;
+    lastPoint = [x, y];
+    sendPoint(FROM_PAGE.MOVE, 0, x, y);
+});
+canvas.addEventListener("pointerdown", (event) => {
+    const button = BUTTONS[event.button];
+    canvas.focus();
+    startAudio();
+    if (button === undefined) return;
+    event.preventDefault();
+    canvas.setPointerCapture(event.pointerId);
+    const [x, y] = point(event);
+    lastPoint = [x, y];
+    sendPoint(FROM_PAGE.PRESS, button, x, y);
+});
+canvas.addEventListener("pointerup", (event) => {
+    const button = BUTTONS[event.button];
+    if (button === undefined) return;
+    event.preventDefault();
+    const [x, y] = point(event);
+    lastPoint = [x, y];
+    sendPoint(FROM_PAGE.RELEASE, button, x, y);
+});
+canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+
+// Keys: the machine's table by physical key; the browser's own use of them stays out.
+canvas.addEventListener("keydown", (event) => {
+    if (event.code === "Enter" && event.altKey) {
+        event.preventDefault();
+        toggleFullscreen();
+        return;
+    }
+    if (event.code === "F12") {
+        event.preventDefault();
+        saveScreenshot();
+        return;
+    }
+    const codes = keys[event.code];
+    if (!codes) return;
+    event.preventDefault();
+    const held = (event.shiftKey ? 1 : 0) | (event.getModifierState("CapsLock") ? 2 : 0) | (event.ctrlKey ? 4 : 0);
+    if (codes[held]) sendKey(codes[held]);
+});
+
+function toggleFullscreen() {
+    if (document.fullscreenElement) {
+        document.exitFullscreen();
+        return;
+    }
+    stage.requestFullscreen().then(() => {
+        // Esc belongs to the programs while the picture fills the screen (where the browser allows it)
+        if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(["Escape"]).catch(() => {});
+        canvas.focus();
+    }, () => {});
+}
+
+let shots = 0;
+async function saveScreenshot() {
+    const blob = await screen.screenshot();
+    if (!blob) return;
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = `zelvane-${String(++shots).padStart(3, "0")}.png`;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+}
+
+// Sound: started by the first click, as browsers ask; the server streams it only while the
+// page plays it.
+const SOUND_RATE = 24858; // half the FM chip's rate
+const sound = new Sound();
+function tellSound() {
+    send(new Uint8Array([FROM_PAGE.SOUND, sound.running && soundOn ? 1 : 0]).buffer);
+}
+function startAudio() {
+    if (sound.running || !soundOn) return;
+    sound.start(SOUND_RATE).then(tellSound, () => sound.stop());
+}
+
+soundButton.addEventListener("click", () => {
+    soundOn = !soundOn;
+    soundButton.textContent = soundOn ? TEXT.soundOn : TEXT.soundOff;
+    soundButton.setAttribute("aria-pressed", String(soundOn));
+    if (soundOn) startAudio();
+    else {
+        tellSound();
+        sound.stop();
+    }
+    canvas.focus();
+});
+document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
+document.getElementById("screenshot").addEventListener("click", saveScreenshot);
+again.addEventListener("click", connect);
+document.addEventListener("fullscreenchange", () => {
+    if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+});
+// A tab closed ends its session at once: only a connection lost without a word is waited for.
+window.addEventListener("pagehide", () => {
+    held = null;
+    if (socket) socket.close(CLOSE.NORMAL);
+});
+new ResizeObserver(place).observe(stage);
+window.addEventListener("resize", place);
+place();
+connect();

@@ -1,0 +1,91 @@
+// A session and the socket of its page.  The socket may drop and a new one take its place: the
+// session waits for its page (a minute unless the server is told otherwise), then ends as a
+// closed tab does.  Frames go out when the screen changed and the page has drawn the last one;
+// input comes in and reaches the machine at once.
+#pragma once
+#include <boost/asio/steady_timer.hpp>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "beast_names.h"
+#include "frames.h"
+#include "server.h"
+#include "session.h"
+#include "speaker.h"
+#include "zelvane/screen_watcher.h"
+
+namespace zelvane::web {
+
+class Live : public std::enable_shared_from_this<Live> {
+  public:
+    using Socket = websocket::stream<beast::tcp_stream>;
+
+    Live(Server& server, std::unique_ptr<Session> session, int number);
+
+    const std::string& token() const { return token_; }
+    bool waiting_for_page() const { return !socket_ && !over_; }
+
+    // Watches the machine and waits for the session's end; the first socket is attached apart.
+    awaitable<void> run();
+
+    // A page's socket, new or returning: frames go to it from the whole picture on.
+    void attach(std::shared_ptr<Socket> socket);
+
+    // The server stops: the session's programs end now and its directory goes.
+    void abandon();
+
+    bool processes_gone() const { return session_->processes_gone(); }
+    pid_t leader() const { return session_->leader(); }
+
+    // The launcher has ended: the session is over.
+    void launcher_ended(int status);
+
+    // The session used more than its share of the CPU: its programs stop for a while.
+    void pause(Clock::duration how_long);
+
+    // The server found the session over its limits: it ends.
+    void stop(const char* why);
+
+  private:
+    void poke();
+
+    // The page plays the sound: the card is played for it, and its blocks go out before frames.
+    void play_sound(bool on);
+
+    void queue_sound(std::vector<std::uint8_t> block);
+
+    bool current(int generation) const { return !over_ && generation == generation_ && socket_; }
+
+    // The socket's end, as the page or the network made it.
+    void socket_ended(int generation, const char* why, bool may_return);
+
+    awaitable<void> read_loop(int generation);
+
+    awaitable<void> write_loop(int generation);
+
+    // The machine off, every program ended, the directory removed: within a second.
+    awaitable<void> end();
+
+    Server& server_;
+    std::unique_ptr<Session> session_;
+    int number_;
+    std::string token_;
+    std::shared_ptr<Socket> socket_;
+    int generation_ = 0;
+    Clock::time_point born_ = Clock::now(), last_input_ = Clock::now(), dropped_at_ = Clock::now();
+    Clock::time_point launcher_done_at_{};
+    asio::steady_timer wake_, life_;
+    std::optional<fronts::ScreenWatcher> watcher_;
+    std::unique_ptr<WebSpeaker> speaker_;
+    std::deque<std::vector<std::uint8_t>> sound_;
+    FrameEncoder encoder_;
+    bool can_send_ = true, poked_ = false, over_ = false, launcher_done_ = false;
+    bool token_sent_ = false, paused_ = false;
+    int launcher_status_ = 0;
+    std::string ended_by_ = "closed by the page";
+};
+
+} // namespace zelvane::web

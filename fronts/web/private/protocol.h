@@ -1,0 +1,61 @@
+// The wire between the server and its page: the first byte of every WebSocket message says what
+// it is, and the close codes say why a socket ended.  The page's JavaScript gets the same names
+// from protocol.js, written at build time from the tables below.
+//
+// The server's messages:
+//   'F' a frame (frames.h)      'S' a block of sound (speaker.h)
+//   'T' the session's token (32 characters), then the name of the server that holds it
+//   'E' the launcher has ended: the lesson is over
+// The page's messages (messages.h):
+//   'M' the pointer moved       'D' a button went down      'U' a button came up
+//   'K' a key                   'A' the last frame is drawn 'S' sound on or off
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace zelvane::web {
+
+inline constexpr std::uint8_t kFrameMessage = 'F';
+inline constexpr std::uint8_t kSoundMessage = 'S';
+inline constexpr std::uint8_t kTokenMessage = 'T';
+inline constexpr std::uint8_t kEndMessage = 'E';
+
+inline constexpr std::uint8_t kMoveMessage = 'M';
+inline constexpr std::uint8_t kPressMessage = 'D';
+inline constexpr std::uint8_t kReleaseMessage = 'U';
+inline constexpr std::uint8_t kKeyMessage = 'K';
+inline constexpr std::uint8_t kDrawnMessage = 'A';
+inline constexpr std::uint8_t kSoundSwitchMessage = 'S';
+
+// WebSocket close codes: the standard ones the server uses, then its own (4000 and up).
+inline constexpr int kCloseNormal = 1000;      // the lesson is over
+inline constexpr int kClosePolicy = 1008;      // a malformed message or a flood of them
+inline constexpr int kCloseTryLater = 1013;    // every seat is taken, or the session could not start
+inline constexpr int kCloseSessionGone = 4404; // the session asked to return to is not here
+inline constexpr int kCloseSessionIdle = 4408; // the session ended after a long time without input
+
+struct WireName {
+    std::string_view name; // as the page's script calls it
+    int value;
+};
+
+inline constexpr std::array kServerMessages{
+    WireName{"FRAME", kFrameMessage},
+    WireName{"SOUND", kSoundMessage},
+    WireName{"TOKEN", kTokenMessage},
+    WireName{"END", kEndMessage},
+};
+inline constexpr std::array kPageMessages{
+    WireName{"MOVE", kMoveMessage}, WireName{"PRESS", kPressMessage}, WireName{"RELEASE", kReleaseMessage},
+    WireName{"KEY", kKeyMessage},   WireName{"DRAWN", kDrawnMessage}, WireName{"SOUND", kSoundSwitchMessage},
+};
+inline constexpr std::array kCloseCodes{
+    WireName{"NORMAL", kCloseNormal},
+    WireName{"POLICY", kClosePolicy},
+    WireName{"TRY_LATER", kCloseTryLater},
+    WireName{"SESSION_GONE", kCloseSessionGone},
+    WireName{"SESSION_IDLE", kCloseSessionIdle},
+};
+
+} // namespace zelvane::web
