@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "server.h"
+#include "session_root.h"
 
 namespace {
 
@@ -70,21 +71,6 @@ fs::path default_data(const fs::path& programs) {
 fs::path temp_base() {
     const char* tmp = std::getenv("TMPDIR");
     return tmp && *tmp ? fs::path(tmp) : fs::path("/tmp");
-}
-
-// The sessions' folders of a server that was killed before it could remove them: each root is
-// named for its server's process, and one whose process is gone is removed.
-void remove_stale_roots(const fs::path& base) {
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(base, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("zelvane-web-", 0) != 0) continue;
-        struct stat st {};
-        if (lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) continue;
-        const long pid = std::strtol(name.c_str() + 12, nullptr, 10);
-        if (pid <= 0 || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-        fs::remove_all(entry.path(), ec);
-    }
 }
 
 } // namespace
@@ -161,13 +147,13 @@ int main(int argc, char** argv) {
                      options.place.data_dir.c_str());
         return 2;
     }
-    remove_stale_roots(temp_base());
-    std::string root = (temp_base() / ("zelvane-web-" + std::to_string(getpid()) + "-XXXXXX")).string();
-    if (!mkdtemp(root.data())) {
-        std::fprintf(stderr, "zelvane-web: cannot make a folder for the sessions: %s\n", std::strerror(errno));
+    std::string why;
+    const SessionRoot root = SessionRoot::make(temp_base(), &why);
+    if (root.path().empty()) {
+        std::fprintf(stderr, "zelvane-web: %s\n", why.c_str());
         return 1;
     }
-    options.place.temp_root = root;
+    options.place.temp_root = root.path();
 
     // Programs whose launcher ended before them come to us, so we reap them and see them gone.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -196,6 +182,5 @@ int main(int argc, char** argv) {
                      e.what());
         status = 1;
     }
-    fs::remove_all(options.place.temp_root, ec);
-    return status;
+    return status; // the sessions' folder goes with root
 }

@@ -30,8 +30,8 @@ void print(std::string_view name, const std::string& value, std::string_view uni
 
 void bench_line(std::string_view name, double value, std::string_view unit, double reference,
                 std::string_view reference_unit, std::string_view what) {
-    print(name, number(value), unit, number(reference), reference_unit, reference != 0 ? number(value / reference) : "-",
-          what);
+    print(name, number(value), unit, number(reference), reference_unit,
+          reference != 0 ? number(value / reference) : "-", what);
 }
 
 void bench_line(std::string_view name, double value, std::string_view unit, std::string_view what) {
