@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: zelvane-web [--listen ADDR:PORT] [--data DIR] [--sessions N] [--idle-minutes M] [--name NAME]\n"
-    "                   [--idle-seconds S] [--hold-seconds S]\n"
+    "                   [--idle-seconds S] [--hold-seconds S] [--cpu-percent P] [--speed fast|real]\n"
     "  --listen        where to listen (default 127.0.0.1:8080; port 0 takes a free one)\n"
     "  --data          the courseware's data folder (default: the run directory or the\n"
     "                  installed data folder beside this program)\n"
@@ -30,7 +30,10 @@ constexpr const char* kUsage =
     "  --idle-minutes  a session without input for this long ends (default 30)\n"
     "  --idle-seconds  the same in seconds, for a shorter limit (1 to 86400)\n"
     "  --name          this server's name behind a balancer (default: the host's name)\n"
-    "  --hold-seconds  a session whose connection dropped waits this long for its page (default 60)\n";
+    "  --hold-seconds  a session whose connection dropped waits this long for its page (default 60)\n"
+    "  --cpu-percent   a session's share of one core; one that uses more over a second is paused\n"
+    "                  for what it took beyond it (5 to 1600, default 100)\n"
+    "  --speed         real (default), or fast: the sessions' delays and pacing return at once (for tests)\n";
 
 // A whole number in [low, high], or -1.
 long whole(const std::string& text, long low, long high) {
@@ -82,7 +85,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if ((word == "--listen" || word == "--data" || word == "--sessions" || word == "--idle-minutes" ||
-             word == "--idle-seconds" || word == "--name" || word == "--hold-seconds") &&
+             word == "--idle-seconds" || word == "--name" || word == "--hold-seconds" || word == "--cpu-percent" ||
+             word == "--speed") &&
             i + 1 < argc) {
             const std::string value = argv[++i];
             if (word == "--data") {
@@ -114,6 +118,19 @@ int main(int argc, char** argv) {
                     return 2;
                 }
                 options.hold = std::chrono::seconds(seconds);
+            } else if (word == "--cpu-percent") {
+                const long percent = whole(value, 5, 1600);
+                if (percent < 0) {
+                    std::fprintf(stderr, "zelvane-web: --cpu-percent wants 5 to 1600, not %s\n", value.c_str());
+                    return 2;
+                }
+                options.place.limits.cpu_share = static_cast<double>(percent) / 100.0;
+            } else if (word == "--speed") {
+                if (value != "fast" && value != "real") {
+                    std::fprintf(stderr, "zelvane-web: --speed is fast or real, not %s\n", value.c_str());
+                    return 2;
+                }
+                options.place.time_scale = value == "fast" ? 0 : 1;
             } else if (word == "--name") {
                 if (!good_name(value)) {
                     std::fprintf(stderr, "zelvane-web: --name wants letters, digits, '-', '_', '.', not %s\n",

@@ -322,10 +322,11 @@ export class Relay {
 // One learner: a server, a browser and a tab on the page, with the session's launcher known.
 // The page may be reached another way than straight from the server (url, a relay's).
 export class Learner {
-    static async start({ query = "", width, height, server, url } = {}) {
+    // serverArgs: the options of the server started for this learner alone (without server).
+    static async start({ query = "", width, height, server, url, serverArgs = [] } = {}) {
         const l = new Learner();
         l.ownServer = !server;
-        l.server = server || (await WebServer.start());
+        l.server = server || (await WebServer.start(serverArgs));
         l.browser = await Browser.start({ width, height });
         const before = l.server.sessions().length;
         l.tab = await l.browser.open((url || l.server.url) + query);

@@ -5,8 +5,10 @@ import { test, after, before } from "node:test";
 import assert from "node:assert/strict";
 import { Learner, sleep, until } from "./browser.mjs";
 
+// At fast speed the lessons' pauses return at once: the demonstration's 35 screens would take a
+// real second each, and what the page must show of them is the same.
 let learner;
-before(async () => { learner = await Learner.start(); });
+before(async () => { learner = await Learner.start({ serverArgs: ["--speed", "fast"] }); });
 after(async () => { await learner?.close(); });
 
 test("a click on the second menu button starts the demonstration and 35 clicks reach its end", async () => {

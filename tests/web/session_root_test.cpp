@@ -84,9 +84,9 @@ TEST_F(SessionRoots, ARunningServersFolderIsKept) {
 // the lock held by a live process or by none, made now or long ago.
 struct LeftFolder {
     const char* name;
-    bool pid_alive;    // the pid in its name is of a process that runs (this test's own)
-    bool lock_file;    // it holds the lock file
-    bool lock_held;    // a process holds the lock (this test)
+    bool pid_alive;     // the pid in its name is of a process that runs (this test's own)
+    bool lock_file;     // it holds the lock file
+    bool lock_held;     // a process holds the lock (this test)
     bool made_long_ago; // else just now, as by a server starting this instant
     bool kept;
     friend std::ostream& operator<<(std::ostream& os, const LeftFolder& f) { return os << f.name; }
@@ -118,14 +118,13 @@ TEST_P(LeftFolders, AreKeptOnlyWhileTheirServerRuns) {
     if (lock >= 0) close(lock);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, LeftFolders,
-    ::testing::Values(LeftFolder{"LockHeldPidGone", false, true, true, true, true},
-                      LeftFolder{"LockFreePidOfAnotherProcess", true, true, false, true, false},
-                      LeftFolder{"LockFreePidGone", false, true, false, true, false},
-                      LeftFolder{"NoLockFileJustMade", false, false, false, false, true},
-                      LeftFolder{"NoLockFileOldPidGone", false, false, false, true, false},
-                      LeftFolder{"NoLockFileOldPidRunning", true, false, false, true, true}),
-    zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Kinds, LeftFolders,
+                         ::testing::Values(LeftFolder{"LockHeldPidGone", false, true, true, true, true},
+                                           LeftFolder{"LockFreePidOfAnotherProcess", true, true, false, true, false},
+                                           LeftFolder{"LockFreePidGone", false, true, false, true, false},
+                                           LeftFolder{"NoLockFileJustMade", false, false, false, false, true},
+                                           LeftFolder{"NoLockFileOldPidGone", false, false, false, true, false},
+                                           LeftFolder{"NoLockFileOldPidRunning", true, false, false, true, true}),
+                         zelvane::test::case_name);
 
 } // namespace
