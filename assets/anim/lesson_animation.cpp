@@ -1,7 +1,7 @@
 // Renders the swing through the picture renderer and brings it down to 256 colours: each part of
-// the picture (background, box, sphere, floor) has its own band of the palette, a ramp of that
-// part's colours over the whole animation, and every pixel takes the nearest colour of its own
-// part's band, so the gold never borrows a grey.
+// the picture (sky, box, sphere, the floor's light and dark tiles) has its own band of the
+// palette, a ramp of that part's colours over the whole animation, and every pixel takes the
+// nearest colour of its own part's band, so the gold never borrows a grey.
 #include "anim/lesson_animation.h"
 
 #include "world.h"
@@ -18,41 +18,46 @@ namespace {
 
 namespace r = zelvane::render;
 
-// The palette's bands: index 0 stays black; then the background, the box, the sphere, the floor.
+// The palette's bands: index 0 stays black; then the sky, the box, the sphere, the light tiles
+// and the dark tiles.
 struct Band {
     int first;
     int count;
 };
-constexpr std::array<Band, 4> bands{{{1, 40}, {41, 64}, {sphere_first_colour, sphere_colour_count}, {205, 51}}};
+constexpr std::array<Band, 5> bands{{{sky_first_colour, sky_colour_count},
+                                     {41, 64},
+                                     {sphere_first_colour, sphere_colour_count},
+                                     {light_tile_first_colour, light_tile_colour_count},
+                                     {dark_tile_first_colour, dark_tile_colour_count}}};
+static_assert(sky_first_colour + sky_colour_count <= 41 && 41 + 64 <= sphere_first_colour &&
+              sphere_first_colour + sphere_colour_count <= light_tile_first_colour &&
+              light_tile_first_colour + light_tile_colour_count <= dark_tile_first_colour &&
+              dark_tile_first_colour + dark_tile_colour_count <= 256);
 constexpr int background_layer = 0;                       // layer i + 1 is the scene's object i
 constexpr double swing_rad = 30 * std::numbers::pi / 180; // how far the camera swings each way
-constexpr double lens_fov_deg = 24;                       // the animation camera's field of view, top to bottom
+constexpr double lens_fov_deg = 36;                       // the animation camera's field of view, top to bottom
+constexpr double pitch_deg = 10;                          // how far it looks down: the sky shows above the floor
+constexpr double reach = 210;                             // its distance from the target along the floor
 
-r::Scene lesson_floor_scene() {
-    r::Scene scene = pictures::lesson_scene({0.05, 0.07, 0.20}, {0.30, 0.36, 0.52});
-    scene.objects.resize(2); // the box and the sphere; the slides' checkered tiles shimmer at 320x200
-    // an even floor out to the horizon: a lit one would shift its shading rings every frame
-    r::Material floor{{0.40, 0.44, 0.38}, 1.0, 0.0, 0.0, 10, {1, 1, 1}, false};
-    scene.objects.push_back({r::make_floor(-4000, -4000, 4000, 4000, 0), floor});
-    return scene;
+// The scene of the demonstration's rendering: its sky, its checkered floor, the box and the gold
+// sphere under the same lights, so the animation looks like what the learner has just made.
+r::Scene rendering_scene() {
+    return pictures::lesson_scene(pictures::rendering_sky_top, pictures::rendering_sky_bottom);
 }
 
 // The demonstration's view carried round the target, easing into each turn. A whole circle would
 // change most of the screen from frame to frame; a slow swing lets most frames be stored as small
-// line deltas.  The camera frames the scene as the demonstration's does, but from further back
+// line deltas.  The camera looks from the demonstration's side, but from further back, lower and
 // through a longer lens: the demonstration's wide lens stretches the sphere into an egg towards
-// the edges of the picture, and here the sphere must look round.
+// the edges of the picture, and here the sphere must look round, with the sky above the floor.
 r::Camera swinging_camera(int frame) {
     const auto& w = pictures::world();
     r::Camera camera = pictures::lesson_camera();
-    auto half_tan = [](double fov_deg) { return std::tan(fov_deg * std::numbers::pi / 360); };
-    const double back = half_tan(camera.fov_deg) / half_tan(lens_fov_deg);
     camera.fov_deg = lens_fov_deg;
-    const double dx = (w.camera.x - w.camera_target.x) * back, dy = (w.camera.y - w.camera_target.y) * back;
-    const double radius = std::hypot(dx, dy);
-    const double angle = std::atan2(dy, dx) + swing_rad * std::sin(2 * std::numbers::pi * frame / animation_frames);
-    camera.eye = {w.camera_target.x + radius * std::cos(angle), w.camera_target.y + radius * std::sin(angle),
-                  w.camera_target.z + (w.camera.z - w.camera_target.z) * back};
+    const double angle = std::atan2(w.camera.y - w.camera_target.y, w.camera.x - w.camera_target.x) +
+                         swing_rad * std::sin(2 * std::numbers::pi * frame / animation_frames);
+    camera.eye = {w.camera_target.x + reach * std::cos(angle), w.camera_target.y + reach * std::sin(angle),
+                  w.camera_target.z + reach * std::tan(pitch_deg * std::numbers::pi / 180)};
     // mode 13h fills a 4:3 screen, so each pixel shows 1.2 times as tall as it is wide: the
     // frames are drawn that much wider and the sphere is round where the learner sees it
     camera.pixel_aspect = 5.0 / 6.0;
@@ -98,7 +103,7 @@ std::vector<r::Rgb> ramp(std::span<const r::Rgb> samples, int count) {
 } // namespace
 
 Animation lesson_animation() {
-    const r::Scene scene = lesson_floor_scene();
+    const r::Scene scene = rendering_scene();
     std::vector<r::Rendering> shots;
     shots.reserve(animation_frames);
     for (int frame = 0; frame < animation_frames; ++frame)

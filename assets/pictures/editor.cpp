@@ -467,7 +467,7 @@ Canvas gold_sample(int w, int h) {
 
 // The lesson's scene through its camera: the box (object 0) and the gold sphere (object 1).
 Canvas rendered_view(int w, int h) {
-    Rendering shot = render_scene(lesson_scene({0.0, 0.0, 0.25}, {0.0, 0.0, 0.05}), lesson_camera(), w, h, {3});
+    Rendering shot = render_scene(lesson_scene(rendering_sky_top, rendering_sky_bottom), lesson_camera(), w, h, {3});
     return dither_parts(shot, vga_palette(), {backdrop, greys, golds, light_tiles, dark_tiles});
 }
 
@@ -494,7 +494,8 @@ Canvas draw_editor(const Shot& s, const Kit& kit) {
         draw_view(c, kit, top, ViewName::top, s, false, drawn);
         draw_view(c, kit, front, ViewName::front, s, false, drawn);
         draw_view(c, kit, left, ViewName::left, s, false, drawn);
-        draw_view(c, kit, user, ViewName::user, s, s.action == Action::camera_key, drawn);
+        draw_view(c, kit, user, ViewName::user, s, s.action == Action::camera_key || (s.things & camera_in_user) != 0,
+                  drawn);
     }
 
     switch (s.action) {

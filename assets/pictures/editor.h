@@ -20,7 +20,8 @@ enum Things : unsigned {
     has_omni = 4,
     has_spot = 8,
     has_camera = 16,
-    fov_widened = 32, // the camera's field of view as the learner adjusted it
+    fov_widened = 32,    // the camera's field of view as the learner adjusted it
+    camera_in_user = 64, // the bottom-right view was switched to look through the camera (C)
 };
 
 enum class ViewName { top, front, left, user };

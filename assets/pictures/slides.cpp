@@ -53,7 +53,7 @@ const std::vector<Shot>& shots() {
         {"a25.dat", {"CAMERA", "FOV"}, held, adjusted, top, camera_key, "C: camera view"},
         {"a26.dat", {"CAMERA", "FOV"}, held, adjusted, user, camera_view, "View: CAMERA01"},
         // the rendering
-        {"a27.dat", {"RENDERER"}, press, adjusted, user, none, "Choose a command"},
+        {"a27.dat", {"RENDERER"}, press, adjusted | camera_in_user, user, none, "Choose a command"},
         {"a28.dat", {"RENDERER", "RENDER", "VIEW"}, press, adjusted, user, render, "Rendering done"},
     };
     return table;

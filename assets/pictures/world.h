@@ -30,6 +30,10 @@ inline const World& world() {
 // little by the omni light.
 Scene lesson_scene(Colour background_top, Colour background_bottom);
 
+// The sky of the demonstration's rendering, from its top to the horizon.
+inline constexpr Colour rendering_sky_top{0.0, 0.0, 0.25};
+inline constexpr Colour rendering_sky_bottom{0.0, 0.0, 0.05};
+
 // The camera placed in the demonstration, with its field of view as adjusted: what the camera
 // view and the rendering show.
 Camera lesson_camera();

@@ -2,8 +2,9 @@
 // menu waiting for input (with and without music), beside the start and end of a program that
 // only attaches to the machine, measured in the same run.  Then in real time, with a key pressed
 // at once: the start through the opening that the key skips, beside the same start in a run
-// directory whose "play" is the empty program.  Prints medians and ratios; judges nothing.  The
-// launcher is meant to reach its menu within 100 ms, and a skipped opening should cost nothing.
+// directory whose "play" is the empty program; and the opening watched to the menu.  Prints
+// medians and ratios; judges nothing.  The launcher is meant to reach its menu within 100 ms, a
+// skipped opening should cost nothing, and a watched one take about a second and a half.
 #include "zelvane/test/bench_line.h"
 #include "zelvane/drive.h"
 
@@ -25,13 +26,14 @@ constexpr int kRuns = 25;
 
 using zelvane::test::median;
 
-// Milliseconds from the start of the command to the moment `until` returns, over kRuns runs.
+// Milliseconds from the start of the command to the moment `until` returns, over `runs` runs.
 template <class Until>
-std::vector<double> time_runs(const std::vector<std::string>& command, Until until, Options options = {}) {
+std::vector<double> time_runs(const std::vector<std::string>& command, Until until, Options options = {},
+                              int runs = kRuns) {
     if (options.dir.empty()) options.dir = ZELVANE_RUN_DIR;
     options.forward_output = false;
     std::vector<double> ms;
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < runs; ++i) {
         std::string error;
         const auto begin = Clock::now();
         auto session = Session::start(options, command, &error);
@@ -91,6 +93,8 @@ int main() {
     Options real_time;
     real_time.time_scale = 1;
     const double skipped = median(time_runs({"tutorix", "-nosound"}, key_then_menu, real_time));
+    // the opening watched to its end: meant to take about a second and a half, 1.4 to 1.8 s
+    const double watched = median(time_runs({"tutorix", "-nosound"}, at_menu, real_time, 5));
     WithoutOpening without;
     real_time.dir = without.path();
     const double no_opening = median(time_runs({"tutorix", "-nosound"}, key_then_menu, real_time));
@@ -102,9 +106,11 @@ int main() {
     std::printf("real time, a key at once, the opening skipped:  %7.2f ms\n", skipped);
     std::printf("real time, a key at once, no opening at all:    %7.2f ms  (skipped: %.2f x)\n", no_opening,
                 skipped / no_opening);
+    std::printf("real time, the opening watched to the menu:     %7.2f ms  (meant: 1400 to 1800 ms)\n", watched);
     using zelvane::test::bench_line;
     bench_line("start_to_menu_quiet", quiet, "ms", empty, "ms", "an empty program's start and end");
     bench_line("start_to_menu_music", music, "ms", empty, "ms", "an empty program's start and end");
     bench_line("start_to_menu_opening_skipped", skipped, "ms", no_opening, "ms", "the start without an opening");
+    bench_line("start_to_menu_opening_watched", watched, "ms", 1500.0, "ms", "the opening's own 1.5 s");
     return 0;
 }

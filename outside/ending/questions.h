@@ -1,26 +1,25 @@
 // The questions of "ending", the last lesson, and where their answers stand.  Each question is
 // answered by what one screen of the demonstration shows: its row names that screen and the
-// screenshot the screen shows, which the lesson puts beside a question answered wrong.  The
+// screenshot the screen shows, which the lesson puts beside the question once it is answered.  The
 // right answer comes first in the row; the lesson shows the four in an order of their own.
 #pragma once
 
 struct Question {
     const char* lines[3];
-    const char* answers[4]; // the right one first
-    int step;               // the demonstration's screen that teaches it, counted from 1
-    const char* picture;    // the screenshot of that screen
+    const char* answers[4];  // the right one first
+    int step;                // the demonstration's screen that teaches it, counted from 1
+    const char* picture;     // the screenshot of that screen
+    const char* meanings[4]; // each answer's English in Chinese, shown beside it; null for a Chinese answer
 };
 
 inline constexpr Question questions[] = {
     // 1: the demonstration's screen 2
     {
         {
-            // 建立一个立方体，首先要
-            "\xBD\xA8\xC1\xA2\xD2\xBB\xB8\xF6\xC1\xA2\xB7\xBD\xCC\xE5\xA3\xAC\xCA\xD7\xCF\xC8\xD2\xAA",
-            // 在３Ｄ编辑器中选哪个
-            "\xD4\xDA\xA3\xB3\xA3\xC4\xB1\xE0\xBC\xAD\xC6\xF7\xD6\xD0\xD1\xA1\xC4\xC4\xB8\xF6",
-            // 命令？
-            "\xC3\xFC\xC1\xEE\xA3\xBF",
+            // 建立一个立方体，首先要在
+            "\xBD\xA8\xC1\xA2\xD2\xBB\xB8\xF6\xC1\xA2\xB7\xBD\xCC\xE5\xA3\xAC\xCA\xD7\xCF\xC8\xD2\xAA\xD4\xDA",
+            // ３Ｄ编辑器中选哪个命令？
+            "\xA3\xB3\xA3\xC4\xB1\xE0\xBC\xAD\xC6\xF7\xD6\xD0\xD1\xA1\xC4\xC4\xB8\xF6\xC3\xFC\xC1\xEE\xA3\xBF",
         },
         {
             // ＣＲＥＡＴＥ
@@ -34,6 +33,16 @@ inline constexpr Question questions[] = {
         },
         2,
         "1.dat",
+        {
+            // 创建
+            "\xB4\xB4\xBD\xA8",
+            // 表面
+            "\xB1\xED\xC3\xE6",
+            // 摄像机
+            "\xC9\xE3\xCF\xF1\xBB\xFA",
+            // 渲染器
+            "\xE4\xD6\xC8\xBE\xC6\xF7",
+        },
     },
     // 2: the demonstration's screen 3
     {
@@ -55,6 +64,16 @@ inline constexpr Question questions[] = {
         },
         3,
         "2.dat",
+        {
+            // 长方体
+            "\xB3\xA4\xB7\xBD\xCC\xE5",
+            // 经纬球
+            "\xBE\xAD\xCE\xB3\xC7\xF2",
+            // 泛光灯
+            "\xB7\xBA\xB9\xE2\xB5\xC6",
+            // 视野
+            "\xCA\xD3\xD2\xB0",
+        },
     },
     // 3: the demonstration's screen 4
     {
@@ -76,6 +95,16 @@ inline constexpr Question questions[] = {
         },
         4,
         "3.dat",
+        {
+            // 顶视图
+            "\xB6\xA5\xCA\xD3\xCD\xBC",
+            // 用户视图
+            "\xD3\xC3\xBB\xA7\xCA\xD3\xCD\xBC",
+            // 前视图
+            "\xC7\xB0\xCA\xD3\xCD\xBC",
+            // 左视图
+            "\xD7\xF3\xCA\xD3\xCD\xBC",
+        },
     },
     // 4: the demonstration's screen 6
     {
@@ -99,6 +128,7 @@ inline constexpr Question questions[] = {
         },
         6,
         "7.dat",
+        {}, // the answers are Chinese words already
     },
     // 5: the demonstration's screen 12
     {
@@ -120,14 +150,26 @@ inline constexpr Question questions[] = {
         },
         12,
         "a3.dat",
+        {
+            // 平滑
+            "\xC6\xBD\xBB\xAC",
+            // 多面
+            "\xB6\xE0\xC3\xE6",
+            // 赋予
+            "\xB8\xB3\xD3\xE8",
+            // 长方体
+            "\xB3\xA4\xB7\xBD\xCC\xE5",
+        },
     },
     // 6: the demonstration's screen 20
     {
         {
-            // 要建立点光源，
-            "\xD2\xAA\xBD\xA8\xC1\xA2\xB5\xE3\xB9\xE2\xD4\xB4\xA3\xAC",
-            // 该点取哪一项？
-            "\xB8\xC3\xB5\xE3\xC8\xA1\xC4\xC4\xD2\xBB\xCF\xEE\xA3\xBF",
+            // 示范中，建好ＯＭＮＩ灯
+            "\xCA\xBE\xB7\xB6\xD6\xD0\xA3\xAC\xBD\xA8\xBA\xC3\xA3\xCF\xA3\xCD\xA3\xCE\xA3\xC9\xB5\xC6",
+            // 以后，又点取哪一项建立
+            "\xD2\xD4\xBA\xF3\xA3\xAC\xD3\xD6\xB5\xE3\xC8\xA1\xC4\xC4\xD2\xBB\xCF\xEE\xBD\xA8\xC1\xA2",
+            // 了第二个光源？
+            "\xC1\xCB\xB5\xDA\xB6\xFE\xB8\xF6\xB9\xE2\xD4\xB4\xA3\xBF",
         },
         {
             // ＳＰＯＴ
@@ -141,6 +183,16 @@ inline constexpr Question questions[] = {
         },
         20,
         "a12.dat",
+        {
+            // 聚光灯
+            "\xBE\xDB\xB9\xE2\xB5\xC6",
+            // 摄像机
+            "\xC9\xE3\xCF\xF1\xBB\xFA",
+            // 视野
+            "\xCA\xD3\xD2\xB0",
+            // 金色
+            "\xBD\xF0\xC9\xAB",
+        },
     },
     // 7: the demonstration's screen 23
     {
@@ -162,6 +214,16 @@ inline constexpr Question questions[] = {
         },
         23,
         "a15.dat",
+        {
+            // 金色
+            "\xBD\xF0\xC9\xAB",
+            // 木纹
+            "\xC4\xBE\xCE\xC6",
+            // 铬
+            "\xB8\xF5",
+            // 大理石
+            "\xB4\xF3\xC0\xED\xCA\xAF",
+        },
     },
     // 8: the demonstration's screen 24
     {
@@ -183,12 +245,22 @@ inline constexpr Question questions[] = {
         },
         24,
         "a17.dat",
+        {
+            // 赋予
+            "\xB8\xB3\xD3\xE8",
+            // 选取
+            "\xD1\xA1\xC8\xA1",
+            // 平滑
+            "\xC6\xBD\xBB\xAC",
+            // 视野
+            "\xCA\xD3\xD2\xB0",
+        },
     },
     // 9: the demonstration's screen 26
     {
         {
-            // 建立摄象机，
-            "\xBD\xA8\xC1\xA2\xC9\xE3\xCF\xF3\xBB\xFA\xA3\xAC",
+            // 建立摄像机，
+            "\xBD\xA8\xC1\xA2\xC9\xE3\xCF\xF1\xBB\xFA\xA3\xAC",
             // 要先选哪个命令？
             "\xD2\xAA\xCF\xC8\xD1\xA1\xC4\xC4\xB8\xF6\xC3\xFC\xC1\xEE\xA3\xBF",
         },
@@ -204,6 +276,16 @@ inline constexpr Question questions[] = {
         },
         26,
         "a20.dat",
+        {
+            // 摄像机
+            "\xC9\xE3\xCF\xF1\xBB\xFA",
+            // 灯光
+            "\xB5\xC6\xB9\xE2",
+            // 表面
+            "\xB1\xED\xC3\xE6",
+            // 修改
+            "\xD0\xDE\xB8\xC4",
+        },
     },
     // 10: the demonstration's screen 34
     {
@@ -211,12 +293,12 @@ inline constexpr Question questions[] = {
             // 选了ＲＥＮＤＥＲＥＲ以后，
             "\xD1\xA1\xC1\xCB\xA3\xD2\xA3\xC5\xA3\xCE\xA3\xC4\xA3\xC5\xA3\xD2\xA3\xC5\xA3\xD2\xD2\xD4\xBA\xF3"
             "\xA3\xAC",
-            // 按哪一项才能开始渲染？
-            "\xB0\xB4\xC4\xC4\xD2\xBB\xCF\xEE\xB2\xC5\xC4\xDC\xBF\xAA\xCA\xBC\xE4\xD6\xC8\xBE\xA3\xBF",
+            // 依次按什么才能开始渲染？
+            "\xD2\xC0\xB4\xCE\xB0\xB4\xCA\xB2\xC3\xB4\xB2\xC5\xC4\xDC\xBF\xAA\xCA\xBC\xE4\xD6\xC8\xBE\xA3\xBF",
         },
         {
-            // ＲＥＮＤＥＲ
-            "\xA3\xD2\xA3\xC5\xA3\xCE\xA3\xC4\xA3\xC5\xA3\xD2",
+            // ＲＥＮＤＥＲ　ＶＩＥＷ
+            "\xA3\xD2\xA3\xC5\xA3\xCE\xA3\xC4\xA3\xC5\xA3\xD2\xA1\xA1\xA3\xD6\xA3\xC9\xA3\xC5\xA3\xD7",
             // ＣＲＥＡＴＥ
             "\xA3\xC3\xA3\xD2\xA3\xC5\xA3\xC1\xA3\xD4\xA3\xC5",
             // ＯＭＮＩ
@@ -226,6 +308,16 @@ inline constexpr Question questions[] = {
         },
         34,
         "a28.dat",
+        {
+            // 渲染视图
+            "\xE4\xD6\xC8\xBE\xCA\xD3\xCD\xBC",
+            // 创建
+            "\xB4\xB4\xBD\xA8",
+            // 泛光灯
+            "\xB7\xBA\xB9\xE2\xB5\xC6",
+            // 赋予
+            "\xB8\xB3\xD3\xE8",
+        },
     },
 };
 inline constexpr int kQuestions = sizeof questions / sizeof questions[0];
@@ -233,6 +325,7 @@ static_assert(kQuestions == 10);
 
 // The answer buttons, one above the other: slot 0 at the top.
 inline constexpr int kAnswerX = 40, kAnswerMX = 270, kAnswerHeight = 32;
+inline constexpr int kMeaningX = kAnswerMX + 8; // an answer's meaning, beside it where the picture window comes later
 constexpr int answertop(int slot) {
     return 185 + 42 * slot;
 }

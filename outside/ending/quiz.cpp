@@ -1,8 +1,10 @@
 // ending: the last lesson, ten questions on what the demonstration showed.  Four answers each as
-// buttons: a right one turns green with 答对了 and the click; a wrong one turns red, the right one
-// green, and the demonstration's screenshot that teaches it appears beside the question.  A click
-// goes on.  At the end the score, a word for the learner, a button to try again (the answers in
-// a new order) and the exit button; Esc or the exit button leave at any wait.  Nothing is saved.
+// buttons, each English one with its meaning beside it: a right one turns green with 答对了 and
+// the click; a wrong one turns red and the right one green.  Either way the demonstration's
+// screenshot that teaches it then appears beside the question, and a click goes on.  A click
+// beside the answers or with the right button is answered with a word.  At the end the score, a
+// word for the learner, a button to try again (the answers in a new order) and the exit button;
+// Esc or the exit button leave at any wait.  Nothing is saved.
 #include <cstring>
 
 #include "graphics.h"
@@ -29,8 +31,14 @@ const char kDone[] = "\xB2\xE2\xCA\xD4\xBD\xE1\xCA\xF8";                        
 const char kScored[] = "\xB9\xB2\xA3\xB1\xA3\xB0\xCC\xE2\xA3\xAC\xC4\xE3\xB4\xF0\xB6\xD4\xC1\xCB"; // 共１０题，你答对了
 const char kQuestionsEnd[] = "\xCC\xE2\xA1\xA3";                                                   // 题。
 const char kTryAgain[] = "\xD4\xD9\xD7\xF6\xD2\xBB\xB4\xCE";                                       // 再做一次
-// 想离开，请点击退出。
-const char kToLeave[] = "\xCF\xEB\xC0\xEB\xBF\xAA\xA3\xAC\xC7\xEB\xB5\xE3\xBB\xF7\xCD\xCB\xB3\xF6\xA1\xA3";
+// 想离开，请点击“退　出”。
+const char kToLeave[] =
+    "\xCF\xEB\xC0\xEB\xBF\xAA\xA3\xAC\xC7\xEB\xB5\xE3\xBB\xF7\xA1\xB0\xCD\xCB\xA1\xA1\xB3\xF6\xA1\xB1\xA1\xA3";
+const char kPickAnswer[] = "\xC7\xEB\xB5\xE3\xBB\xF7\xD2\xBB\xB8\xF6\xB4\xF0\xB0\xB8\xA1\xA3"; // 请点击一个答案。
+const char kLeftButton[] =
+    "\xC7\xEB\xD3\xC3\xCA\xF3\xB1\xEA\xD7\xF3\xBC\xFC\xB5\xE3\xBB\xF7\xA1\xA3"; // 请用鼠标左键点击。
+const char kPickAgain[] =
+    "\xC7\xEB\xB5\xE3\xBB\xF7\xA1\xB0\xD4\xD9\xD7\xF6\xD2\xBB\xB4\xCE\xA1\xB1\xA1\xA3"; // 请点击“再做一次”。
 
 // A word for the learner by score, best band first.
 struct Band {
@@ -49,14 +57,27 @@ constexpr Band kBands[] = {
 constexpr int kLineX = 40;
 constexpr int kHeaderY = 60;
 constexpr int kLineY[3] = {85, 110, 135};
-constexpr int kResultY = 365, kGoOnY = 395;
+constexpr int kResultY = 365, kGoOnY = 395, kHintY = 425;
 constexpr int kFace = 7, kGreen = 10, kRed = 4;
 
-// The panel's face, the answers and the result lines cleared for what comes next.
+const char* shownhint = nullptr;
+
+// The word under the go-on line for a click that does nothing (null takes it away).
+void hint(const char* text) {
+    if (shownhint) erasetext(kLineX, kHintY, shownhint);
+    shownhint = text;
+    if (text) disp_hz(kLineX, kHintY, text, kRed);
+}
+
+// The panel's face, the answers, the result lines, the meanings and the picture window cleared
+// for what comes next; the exit button drawn again over the corner the window took.
 void clearquestion() {
+    hint(nullptr);
     setfillstyle(SOLID_FILL, kFace);
     bar(32, 52, 283, 157);
-    bar(32, 175, 295, 420);
+    bar(32, 175, 299, 420);
+    bar(300, 150, 559, 392);
+    exitbutton();
 }
 
 // One answer button: raised, its face in the given colour, its words centred as the controls
@@ -79,20 +100,36 @@ int slotat(int x, int y) {
     return -1;
 }
 
-// Waits for a left click on one of the answers; clicks elsewhere do nothing.
+// Waits for a left click on one of the answers; a click beside them, or with the right button,
+// is answered with a word.
 int chooseanswer() {
     for (;;) {
         int x = 0, y = 0;
-        if (lessonclick(&x, &y) != LEFT_PRESS) continue;
-        if (const int slot = slotat(x, y); slot >= 0) return slot;
+        if (lessonclick(&x, &y) != LEFT_PRESS) {
+            hint(kLeftButton);
+            continue;
+        }
+        if (const int slot = slotat(x, y); slot >= 0) {
+            hint(nullptr);
+            return slot;
+        }
+        hint(kPickAnswer);
     }
 }
 
-// Waits for a left click anywhere (the exit button and Esc leave).
+// Waits for a left click anywhere (the exit button and Esc leave); the right button gets a word.
 void clicktogoon() {
     int x = 0, y = 0;
-    while (lessonclick(&x, &y) != LEFT_PRESS) {
-    }
+    while (lessonclick(&x, &y) != LEFT_PRESS)
+        hint(kLeftButton);
+}
+
+// The teaching picture in the window beside the question, once the question is answered.
+void teachingpicture(const char* picture) {
+    setfillstyle(SOLID_FILL, kFace);
+    bar(kMeaningX, answertop(0), 299, answertop(3) + kAnswerHeight); // the meanings make way
+    picturewindow(kLook);
+    showbmp(picture, 304, 172);
 }
 
 // One question; true when answered right.
@@ -102,7 +139,6 @@ bool ask(int round, int q) {
     answerorder(round, q, order);
 
     clearquestion();
-    picturewindow(kLook);
     char n[5];
     fullwidthnumber(n, q + 1);
     textpieces(kLineX, kHeaderY, {kNumber, n, kOfTen}, 1);
@@ -111,6 +147,8 @@ bool ask(int round, int q) {
     int rightslot = 0;
     for (int slot = 0; slot < 4; ++slot) {
         answerbutton(slot, question.answers[order[slot]], kFace, 0);
+        if (const char* meaning = question.meanings[order[slot]])
+            disp_hz(kMeaningX, answertop(slot) + (kAnswerHeight - 16) / 2, meaning, 1);
         if (order[slot] == 0) rightslot = slot;
     }
 
@@ -124,8 +162,8 @@ bool ask(int round, int q) {
         answerbutton(chosen, question.answers[order[chosen]], kRed, 15);
         answerbutton(rightslot, question.answers[0], kGreen, 0);
         disp_hz(kLineX, kResultY, kWrong, kRed);
-        showbmp(question.picture, 304, 172);
     }
+    teachingpicture(question.picture);
     disp_hz(kLineX, kGoOnY, q + 1 < kQuestions ? kGoOn : kToScore, 1);
     clicktogoon();
     return right;
@@ -150,8 +188,11 @@ void results(int score) {
     disp_hz(kLineX, answertop(1) + 8, kToLeave, 8);
     for (;;) {
         int cx = 0, cy = 0;
-        if (lessonclick(&cx, &cy) == LEFT_PRESS && slotat(cx, cy) == 0) break;
+        const int pressed = lessonclick(&cx, &cy);
+        if (pressed == LEFT_PRESS && slotat(cx, cy) == 0) break;
+        hint(pressed == LEFT_PRESS ? kPickAgain : kLeftButton);
     }
+    hint(nullptr);
     w95hzclickedbutton(kAnswerX, y, kAnswerMX, y + kAnswerHeight, 0, kTryAgain, 0);
     holdmoment(200); // the button shows pressed a moment
 }

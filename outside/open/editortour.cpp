@@ -22,22 +22,33 @@ const char kStep[] = "\xB5\xDA", kOf[] = "\xB2\xBD\xA3\xAC\xB9\xB2", kSteps[] = 
 constexpr int kLineX = 40;
 constexpr int kLineY[3] = {70, 95, 120};
 constexpr int kTaskY = 150, kHintY = 185, kProgressY = 260;
+constexpr int kGlossaryY = 452;                  // under the picture window and the exit button, across the screen
 constexpr int kOutline = 13, kOutlineRight = 10; // light magenta, then light green
 
 bool anywhere(const Part& p) {
     return p.x == 0 && p.y == 0 && p.mx == 0 && p.my == 0;
 }
 
-bool inside(const Part& p, int x, int y) {
-    return anywhere(p) || (p.x <= x && x <= p.mx && p.y <= y && y <= p.my);
+// A command's row in the column reaches one pixel round its word, into the gaps between the
+// words: a click there is on the command.
+Part clickable(const Part& p) {
+    if (!p.menu_row) return p;
+    return {p.x - 1, p.y - 1, p.mx + 1, p.my + 1, true};
 }
 
-// Two pixels wide: on the part's edge and one outside it.
+bool inside(const Part& p, int x, int y) {
+    const Part r = clickable(p);
+    return anywhere(p) || (r.x <= x && x <= r.mx && r.y <= y && y <= r.my);
+}
+
+// Two pixels wide, on the part's edge and one outside it; round a command's word one pixel in
+// the gaps between the words, so that no stroke of it (nor of its neighbours) is covered.
 void outline(const Part& p, int color) {
     if (anywhere(p)) return;
     setcolor(color);
-    rectangle(p.x, p.y, p.mx, p.my);
-    rectangle(p.x - 1, p.y - 1, p.mx + 1, p.my + 1);
+    const Part r = clickable(p);
+    rectangle(r.x, r.y, r.mx, r.my);
+    if (!p.menu_row) rectangle(p.x - 1, p.y - 1, p.mx + 1, p.my + 1);
 }
 
 // The progress line, "第３步，共１４步", drawn in color (7 erases it).
@@ -61,6 +72,7 @@ void drawscreen(const Screen* previous, const Screen& screen, int number) {
         for (int i = 0; i < 3; ++i)
             if (previous->lines[i]) erasetext(kLineX, kLineY[i], previous->lines[i]);
         erasetext(kLineX, kTaskY, previous->task);
+        if (previous->glossary) erasetext(kLineX, kGlossaryY, previous->glossary);
         progress(number - 1, 7);
     }
     hint(nullptr, 0);
@@ -71,6 +83,7 @@ void drawscreen(const Screen* previous, const Screen& screen, int number) {
         if (screen.lines[i]) disp_hz(kLineX, kLineY[i], screen.lines[i], 4);
     disp_hz(kLineX, kTaskY, screen.task, 1);
     progress(number, 8);
+    if (screen.glossary) disp_hz(kLineX, kGlossaryY, screen.glossary, 1);
 }
 
 // Waits until the learner clicks the part with the left button; leaving is the wait's own.

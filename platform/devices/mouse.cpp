@@ -187,9 +187,11 @@ void answer(MouseDriver& mouse, unsigned function, const REGS& in, REGS& out, SR
     default:
         break;
     }
-    // The window draws the pointer: a change of its look is a change of the screen.
-    if (was_shown != (mouse.visible >= 0) || (mouse.visible >= 0 && (was_x != mouse.x || was_y != mouse.y)) || moved ||
-        function == 0x09)
+    // The window draws the pointer: a change of its look is a change of the screen.  A hidden
+    // pointer put somewhere else changes nothing on it (the reset before a mode switch must not
+    // wake a front to look at the screen the switch is about to clear).
+    const bool shown = mouse.visible >= 0;
+    if (was_shown != shown || (shown && (was_x != mouse.x || was_y != mouse.y || moved)) || function == 0x09)
         video_changed(m);
 }
 

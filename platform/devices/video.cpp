@@ -145,7 +145,14 @@ void video_bios(REGS& in, REGS& out, SREGS* seg) {
     };
     switch (r.h.ah) {
     case 0x00: // set mode; bit 7 of AL keeps the memory
-        if (set_video_mode(video, r.h.al & 0x7F, (r.h.al & 0x80) != 0)) video_changed(m);
+        if (set_video_mode(video, r.h.al & 0x7F, (r.h.al & 0x80) != 0)) {
+            // the cleared graphics screen is not shown until the program has drawn on it
+            if (video.mode == 0x03)
+                release_picture(m);
+            else
+                hold_picture(m);
+            video_changed(m);
+        }
         break;
     case 0x0F: // get mode
         r.h.al = video.mode;

@@ -101,6 +101,7 @@ void delay(unsigned milliseconds) {
     Machine& m = machine();
     check_power();
     program_busy();
+    release_picture(m); // a pause shows what is drawn
     const int scale = m.hardware.time_scale.load();
     if (scale <= 0 || milliseconds == 0) return;
     const auto end = Clock::now() + std::chrono::milliseconds(static_cast<long long>(milliseconds) * scale);

@@ -66,6 +66,7 @@ std::uint32_t input_poll() {
     Machine& m = machine();
     ProcessContext::Pacing& p = process().pacing;
     check_power();
+    release_picture(m); // what the program drew before it looks for input is its screen
     std::uint32_t seq = m.session.input_seq.load(std::memory_order_acquire);
     std::uint32_t generation = m.hardware.video.generation.load(std::memory_order_acquire);
     if (seq == p.last_input_seq && generation == p.last_generation && ++p.idle_run >= kIdleRunBeforePacing) {
@@ -101,6 +102,7 @@ void input_read(PollKind kind, std::uint32_t seq) {
 void wait_for_input(std::uint32_t seen_seq, int timeout_ms) {
     Machine& m = machine();
     check_power();
+    release_picture(m);
     if (m.session.input_seq.load(std::memory_order_acquire) == seen_seq) {
         set_program_state(ProgramState::WaitingInput);
         futex_wait(m.session.input_seq, seen_seq, timeout_ms);

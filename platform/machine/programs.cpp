@@ -31,6 +31,7 @@ void release_program_slot() {
     // Only the process that took the slot gives it back (a fork copies the exit handler).
     ProcessContext::Slot& own = process().slot;
     if (!own.slot || getpid() != own.pid) return;
+    if (Machine* m = machine_if_any()) release_picture(*m); // the screen a program ends on is shown
     own.slot->child_pid.store(0);
     own.slot->state.store(ProgramState::Free);
     own.slot->pid.store(0);

@@ -48,7 +48,7 @@ inline const std::string kPlay = "\xBF\xAA\xCA\xBC\xB2\xA5\xB7\xC5"; // 开始�
 inline const std::string kQuit = "\xCD\xCB\xB3\xF6\xB2\xA5\xB7\xC5"; // 退出播放
 inline const std::string kLabel = "\xCA\xE4\xC8\xEB.FLI\xCE\xC4\xBC\xFE:"; // 输入.FLI文件:
 // What the status bar says about a name that will not play.
-inline const std::string kCannotOpen = "\xCE\xC4\xBC\xFE\xB4\xF2\xB2\xBB\xBF\xAA\xA3\xBA"; // 文件打不开：
+inline const std::string kCannotOpen = "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\xA3\xBA"; // 无法打开文件：
 inline const std::string kNotFli = "\xB2\xBB\xCA\xC7"
                                    "FLI"
                                    "\xB6\xAF\xBB\xAD\xCE\xC4\xBC\xFE\xA3\xBA"; // 不是FLI动画文件：

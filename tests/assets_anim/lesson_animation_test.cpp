@@ -1,9 +1,12 @@
-// "3d.FLI" as the player finds it in the run directory: ffprobe and ffmpeg read it, and ffmpeg's
-// pictures are, index for index, the frames our renderer makes of the lesson's scene.
+// "3d.FLI" as the player finds it in the run directory: ffprobe and ffmpeg read it, ffmpeg's
+// pictures are, index for index, the frames our renderer makes of the lesson's scene, and its
+// first picture shows the sky and the checkered floor of the demonstration's rendering with the
+// sphere round on a 4:3 screen.
 #include "anim/lesson_animation.h"
 
 #include "ffmpeg_frames.h"
 #include "fli_reader.h"
+#include "world.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +62,9 @@ TEST(LessonAnimation, FramesAreByteRunThenLineDeltasWithASixBitColourMap) {
             EXPECT_TRUE(c.type == 12 || c.type == 15 || c.type == 16) << "frame " << i << " chunk " << c.type;
             deltas += c.type == 12;
         }
-    EXPECT_GT(deltas, f.frames / 2) << "the camera moves a little from frame to frame";
+    // the camera moves a little from frame to frame; the far tiles of the floor flicker as it
+    // does, so a good share of the frames is stored whole
+    EXPECT_GT(deltas, f.frames / 4);
 }
 
 // One test, as the rendering takes a few seconds.
@@ -83,6 +88,52 @@ TEST(LessonAnimation, FfmpegDecodesOurRenderedFramesAndTheRingFrameReturnsToTheF
     }
     EXPECT_EQ(theirs.frames.back().indices, theirs.frames.front().indices);
     EXPECT_NE(theirs.frames[1].indices, theirs.frames.front().indices) << "the camera moves";
+}
+
+// Frame 0 as ffmpeg shows it: the top row all sky, in the blue of the rendering's sky at its top;
+// the bottom rows the floor's light and dark tiles, both; the gold sphere as wide as it is tall
+// once each pixel shows 1.2 times as tall as wide.
+TEST(LessonAnimation, FrameZeroShowsTheRenderingsSkyAndFloorWithTheSphereRound) {
+    const ffmpeg::Decoded theirs = ffmpeg::decode(path, fli_width, fli_height);
+    ASSERT_EQ(theirs.status, 0) << theirs.error;
+    ASSERT_FALSE(theirs.frames.empty());
+    const ffmpeg::Frame& f = theirs.frames.front();
+    auto in = [](int index, int first, int count) { return index >= first && index < first + count; };
+    auto at = [&](int x, int y) { return int(f.indices[std::size_t(y * fli_width + x)]); };
+
+    const int sky_blue = int(255 * zelvane::pictures::rendering_sky_top.b + 0.5);
+    for (int x = 0; x < fli_width; ++x) {
+        SCOPED_TRACE("column " + std::to_string(x));
+        ASSERT_TRUE(in(at(x, 0), sky_first_colour, sky_colour_count)) << "colour " << at(x, 0);
+        const auto& c = f.palette[std::size_t(at(x, 0))];
+        EXPECT_LE(c[0], 8);
+        EXPECT_LE(c[1], 8);
+        EXPECT_NEAR(c[2], sky_blue, 12);
+    }
+    int light = 0, dark = 0, other = 0;
+    for (int y = fli_height - 30; y < fli_height; ++y)
+        for (int x = 0; x < fli_width; ++x) {
+            const int i = at(x, y);
+            light += in(i, light_tile_first_colour, light_tile_colour_count);
+            dark += in(i, dark_tile_first_colour, dark_tile_colour_count);
+            other += !in(i, light_tile_first_colour, light_tile_colour_count) &&
+                     !in(i, dark_tile_first_colour, dark_tile_colour_count);
+        }
+    EXPECT_GT(light, 30 * fli_width / 4) << "the light tiles";
+    EXPECT_GT(dark, 30 * fli_width / 4) << "the dark tiles";
+    EXPECT_EQ(other, 0) << "nothing but floor at the bottom";
+
+    int left = fli_width, right = -1, top = fli_height, bottom = -1;
+    for (int y = 0; y < fli_height; ++y)
+        for (int x = 0; x < fli_width; ++x)
+            if (in(at(x, y), sphere_first_colour, sphere_colour_count)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, left) << "the sphere is in the picture";
+    ASSERT_TRUE(left > 0 && right < fli_width - 1 && top > 0 && bottom < fli_height - 1) << "and whole";
+    const double width = right - left + 1, shown_height = (bottom - top + 1) * 1.2;
+    EXPECT_NEAR(width / shown_height, 1.0, 0.04) << width << " wide, " << shown_height << " tall as shown";
 }
 
 } // namespace

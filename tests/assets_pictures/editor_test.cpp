@@ -1,8 +1,11 @@
 // The modeller's command column: the commands already chosen stand out in blue, the one the
-// learner must press now in red, and the pointer's place lies on that one.
+// learner must press now in red, and the pointer's place lies on that one; and the label of the
+// bottom-right view, which names what that view shows.
 #include "editor.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 #include "zelvane/test/case_name.h"
 
 namespace {
@@ -68,5 +71,48 @@ INSTANTIATE_TEST_SUITE_P(
                       ColumnCase{"FourthLevelUnderTwoHeadings", {"SURFACE", "MATERIAL", "ASSIGN", "OBJECT"}, true, 3},
                       ColumnCase{"RenderView", {"RENDERER", "RENDER", "VIEW"}, true, 2}),
     zelvane::test::case_name);
+
+// The bottom-right view's label in the demonstration's slides: USER until the learner presses C
+// in it, CAMERA01 from then on (its picture is the camera's), up to the rendering.  Every dot of
+// the label's word is the labels' grey there.
+struct LabelCase {
+    const char* name;
+    const char* file;
+    const char* label;
+};
+
+void PrintTo(const LabelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UserViewLabel : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(UserViewLabel, NamesWhatTheViewShows) {
+    std::string error;
+    const auto kit = Kit::load(ZELVANE_RUN_DIR "/hzk16", ZELVANE_LABEL_FONT, error);
+    ASSERT_TRUE(kit) << error;
+    std::optional<Canvas> slide;
+    for (Picture& p : make_slides(*kit))
+        if (p.file == std::string(GetParam().file)) slide = std::move(p.canvas);
+    ASSERT_TRUE(slide);
+    constexpr std::uint8_t grey = 7;
+    Canvas word(80, 8, 0);
+    draw_text8(word, kit->latin, 0, 0, GetParam().label, grey);
+    const Rect view = view_rect(ViewName::user);
+    int dots = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 80; ++x)
+            if (word.at(x, y) == grey) {
+                ++dots;
+                EXPECT_EQ(slide->at(view.x + 3 + x, view.y + 3 + y), grey) << x << ", " << y;
+            }
+    EXPECT_GT(dots, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slides, UserViewLabel,
+                         ::testing::Values(LabelCase{"BeforeTheCamera", "a24.dat", "USER"},
+                                           LabelCase{"AtTheKeyC", "a25.dat", "CAMERA01"},
+                                           LabelCase{"ChoosingTheRenderer", "a27.dat", "CAMERA01"}),
+                         zelvane::test::case_name);
 
 } // namespace

@@ -98,7 +98,7 @@ TEST_F(WholeJourney, MenuHandsOnPlayerAndBackWithTheSongStoppedBeforeEachChild) 
     // The animation plays on the 320x200 screen until a key.  The player drops the keys typed
     // before the playback starts, just after the mode changes: the Esc waits for its first
     // picture (the scene's grey-green ground).
-    ASSERT_TRUE(run(*session, {"click 300 160", "wait mode 13", "running animview", "wait rgb 10 10 657161"}));
+    ASSERT_TRUE(run(*session, {"click 300 160", "wait mode 13", "running animview", "wait rgb 10 10 00003C"}));
     ASSERT_TRUE(run(*session, {"key Esc", "idle"}));
 
     // Back at the menu, built from scratch, its song started again from the beginning.

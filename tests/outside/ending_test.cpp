@@ -1,7 +1,8 @@
 // "ending" end to end: refused without the token, silent with -ns, the ten questions answered
-// all right, all wrong and mixed with what each answer brings (the buttons' colours, the words
-// under them, the demonstration's screenshot beside a wrong one), the score and its word, the
-// new order of a second try, and leaving by Esc or the exit button at each kind of wait.
+// all right, all wrong and mixed with what each answer brings (the meanings beside the answers,
+// the buttons' colours, the words under them, the demonstration's screenshot once answered, a
+// word for a click beside the answers or with the right button), the score and its word, the new
+// order of a second try, and leaving by Esc or the exit button at each kind of wait.
 #include "outside_run.h"
 #include "pictures.h"
 #include "questions.h"
@@ -23,6 +24,11 @@ const char kRight[] = "\xB4\xF0\xB6\xD4\xC1\xCB\xA3\xA1"; // 答对了！
 const char kWrong[] = "\xB4\xF0\xB4\xED\xC1\xCB\xA3\xAC\xBF\xB4\xBF\xB4\xD3\xD2\xB1\xDF\xB5\xC4\xCD\xBC\xA1\xA3";
 const char kScored[] = "\xB9\xB2\xA3\xB1\xA3\xB0\xCC\xE2\xA3\xAC\xC4\xE3\xB4\xF0\xB6\xD4\xC1\xCB"; // 共１０题，你答对了
 const char kQuestionsEnd[] = "\xCC\xE2\xA1\xA3";                                                   // 题。
+const char kPickAnswer[] = "\xC7\xEB\xB5\xE3\xBB\xF7\xD2\xBB\xB8\xF6\xB4\xF0\xB0\xB8\xA1\xA3"; // 请点击一个答案。
+const char kLeftButton[] =
+    "\xC7\xEB\xD3\xC3\xCA\xF3\xB1\xEA\xD7\xF3\xBC\xFC\xB5\xE3\xBB\xF7\xA1\xA3"; // 请用鼠标左键点击。
+const char kPickAgain[] =
+    "\xC7\xEB\xB5\xE3\xBB\xF7\xA1\xB0\xD4\xD9\xD7\xF6\xD2\xBB\xB4\xCE\xA1\xB1\xA1\xA3"; // 请点击“再做一次”。
 
 // The slot of a question's answer in a round (the answer's index in its row).
 int slot_of(int round, int q, int answer) {
@@ -46,35 +52,39 @@ testing::AssertionResult shows_text(const Session& s, const Font& font, int y, c
 }
 
 // The picture window shows exactly the screenshot (a BMP lands one row below its position).
-const zelvane::pictures::Picture& picture(const std::string& name) {
-    static const std::map<std::string, zelvane::pictures::Picture> all = [] {
-        std::map<std::string, zelvane::pictures::Picture> out;
-        std::string error;
-        auto kit = zelvane::pictures::Kit::load(ZELVANE_RUN_DIR "/hzk16", ZELVANE_LABEL_FONT, error);
-        EXPECT_TRUE(kit) << error;
-        if (kit)
-            for (auto& p : zelvane::pictures::make_pictures(*kit))
-                out.emplace(p.file, std::move(p));
-        return out;
-    }();
-    return all.at(name);
-}
-
 testing::AssertionResult shows_picture(const Session& s, const std::string& name) {
-    const auto& canvas = picture(name).canvas;
-    int wrong = 0;
-    for (int y = 0; y < canvas.height(); ++y)
-        for (int x = 0; x < canvas.width(); ++x)
-            if (lesson::pixel(s, 304 + x, 173 + y) != canvas.at(x, y)) ++wrong;
-    if (wrong == 0) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << wrong << " pixels of " << name << " differ";
+    const auto& canvas = outside::picture(name).canvas;
+    return outside::shows_picture_part(s, name, {0, 0, canvas.width() - 1, canvas.height() - 1}, 304, 173);
 }
 
-bool window_empty(const Session& s) {
-    for (int y = 173; y <= 390; y += 7)
-        for (int x = 304; x <= 555; x += 7)
+// Before an answer the picture window is left out: its place, right of the meanings and above
+// the exit button, shows the panel's face.
+bool window_left_out(const Session& s) {
+    for (int y = 150; y <= 375; y += 5)
+        for (int x = 350; x <= 559; x += 5)
             if (lesson::pixel(s, x, y) != kFace) return false;
     return true;
+}
+
+// Each English answer's meaning beside its button, in blue; nothing beside a Chinese one.
+testing::AssertionResult shows_meanings(const Session& s, const Font& font, int round, int q) {
+    int order[4];
+    answerorder(round, q, order);
+    for (int slot = 0; slot < 4; ++slot) {
+        const int top = answertop(slot);
+        std::vector<lesson::Text> texts;
+        if (const char* meaning = questions[q].meanings[order[slot]]) texts.push_back({kMeaningX, top + 8, meaning});
+        auto shown = lesson::shows_texts(s, font, {kAnswerMX + 3, top, 349, top + kAnswerHeight}, texts, 1, kFace);
+        if (!shown) return shown << " (slot " << slot << ")";
+    }
+    return testing::AssertionSuccess();
+}
+
+// The word under the go-on line, or nothing there.
+testing::AssertionResult shows_hint(const Session& s, const Font& font, const char* hint) {
+    std::vector<lesson::Text> texts;
+    if (hint) texts.push_back({40, 425, hint});
+    return lesson::shows_texts(s, font, {32, 423, 295, 443}, texts, kRed, kFace);
 }
 
 // Answers the ten questions of a round, right where `right` says so, checking what each answer
@@ -84,22 +94,37 @@ void answer_round(Session& s, const Font& font, int round, const std::vector<boo
         SCOPED_TRACE("question " + std::to_string(q + 1));
         HOLD(s, "idle");
         EXPECT_TRUE(shows_text(s, font, 85, questions[q].lines[0], 4));
-        EXPECT_TRUE(window_empty(s));
+        EXPECT_TRUE(window_left_out(s));
+        EXPECT_TRUE(shows_meanings(s, font, round, q));
         const int good = slot_of(round, q, 0), bad = slot_of(round, q, 1 + q % 3);
         for (int slot = 0; slot < 4; ++slot)
             EXPECT_EQ(face_of(s, slot), kFace);
-        HOLD(s, "click 150 160"); // beside the answers: nothing
+        HOLD(s, "click 150 160"); // beside the answers: a word, nothing answered
         HOLD(s, "idle");
         EXPECT_EQ(face_of(s, good), kFace);
+        EXPECT_TRUE(shows_hint(s, font, kPickAnswer));
+        if (q == 0) {
+            HOLD(s, click_slot(good) + " right"); // the right button answers nothing either
+            HOLD(s, "idle");
+            EXPECT_EQ(face_of(s, good), kFace);
+            EXPECT_TRUE(shows_hint(s, font, kLeftButton));
+        }
         HOLD(s, click_slot(right[static_cast<std::size_t>(q)] ? good : bad));
         HOLD(s, "idle");
         EXPECT_EQ(face_of(s, good), kGreen);
+        EXPECT_TRUE(shows_hint(s, font, nullptr));
         if (right[static_cast<std::size_t>(q)]) {
             EXPECT_TRUE(shows_text(s, font, 365, kRight, 2));
-            EXPECT_TRUE(window_empty(s));
         } else {
             EXPECT_EQ(face_of(s, bad), kRed);
             EXPECT_TRUE(shows_text(s, font, 365, kWrong, kRed));
+        }
+        // right or wrong, the screenshot that teaches it
+        EXPECT_TRUE(shows_picture(s, questions[q].picture));
+        if (q == 0) {
+            HOLD(s, "click 150 450 right"); // the right button does not go on
+            HOLD(s, "idle");
+            EXPECT_TRUE(shows_hint(s, font, kLeftButton));
             EXPECT_TRUE(shows_picture(s, questions[q].picture));
         }
         HOLD(s, "click 150 450"); // anywhere goes on
@@ -188,9 +213,10 @@ TEST(EndingTryAgain, AsksAgainWithTheAnswersInANewOrder) {
     const Font font(run.read("hzk16"));
     answer_round(*s, font, 0, std::vector<bool>(kQuestions, false));
     EXPECT_TRUE(shows_score(*s, font, 0));
-    HOLD(*s, "click 150 300"); // beside the button: nothing
+    HOLD(*s, "click 150 300"); // beside the button: a word, nothing more
     HOLD(*s, "idle");
     EXPECT_TRUE(shows_score(*s, font, 0));
+    EXPECT_TRUE(shows_hint(*s, font, kPickAgain));
     HOLD(*s, click_slot(0));
     HOLD(*s, "idle");
     for (int slot = 0; slot < 4; ++slot) {

@@ -1,7 +1,7 @@
 // "open" end to end: refused without the token, its songs and clicks only with sound on, every
-// screen's caption, outline and hint through the whole road with wrong and right clicks, the
-// outline turning green, a held button counting once, and leaving by Esc or the exit button at
-// every screen.
+// screen's caption, outline, hint and glossary through the whole road with wrong and right
+// clicks, the outline turning green, the commands' outlines beside their words, a held button
+// counting once, and leaving by Esc or the exit button at every screen.
 #include "outside_run.h"
 #include "screens.h"
 
@@ -128,10 +128,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpenSound,
 
 // ---------------------------------------------------------------------------------------------
 
-// The whole road: on each screen the caption and task, the part outlined and the picture in the
-// window; a left click beside the part brings the screen's hint, a right-button click the hint
-// for the right button, and the left click on the part the next screen.  After the last the
-// lesson returns with its graphics still on.  Every screen is saved for a person to look at.
+// The whole road: on each screen the caption and task, the glossary of its English words, the
+// part outlined and the picture in the window; a left click beside the part brings the screen's hint, a right-button
+// click the hint for the right button, and the left click on the part the next screen.  After the last the lesson
+// returns with its graphics still on.  Every screen is saved for a person to look at.
 TEST(OpenRoad, EveryScreenAsksForItsPartAndHintsAtAWrongClick) {
     RunDir run;
     auto s = outside::start(run, "open", {"-wmz", "-ns"});
@@ -144,6 +144,9 @@ TEST(OpenRoad, EveryScreenAsksForItsPartAndHintsAtAWrongClick) {
         HOLD(*s, "idle");
         HOLD(*s, "snapshot " + (shots / ("open-" + std::to_string(i + 1) + ".png")).string());
         EXPECT_TRUE(shows_screen(*s, font, screen));
+        std::vector<Text> glossary;
+        if (screen.glossary) glossary.push_back({40, 452, screen.glossary});
+        EXPECT_TRUE(lesson::shows_texts(*s, font, {32, 448, 635, 470}, glossary, 1, kFace)) << "the glossary";
         // the picture fills the window: its rows 173 to 390 are the editor's, not the window's face
         EXPECT_EQ(lesson::pixel(*s, 430, 174), 1) << "the prompt bar of the editor's picture";
         if (screen.hint) {
@@ -163,13 +166,18 @@ TEST(OpenRoad, EveryScreenAsksForItsPartAndHintsAtAWrongClick) {
     EXPECT_EQ(s->machine().hardware.video.mode, 0x12) << "the launcher rebuilds its screen from the lesson's";
 }
 
+// The lesson without sound, in real time: the green outline stays its moment.
+std::unique_ptr<Session> in_real_time(RunDir& run) {
+    zelvane::drive::Options real_time;
+    real_time.time_scale = 1;
+    return outside::start(run, "open", {"-wmz", "-ns"}, real_time);
+}
+
 // In real time the outline turns green at the right press and stays so a moment, before the next
 // screen is drawn.
 TEST(OpenRoad, TheRightClickTurnsTheOutlineGreen) {
     RunDir run;
-    zelvane::drive::Options real_time;
-    real_time.time_scale = 1;
-    auto s = outside::start(run, "open", {"-wmz", "-ns"}, real_time);
+    auto s = in_real_time(run);
     ASSERT_TRUE(s);
     HOLD(*s, "idle");
     const Part& top = screens[0].part;
@@ -180,6 +188,53 @@ TEST(OpenRoad, TheRightClickTurnsTheOutlineGreen) {
     HOLD(*s, "release");
     // then the second screen, its own part outlined
     EXPECT_TRUE(lesson::wait_until([&] { return outline_colour(*s, screens[1].part) == kOutline; }));
+}
+
+// Whether the one-pixel frame round a command's row is all in `colour`.
+bool framed(const Session& s, const Part& p, int colour) {
+    for (int x = p.x - 1; x <= p.mx + 1; ++x)
+        if (lesson::pixel(s, x, p.y - 1) != colour || lesson::pixel(s, x, p.my + 1) != colour) return false;
+    for (int y = p.y - 1; y <= p.my + 1; ++y)
+        if (lesson::pixel(s, p.x - 1, y) != colour || lesson::pixel(s, p.mx + 1, y) != colour) return false;
+    return true;
+}
+
+// The command's word on the screen against the editor's picture, drawn without any outline.
+testing::AssertionResult word_whole(const Session& s, const Screen& screen) {
+    const Part& p = screen.part;
+    return outside::shows_picture_part(s, screen.picture, {p.x - 304, p.y - 173, p.mx - 304, p.my - 173}, 304, 173);
+}
+
+// On the screens that ask for a command in the column the outline runs round the word's row, in
+// the gaps between the words: every pixel of the word is the picture's own, outlined in magenta
+// and, at the right press, in green.  A press on the outline's own rows, above or below the word,
+// is on the command.
+TEST(OpenCommands, TheOutlineLeavesTheWordWholeAndTheWholeRowTakesTheClick) {
+    RunDir run;
+    auto s = in_real_time(run);
+    ASSERT_TRUE(s);
+    const Font font(run.read("hzk16"));
+    int first = 0;
+    while (!screens[first].part.menu_row)
+        ++first;
+    reach(*s, first);
+    int commands = 0;
+    for (int i = first; screens[i].part.menu_row; ++i, ++commands) {
+        SCOPED_TRACE("screen " + std::to_string(i + 1));
+        const Part& p = screens[i].part;
+        HOLD(*s, "idle");
+        EXPECT_TRUE(framed(*s, p, kOutline));
+        EXPECT_TRUE(word_whole(*s, screens[i]));
+        HOLD(*s, "move " + at((p.x + p.mx) / 2, commands % 2 == 0 ? p.y - 1 : p.my + 1));
+        HOLD(*s, "press");
+        EXPECT_TRUE(lesson::wait_until([&] { return framed(*s, p, kGreen); }));
+        EXPECT_TRUE(word_whole(*s, screens[i]));
+        HOLD(*s, "release");
+        EXPECT_TRUE(lesson::wait_until([&] { return outline_colour(*s, screens[i + 1].part) == kOutline; }));
+    }
+    EXPECT_EQ(commands, 4) << "CREATE, BOX, Lights and MODIFY";
+    HOLD(*s, "idle");
+    EXPECT_TRUE(shows_screen(*s, font, screens[first + commands]));
 }
 
 // A tap (press and release both in the machine before the lesson looks) is a click: on the

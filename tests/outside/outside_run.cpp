@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace outside {
@@ -50,6 +51,31 @@ std::filesystem::path shots_dir() {
     const std::filesystem::path shots = std::filesystem::path(ZELVANE_BIN_DIR) / "tests" / "outside";
     std::filesystem::create_directories(shots);
     return shots;
+}
+
+const zelvane::pictures::Picture& picture(const std::string& name) {
+    static const std::map<std::string, zelvane::pictures::Picture> all = [] {
+        std::map<std::string, zelvane::pictures::Picture> out;
+        std::string error;
+        auto kit = zelvane::pictures::Kit::load(ZELVANE_RUN_DIR "/hzk16", ZELVANE_LABEL_FONT, error);
+        EXPECT_TRUE(kit) << error;
+        if (kit)
+            for (auto& p : zelvane::pictures::make_pictures(*kit))
+                out.emplace(p.file, std::move(p));
+        return out;
+    }();
+    return all.at(name);
+}
+
+testing::AssertionResult shows_picture_part(const zelvane::drive::Session& s, const std::string& name,
+                                            lesson::Rect area, int x, int y) {
+    const auto& canvas = picture(name).canvas;
+    int wrong = 0;
+    for (int row = area.y; row <= area.my; ++row)
+        for (int col = area.x; col <= area.mx; ++col)
+            if (lesson::pixel(s, x + col, y + row) != canvas.at(col, row)) ++wrong;
+    if (wrong == 0) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << wrong << " pixels of " << name << " differ";
 }
 
 std::string fullwidth(int n) {

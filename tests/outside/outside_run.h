@@ -1,8 +1,10 @@
 // What the tests of the package's own lessons share: starting one program in a run directory of
-// the demonstration's tests, a launch refused, leaving a lesson, where screens are saved, GB2312 text built from
-// pieces, and the C string literals of a source file as the compiler reads them.
+// the demonstration's tests, a launch refused, leaving a lesson, where screens are saved, the
+// generated pictures, GB2312 text built from pieces, and the C string literals of a source file
+// as the compiler reads them.
 #pragma once
 #include "lesson_run.h"
+#include "pictures.h"
 
 #include <filesystem>
 #include <string>
@@ -35,6 +37,13 @@ std::string fullwidth(int n);
 // character literals skipped.
 std::vector<std::string> string_literals(const std::string& source);
 std::string read_text(const std::string& path);
+
+// A picture of the courseware as the generator draws it (its canvas, before any program draws
+// over it), and whether the screen shows `area` of it (in the picture's pixels) with the
+// picture's corner at (x, y), pixel for pixel.
+const zelvane::pictures::Picture& picture(const std::string& name);
+testing::AssertionResult shows_picture_part(const zelvane::drive::Session& s, const std::string& name,
+                                            lesson::Rect area, int x, int y);
 
 // Steps that must hold, as HOLD, for use in helpers that return a value.
 bool held(zelvane::drive::Session& s, const std::string& step);

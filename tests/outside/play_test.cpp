@@ -1,12 +1,14 @@
-// The opening end to end: watched in real time from the first fade to text mode; skipped by a
-// key or a click, the key taken out of the buffer; under the launcher, a skip that reaches
-// neither the menu's Esc nor its buttons; and nothing at all to show without a VGA card, the font
-// or its picture.
+// The opening end to end: watched in real time from the first fade to the cover it ends on;
+// skipped by a key or a click, the key taken out of the buffer; under the launcher, the menu
+// coming over the cover with no black between, and a skip that reaches neither the menu's Esc
+// nor its buttons; and nothing at all to show without a VGA card, the font or its picture.
 #include "outside_run.h"
+#include "zelvane/screen.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 using lesson::RunDir;
@@ -26,60 +28,52 @@ int white_level(const Session& s) {
     return s.machine().hardware.video.dac[15][0];
 } // colour 15's red
 
-// Pixels of a colour in a band of rows: the title's gold in the sky above the scene, the
-// level's white below it.
-int count(const Session& s, int colour, int y0, int y1, int x0 = 0, int x1 = 639) {
-    int n = 0;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            n += lesson::pixel(s, x, y) == colour;
-    return n;
-}
+// The cover's title in gold, in the sky above the scene: on the cover, not on the scene alone.
 bool title_shown(const Session& s) {
-    return count(s, 10, 28, 62) > 0;
-}
-bool level_shown(const Session& s) {
-    return count(s, 15, 84, 118, 250, 390) > 0;
+    for (int y = 28; y <= 62; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (lesson::pixel(s, x, y) == 10) return true;
+    return false;
 }
 
-TEST(PlayWatched, FadesInShowsTheTitlesFadesOutAndReturnsToTextMode) {
+// The screen is the launcher's cover in its full colours (a BMP lands one row below its place).
+testing::AssertionResult shows_cover(const Session& s) {
+    if (s.machine().hardware.video.mode != 0x12) return testing::AssertionFailure() << "not in graphics";
+    if (white_level(s) != 63) return testing::AssertionFailure() << "white at " << white_level(s);
+    return outside::shows_picture_part(s, "cover.dat", {0, 0, 639, 478}, 0, 1);
+}
+
+// One look every few milliseconds until the opening ends: the white register only rises until it
+// is full, the titles come once it is, and the opening ends on the cover with graphics still on,
+// about a second and a half after its start.
+TEST(PlayWatched, FadesInShowsTheTitlesAndEndsOnTheCover) {
     RunDir run;
+    const auto begin = Clock::now();
     auto s = outside::start(run, "play", {}, real_time());
     ASSERT_TRUE(s);
-    // from the moment the colour registers are black (graphics start with the default colours)
-    ASSERT_TRUE(lesson::wait_until([&] { return s->machine().hardware.video.mode == 0x12 && white_level(*s) == 0; }));
-    const auto begin = Clock::now();
-    // One look every few milliseconds until text mode: the white register only rises until it
-    // is full, the titles come once it is, then it only falls, to black.
-    int last = 0, peak = 0;
-    bool rising = true, title_before_full = false, fell_to_black = false;
-    bool title = false, level = false;
-    for (;;) {
-        const auto& video = s->machine().hardware.video;
-        if (video.mode != 0x12) break;
+    // from the first picture shown: the graphics start and the black before the fade are held
+    // back until the opening has drawn its scene and looks for a key
+    ASSERT_TRUE(lesson::wait_until(
+        [&] { return s->machine().hardware.video.mode == 0x12 && s->machine().hardware.video.generation.load() > 0; }));
+    int last = 0;
+    bool title = false, title_before_full = false;
+    while (!s->exit_status()) {
         const int now = white_level(*s);
-        if (rising && now < last) rising = false;
-        if (!rising) {
-            EXPECT_LE(now, last) << "the fade out went up again";
-        }
-        if (title_shown(*s) && peak < 63) title_before_full = true;
-        title = title || title_shown(*s);
-        level = level || level_shown(*s);
-        if (!rising && now == 0) fell_to_black = true;
-        peak = std::max(peak, now);
+        EXPECT_GE(now, last) << "the fade went down";
+        const bool shown = title_shown(*s);
+        if (shown && now < 63) title_before_full = true;
+        title = title || shown;
         last = now;
         std::this_thread::sleep_for(std::chrono::milliseconds(4));
         ASSERT_LT(Clock::now() - begin, std::chrono::seconds(20));
     }
     const auto shown = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
     HOLD(*s, "exit 0");
-    EXPECT_EQ(s->machine().hardware.video.mode, 0x03);
-    EXPECT_EQ(peak, 63) << "the cover's white";
-    EXPECT_TRUE(title && level);
+    EXPECT_TRUE(title);
     EXPECT_FALSE(title_before_full) << "the titles come once the picture is in";
-    EXPECT_TRUE(fell_to_black);
+    EXPECT_TRUE(shows_cover(*s));
     EXPECT_EQ(s->output(), "");
-    EXPECT_GE(shown, 3000);
+    EXPECT_GE(shown, 1400);
     std::printf("the opening showed for %lld ms\n", static_cast<long long>(shown));
 }
 
@@ -91,21 +85,22 @@ struct SkipCase {
 
 class PlaySkipped : public testing::TestWithParam<SkipCase> {};
 
-// Skipped while the picture fades in: text mode follows without the titles ever drawn, and a
-// key is gone from the buffer.  (A press alone ends the opening: no release is left to see.)
-TEST_P(PlaySkipped, ReturnsToTextModeBeforeTheTitles) {
+// Skipped while the picture fades in: the opening ends at once on the cover in its full colours,
+// and a key is gone from the buffer.  (A press alone ends the opening: no release is left to see.)
+TEST_P(PlaySkipped, EndsOnTheCoverAtOnce) {
     RunDir run;
     auto s = outside::start(run, "play", {}, real_time());
     ASSERT_TRUE(s);
-    ASSERT_TRUE(lesson::wait_until([&] { return s->machine().hardware.video.mode == 0x12 && white_level(*s) > 0; }));
+    // once the fade has begun: its first picture shown
+    ASSERT_TRUE(lesson::wait_until(
+        [&] { return s->machine().hardware.video.mode == 0x12 && s->machine().hardware.video.generation.load() > 0; }));
+    ASSERT_LT(white_level(*s), 63);
     HOLD(*s, GetParam().step);
-    bool title = false;
-    ASSERT_TRUE(lesson::wait_until([&] {
-        title = title || title_shown(*s);
-        return s->machine().hardware.video.mode == 0x03;
-    }));
+    const auto skipped = Clock::now();
     HOLD(*s, "exit 0");
-    EXPECT_FALSE(title);
+    // the cover alone would stand 0.8 s after the rest of the fade
+    EXPECT_LT(Clock::now() - skipped, std::chrono::milliseconds(600)) << "the opening did not end at the skip";
+    EXPECT_TRUE(shows_cover(*s));
     const auto& kb = s->machine().hardware.keyboard;
     EXPECT_EQ(kb.head, kb.tail);
 }
@@ -115,6 +110,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlaySkipped,
                                          SkipCase{"ByALeftPress", "press"}, SkipCase{"ByARightPress", "press right"},
                                          SkipCase{"ByATap", "tap 320 240"}),
                          testing::PrintToStringParamName());
+
+// What the screen shows at sixteen places left and right of the menu's buttons.
+using Look = std::vector<zelvane::Rgb>;
+Look look(const Session& s) {
+    const auto& video = s.machine().hardware.video;
+    Look out;
+    for (int y = 30; y < 480; y += 120)
+        for (int x : {20, 100, 520, 600})
+            out.push_back(zelvane::screen_pixel(video, x, y));
+    return out;
+}
+
+// The launcher's menu button drawn over the cover (the cover itself has no light grey).
+bool menu_drawn(const Session& s) {
+    return s.machine().hardware.video.mode == 0x12 && lesson::pixel(s, 325, 160) == 7;
+}
+
+// Under the launcher: from the start to the menu in about a second and a half, and from the
+// moment the cover stands in its full colours, every picture the screen shows (a look at each
+// change of the video state, as a front looks) is the cover, until the menu stands over it: no
+// black, no text screen, no colours of a graphics start between.
+TEST(PlayUnderTheLauncher, TheMenuComesOverTheCoverWithoutAFrameBetween) {
+    RunDir run;
+    const auto begin = Clock::now();
+    auto s = outside::start(run, "tutorix", {"-nosound"}, real_time());
+    ASSERT_TRUE(s);
+    const auto& generation = s->machine().hardware.video.generation;
+    std::uint32_t seen = generation.load() - 1;
+    std::optional<Look> cover;
+    int frames = 0, other = 0;
+    for (;;) {
+        const std::uint32_t now = generation.load();
+        if (now != seen) {
+            seen = now;
+            if (menu_drawn(*s)) break;
+            if (!cover && s->machine().hardware.video.mode == 0x12 && white_level(*s) == 63 && title_shown(*s))
+                cover = look(*s);
+            if (cover) {
+                ++frames;
+                if (look(*s) != *cover || s->machine().hardware.video.mode != 0x12) ++other;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        ASSERT_LT(Clock::now() - begin, std::chrono::seconds(20));
+    }
+    const auto to_menu = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
+    ASSERT_TRUE(cover);
+    EXPECT_EQ(look(*s), *cover) << "the menu stands over the cover";
+    EXPECT_EQ(other, 0) << "of " << frames << " pictures between the cover and the menu";
+    EXPECT_GE(to_menu, 1400);
+    std::printf("the menu came %lld ms after the start, %d pictures of the cover before it\n",
+                static_cast<long long>(to_menu), frames);
+    HOLD(*s, "idle");
+    HOLD(*s, "key Esc");
+    HOLD(*s, "exit 0");
+}
 
 class PlaySkippedUnderTheLauncher : public testing::TestWithParam<SkipCase> {};
 
@@ -159,7 +210,7 @@ TEST_P(PlayWithout, ReturnsAtOnceWithoutAWord) {
     ASSERT_TRUE(s);
     HOLD(*s, "exit 0");
     EXPECT_EQ(s->output(), "");
-    EXPECT_EQ(s->machine().hardware.video.mode, 0x03);
+    EXPECT_EQ(s->machine().hardware.video.mode, c.draws ? 0x12 : 0x03);
     EXPECT_EQ(s->machine().hardware.video.generation.load() > 0, c.draws) << "the screen changed";
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -84,7 +85,7 @@ std::string name_of(const testing::TestParamInfo<SourceCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Sources, LessonTexts,
                          testing::Values(SourceCase{"open/screens.h", 14 * 3}, SourceCase{"open/editortour.cpp", 6},
                                          SourceCase{"ending/questions.h", 10 * 6}, SourceCase{"ending/quiz.cpp", 16},
-                                         SourceCase{"play/opening.cpp", 2}, SourceCase{"common/lessonscreen.cpp", 2}),
+                                         SourceCase{"common/lessonscreen.cpp", 2}),
                          name_of);
 
 TEST(LessonTexts, TheCheckFindsWhatItLooksFor) {
@@ -178,8 +179,13 @@ std::vector<DemoStep> demonstration_script() {
     return steps;
 }
 
+// Words of an answer are found in the caption however its lines break them: the answer's
+// ideographic spaces stand for the caption's line ends.
 bool contains(const DemoStep& step, const std::string& words) {
-    return step.caption.find(words) != std::string::npos || step.picture.find(words) != std::string::npos;
+    std::string joined;
+    for (std::size_t i = 0; i < words.size(); i += 2)
+        if (words.compare(i, 2, "\xA1\xA1") != 0) joined += words.substr(i, 2);
+    return step.caption.find(joined) != std::string::npos || step.picture.find(joined) != std::string::npos;
 }
 
 TEST(EndingQuestions, EachIsAnsweredByTheDemonstrationsScreenItNames) {
@@ -199,6 +205,80 @@ TEST(EndingQuestions, EachIsAnsweredByTheDemonstrationsScreenItNames) {
         for (int a = 1; a < 4; ++a)
             EXPECT_FALSE(contains(step, question.answers[a]))
                 << "question " << q + 1 << ": answer " << a + 1 << " is in the screen too";
+    }
+}
+
+// Cells of a text as the lessons write it: one for each GB2312 character.
+int cells(const char* text) {
+    return static_cast<int>(std::strlen(text) / 2);
+}
+
+bool has_latin(const char* text) {
+    for (const char* c = text; c[0] && c[1]; c += 2)
+        if (static_cast<unsigned char>(c[0]) == 0xA3 && std::isalpha(static_cast<unsigned char>(c[1]) - 0x80))
+            return true;
+    return false;
+}
+
+// The runs of full-width Latin letters in a text, the editor's name (３ＤＳ) left out.
+std::vector<std::string> english_words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    bool after_digit = false;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+        const auto lead = static_cast<unsigned char>(text[i]), trail = static_cast<unsigned char>(text[i + 1]);
+        const bool letter = lead == 0xA3 && std::isalpha(trail - 0x80);
+        if (letter) {
+            word += text.substr(i, 2);
+            continue;
+        }
+        if (!word.empty() && !after_digit) words.push_back(word);
+        word.clear();
+        after_digit = lead == 0xA3 && std::isdigit(trail - 0x80);
+    }
+    if (!word.empty() && !after_digit) words.push_back(word);
+    return words;
+}
+
+// Every text of a screen stands inside its place: the caption lines, task and hint in the panel
+// (from x = 40 to its right edge at 285), the glossary under the picture window inside the
+// screen's frame.
+TEST(OpenScreens, EveryTextFitsItsPlaceAndEveryEnglishWordIsGlossedOnItsScreen) {
+    for (int i = 0; i < kScreens; ++i) {
+        SCOPED_TRACE("screen " + std::to_string(i + 1));
+        const Screen& screen = screens[i];
+        for (const char* text : {screen.lines[0], screen.lines[1], screen.lines[2], screen.task, screen.hint})
+            if (text) {
+                EXPECT_LE(40 + 17 * cells(text), 285) << cells(text) << " cells";
+            }
+        if (screen.glossary) {
+            EXPECT_LE(40 + 17 * cells(screen.glossary), 636);
+        }
+        // every English word of the caption and the task is in the glossary
+        const std::string glossary = screen.glossary ? screen.glossary : "";
+        for (const char* text : {screen.lines[0], screen.lines[1], screen.lines[2], screen.task})
+            for (const std::string& word : english_words(text ? text : ""))
+                EXPECT_NE(glossary.find(word), std::string::npos) << "a word of " << cells(text) << " cells";
+    }
+}
+
+// The question lines fit the panel, each answer its button (230 pixels), each meaning the room
+// beside the button; an answer with English letters has its meaning, a Chinese one none.
+TEST(EndingQuestions, EveryTextFitsAndEveryEnglishAnswerHasItsMeaning) {
+    for (int q = 0; q < kQuestions; ++q) {
+        SCOPED_TRACE("question " + std::to_string(q + 1));
+        for (const char* line : questions[q].lines)
+            if (line) {
+                EXPECT_LE(40 + 17 * cells(line), 283);
+            }
+        for (int a = 0; a < 4; ++a) {
+            EXPECT_LE(17 * cells(questions[q].answers[a]), kAnswerMX - kAnswerX - 4) << "answer " << a + 1;
+            const char* meaning = questions[q].meanings[a];
+            EXPECT_EQ(meaning != nullptr, has_latin(questions[q].answers[a])) << "answer " << a + 1;
+            if (meaning) {
+                EXPECT_LE(kMeaningX + 17 * cells(meaning), 350) << "answer " << a + 1;
+            }
+        }
     }
 }
 

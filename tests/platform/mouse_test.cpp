@@ -234,6 +234,7 @@ class MouseLimitTest : public MouseTest, public ::testing::WithParamInterface<Li
 TEST_P(MouseLimitTest, PointerStaysInsideLimits) {
     const LimitCase& c = GetParam();
     mouse(0x00);
+    mouse(0x01); // shown, so that where it stands is part of the screen
     move_pointer(m(), c.start_x, c.start_y);
     const auto shown = m().hardware.video.generation.load();
     mouse(0x07, 0, static_cast<unsigned>(c.min_x), static_cast<unsigned>(c.max_x));
@@ -260,6 +261,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MouseTest, SetPositionIsClampedAndTellsTheDisplay) {
     mouse(0x00);
+    const auto hidden = m().hardware.video.generation.load();
+    mouse(0x04, 0, 200, 60);
+    EXPECT_EQ(m().hardware.video.generation.load(), hidden) << "a hidden pointer changes nothing on the screen";
+    mouse(0x01);
     const auto shown = m().hardware.video.generation.load();
     mouse(0x04, 0, 100, 50);
     REGS r = mouse(0x03);

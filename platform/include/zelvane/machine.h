@@ -33,6 +33,11 @@ struct Video {
     std::uint8_t gc_mode;                             // register 5: write mode in bits 0-1
     std::uint8_t gc_bitmask;                          // register 8
     std::array<std::uint8_t, 8> latches;              // the eight pixels of the byte last read
+    // A program's switch into a graphics mode holds the picture on show (no generation bump, so no
+    // front shows the cleared screen) until that program has drawn and looks for input, delays,
+    // switches to text or ends; at most kPictureHoldMs.  0: nothing held.
+    std::atomic<std::int32_t> held_by;       // the pid of the program that holds it
+    std::atomic<std::int64_t> held_since_ms; // CLOCK_MONOTONIC, when the hold began
     // One colour index per pixel, row after row; mode 13h uses the first 320 x 200 bytes.
     std::array<std::uint8_t, kVideoBytes> memory;
 };
@@ -191,10 +196,19 @@ ProgramSlot* program_slot();
 // Sets this program's state (no effect without a slot); child_pid goes with WaitingChild.
 void set_program_state(ProgramState state, std::int32_t child_pid = 0);
 
+// The picture hold of a mode switch (see Video::held_by): begun by the BIOS mode set of a
+// program of the session, given up by that program's polls, delays, text mode and exit.  Whether
+// it still holds (false once kPictureHoldMs have passed, whoever holds it).
+inline constexpr int kPictureHoldMs = 250;
+void hold_picture(Machine& m);
+void release_picture(Machine& m);
+bool picture_held(Machine& m);
+
 // Bumps the generation counter after a change of video state (or of the pointer's look), so the
 // display redraws; wakes the window when it sleeps waiting for such a change.
 void wake_display(Machine& m);
 inline void video_changed(Machine& m) {
+    if (m.hardware.video.held_by.load(std::memory_order_acquire) != 0 && picture_held(m)) return;
     m.hardware.video.generation.fetch_add(1, std::memory_order_seq_cst);
     if (m.session.display_waiting.load(std::memory_order_seq_cst)) wake_display(m);
 }
