@@ -67,6 +67,11 @@ TEST(DriveCommandLine, SessionScriptHolds) {
     EXPECT_NE(r.out.find("child returned 3"), std::string::npos); // passed through as well as kept
 }
 
+TEST(DriveCommandLine, PrintsTheProgressRecord) {
+    DriveRun r = drive({"-C", DRIVE_PROGRAMS, "-e", "idle", "-e", "progress", "-e", "key Esc", "drive_parent"});
+    EXPECT_NE(r.out.find("progress: none\n"), std::string::npos) << r.out;
+}
+
 struct StatusCase {
     const char* name;
     std::vector<std::string> args;
@@ -108,6 +113,15 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"BadTimeout", {"--timeout", "soon", "drive_parent"}, 2, "--timeout"},
         StatusCase{"MissingScript", {"-s", "/nonexistent.steps", "drive_parent"}, 2, "cannot read steps"},
         StatusCase{"BadStep", {"-e", "wiggle", "drive_parent"}, 2, "unknown step"},
+        StatusCase{"ProgressNotSaid",
+                   {"-e", "idle", "-e", "progress menu", "drive_parent"},
+                   1,
+                   "progress: the record says \"none\""},
+        StatusCase{"ProgressWaitedForInVain",
+                   {"--timeout", "200", "-e", "wait progress menu", "drive_parent"},
+                   2,
+                   "wait progress menu: still progress: the record says \"none\" after 200 ms"},
+        StatusCase{"ProgressWaitWithoutText", {"-e", "wait progress", "drive_parent"}, 2, "wait progress TEXT"},
         StatusCase{"AudioWithoutFile", {"--audio"}, 2, "--audio needs a value"},
         StatusCase{"AudioFileUnwritable",
                    {"--audio", "/nonexistent/session.wav", "drive_parent"},

@@ -10,6 +10,7 @@
 #include <pthread.h>
 #include <string>
 
+#include "zelvane/progress.h"
 #include "zelvane/sound_card.h"
 
 namespace zelvane {
@@ -93,7 +94,8 @@ struct Hardware {
     Video video;
     MouseDriver mouse;
     Keyboard keyboard;
-    SoundCard sound; // its chip state outlives the programs that write to it
+    SoundCard sound;         // its chip state outlives the programs that write to it
+    ProgressDevice progress; // ours: where the learner is, for the fronts
 };
 
 // The session's bookkeeping beside the hardware: which programs run and what they wait for,
