@@ -31,10 +31,11 @@ export async function until(what, test, ms = 10000, every = 20) {
 
 // zelvane-web on a free port; its log lines kept, one per session start and end.
 export class WebServer {
-    static async start(args = []) {
+    // env: variables added to ours for the server (TMPDIR, to keep its sessions' folders apart).
+    static async start(args = [], env = {}) {
         const server = new WebServer();
         server.process = spawn(join(RUN_DIR, "zelvane-web"), ["--listen", "127.0.0.1:0", ...args], {
-            stdio: ["ignore", "pipe", "pipe"],
+            stdio: ["ignore", "pipe", "pipe"], env: { ...process.env, ...env },
         });
         const end = () => server.process.kill("SIGTERM");
         started.add(end);
@@ -323,10 +324,10 @@ export class Relay {
 // The page may be reached another way than straight from the server (url, a relay's).
 export class Learner {
     // serverArgs: the options of the server started for this learner alone (without server).
-    static async start({ query = "", width, height, server, url, serverArgs = [] } = {}) {
+    static async start({ query = "", width, height, server, url, serverArgs = [], serverEnv = {} } = {}) {
         const l = new Learner();
         l.ownServer = !server;
-        l.server = server || (await WebServer.start(serverArgs));
+        l.server = server || (await WebServer.start(serverArgs, serverEnv));
         l.browser = await Browser.start({ width, height });
         const before = l.server.sessions().length;
         l.tab = await l.browser.open((url || l.server.url) + query);

@@ -2,8 +2,9 @@
 // start again, two tabs are two machines, and a killed server leaves no program behind.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync } from "node:fs";
-import { dirname } from "node:path";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
 import { Browser, Learner, Relay, WebServer, differences, groupAlive, livingInGroup, sleep, until } from "./browser.mjs";
 
 async function gone(session, ms) {
@@ -74,7 +75,10 @@ test("when the launcher ends the page says the lesson is over, and starting agai
 });
 
 test("a dropped connection is said so (the page tries to return); a killed server leaves no program behind", async () => {
-    const learner = await Learner.start();
+    // the servers of this case keep their folders apart: any other server that starts sweeps the
+    // killed one's folder too
+    const tmp = mkdtempSync(join(tmpdir(), "zelvane-killed-"));
+    const learner = await Learner.start({ serverEnv: { TMPDIR: tmp } });
     try {
         await learner.click(325, 255);
         assert.ok(learner.running("modtour"));
@@ -86,11 +90,12 @@ test("a dropped connection is said so (the page tries to return); a killed serve
         // the folders the killed server could not remove go when the next server starts
         const root = dirname(learner.session.dir);
         assert.ok(existsSync(root));
-        const next = await WebServer.start();
+        const next = await WebServer.start([], { TMPDIR: tmp });
         await next.stop();
         assert.ok(!existsSync(root), `${root} is left`);
     } finally {
         await learner.close();
+        rmSync(tmp, { recursive: true, force: true });
     }
 });
 
