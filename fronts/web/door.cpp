@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "http_answers.h"
+#include "learner_name.h"
 #include "live.h"
 #include "protocol.h"
 #include "room.h"
@@ -59,6 +60,11 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
         co_await refuse(stream, request, http::status::service_unavailable, full_page(), "text/html; charset=utf-8");
         co_return;
     }
+    // a new learner's name, checked at the door (a returning page's session has it already)
+    const NameOffer name = resume.empty() ? offered_name({protocols.data(), protocols.size()}) : NameOffer{};
+    const int name_refusal = name.check != NameCheck::Good                                        ? kCloseNameRefused
+                             : name.protocol.empty() && resume.empty() && server.names_required() ? kCloseNameRequired
+                                                                                                  : 0;
     if (resume.empty()) server.hold_seat(); // freed once the session is open, or failed
     auto ws = std::make_shared<Live::Socket>(std::move(stream));
     websocket::permessage_deflate deflate;
@@ -73,15 +79,23 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
     ws->set_option(timeouts);
     ws->read_message_max(kMaxPageMessage);
     ws->binary(true);
-    if (!resume.empty()) {
-        ws->set_option(websocket::stream_base::decorator([resume](websocket::response_type& response) {
-            response.set(http::field::sec_websocket_protocol, resume);
+    // the page's subprotocol is answered, or its browser drops the connection
+    const std::string answered = !resume.empty() ? resume : name.protocol;
+    if (!answered.empty()) {
+        ws->set_option(websocket::stream_base::decorator([answered](websocket::response_type& response) {
+            response.set(http::field::sec_websocket_protocol, answered);
         }));
     }
     beast::error_code ec;
     co_await ws->async_accept(request, asio::redirect_error(use_awaitable, ec));
     if (ec) {
         if (resume.empty()) server.free_seat();
+        co_return;
+    }
+    if (name_refusal) {
+        // told at once, so that the page asks for a name (another one) and comes again
+        server.free_seat();
+        co_await ws->async_close(websocket::close_code(name_refusal), asio::redirect_error(use_awaitable, ec));
         co_return;
     }
     if (!resume.empty()) {
@@ -106,12 +120,12 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
     const int number = server.next_session_number();
     std::fprintf(stderr, "zelvane-web: session %d started in %s (launcher %d)\n", number, session->dir().c_str(),
                  static_cast<int>(session->leader()));
-    auto live = std::make_shared<Live>(server, std::move(session), number);
+    auto live = std::make_shared<Live>(server, std::move(session), number, name.name);
     live->attach(ws);
     co_await live->run();
 }
 
-awaitable<void> serve(Server& server, tcp::socket socket) {
+awaitable<void> serve(Server& server, tcp::socket socket, bool admin) {
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
     for (;;) {
@@ -124,12 +138,17 @@ awaitable<void> serve(Server& server, tcp::socket socket) {
         if (ec) co_return;
         http::request<http::empty_body> request = parser.release();
         const std::string_view target(request.target().data(), request.target().size());
-        if (websocket::is_upgrade(request) && path_of(target) == "/ws") {
+        if (websocket::is_upgrade(request) && path_of(target) == "/ws" && !admin) {
             stream.expires_never();
             co_await start_session(server, std::move(stream), std::move(request));
             co_return;
         }
-        auto response = answer(request, server);
+        if (websocket::is_upgrade(request) && TeacherDesk::owns(path_of(target)) && !admin) {
+            stream.expires_never();
+            co_await server.desk().upgrade(std::move(stream), std::move(request));
+            co_return;
+        }
+        auto response = answer(request, server, admin);
         co_await http::async_write(stream, response, asio::redirect_error(use_awaitable, ec));
         if (ec || !response.keep_alive()) break;
     }
@@ -139,7 +158,7 @@ awaitable<void> serve(Server& server, tcp::socket socket) {
 
 } // namespace
 
-awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor) {
+awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor, bool admin) {
     for (;;) {
         beast::error_code ec;
         tcp::socket socket = co_await acceptor.async_accept(asio::redirect_error(use_awaitable, ec));
@@ -147,7 +166,7 @@ awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor) {
             if (ec == asio::error::operation_aborted) co_return;
             continue;
         }
-        asio::co_spawn(acceptor.get_executor(), serve(server, std::move(socket)), asio::detached);
+        asio::co_spawn(acceptor.get_executor(), serve(server, std::move(socket), admin), asio::detached);
     }
 }
 

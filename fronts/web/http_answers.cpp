@@ -16,6 +16,11 @@ template <class Body> void common_headers(http::response<Body>& response, unsign
     response.set("X-Content-Type-Options", "nosniff");
 }
 
+// The administrators' answers: on their own port when the server has one, else beside the page.
+bool admin_path(std::string_view path) {
+    return path == "/status" || path == "/metrics";
+}
+
 } // namespace
 
 std::string_view path_of(std::string_view target) {
@@ -32,10 +37,13 @@ Response plain(const Request& request, http::status status, std::string type, st
     return response;
 }
 
-Response answer(const Request& request, Server& server) {
+Response answer(const Request& request, Server& server, bool admin) {
     const std::string_view path = path_of(std::string_view(request.target().data(), request.target().size()));
     http::response<http::string_body> response;
-    if (request.method() != http::verb::get && request.method() != http::verb::head) {
+    if (TeacherDesk::owns(path) && !admin) return server.desk().answer(request);
+    if ((admin && !admin_path(path) && path != "/healthz") || (!admin && admin_path(path) && server.has_admin_port())) {
+        response = plain(request, http::status::not_found, "text/plain; charset=utf-8", "not found\n");
+    } else if (request.method() != http::verb::get && request.method() != http::verb::head) {
         response = plain(request, http::status::method_not_allowed, "text/plain; charset=utf-8", "only GET and HEAD\n");
         response.set(http::field::allow, "GET, HEAD");
     } else if (path == "/healthz") {

@@ -27,9 +27,22 @@ double seconds_since(Clock::time_point t) {
 
 } // namespace
 
-Live::Live(Server& server, std::unique_ptr<Session> session, int number)
-    : server_(server), session_(std::move(session)), number_(number), token_(new_token()), wake_(server.executor()),
-      life_(server.executor()) {}
+Live::Live(Server& server, std::unique_ptr<Session> session, int number, std::string name)
+    : server_(server), session_(std::move(session)), number_(number), name_(std::move(name)), token_(new_token()),
+      wake_(server.executor()), life_(server.executor()) {}
+
+std::chrono::system_clock::time_point Live::last_input() const {
+    return std::chrono::system_clock::now() -
+           std::chrono::duration_cast<std::chrono::system_clock::duration>(Clock::now() - last_input_);
+}
+
+void Live::end_by_teacher() {
+    if (over_) return;
+    ended_by_ = "ended by the teacher";
+    teacher_ended_ = true;
+    over_ = true;
+    poke();
+}
 
 // Watches the machine and waits for the session's end; the first socket is attached apart.
 awaitable<void> Live::run() {
@@ -65,13 +78,14 @@ awaitable<void> Live::run() {
     if (socket_) {
         auto socket = socket_;
         socket_.reset();
-        if (idle) {
+        if (idle || teacher_ended_) {
             // the page is told why, so that it says so rather than trying to return
+            const int code = idle ? kCloseSessionIdle : kCloseEndedByTeacher;
             asio::co_spawn(
                 server_.executor(),
-                [socket]() -> awaitable<void> {
+                [socket, code]() -> awaitable<void> {
                     beast::error_code ignored;
-                    co_await socket->async_close(websocket::close_code(kCloseSessionIdle),
+                    co_await socket->async_close(websocket::close_code(code),
                                                  asio::redirect_error(use_awaitable, ignored));
                     beast::get_lowest_layer(*socket).socket().close(ignored);
                 },
@@ -286,6 +300,7 @@ awaitable<void> Live::write_loop(int generation) {
 // The machine off, every program ended, the directory removed: within a second.
 awaitable<void> Live::end() {
     const auto started = Clock::now();
+    server_.seat_ending(*this);
     speaker_.reset();
     sound_.clear();
     watcher_->stop();

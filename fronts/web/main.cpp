@@ -15,6 +15,8 @@
 
 #include "server.h"
 #include "session_root.h"
+#include "results_keeper.h"
+#include "teacher_key.h"
 
 namespace {
 
@@ -22,7 +24,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: zelvane-web [--listen ADDR:PORT] [--data DIR] [--sessions N] [--idle-minutes M] [--name NAME]\n"
-    "                   [--idle-seconds S] [--hold-seconds S] [--cpu-percent P] [--speed fast|real]\n"
+    "                   [--idle-seconds S] [--hold-seconds S] [--names optional|required]\n"
+    "                   [--teacher-key-file FILE] [--admin-listen ADDR:PORT] [--results FILE|postgresql://...]\n"
+    "                   [--cpu-percent P] [--speed fast|real]\n"
     "  --listen        where to listen (default 127.0.0.1:8080; port 0 takes a free one)\n"
     "  --data          the courseware's data folder (default: the run directory or the\n"
     "                  installed data folder beside this program)\n"
@@ -31,6 +35,12 @@ constexpr const char* kUsage =
     "  --idle-seconds  the same in seconds, for a shorter limit (1 to 86400)\n"
     "  --name          this server's name behind a balancer (default: the host's name)\n"
     "  --hold-seconds  a session whose connection dropped waits this long for its page (default 60)\n"
+    "  --names         whether a learner must give a name (default optional: the page asks once)\n"
+    "  --teacher-key-file  the key to the teacher's page, in a file only its owner may read\n"
+    "                  (mode 0600); without it the server makes one and prints the address once\n"
+    "  --admin-listen  /status and /metrics on this address alone, not on the learners' port\n"
+    "  --results       keep the class's results: a SQLite file (made when missing), or a PostgreSQL\n"
+    "                  database that several servers of one class share\n"
     "  --cpu-percent   a session's share of one core; one that uses more over a second is paused\n"
     "                  for what it took beyond it (5 to 1600, default 100)\n"
     "  --speed         real (default), or fast: the sessions' delays and pacing return at once (for tests)\n";
@@ -81,12 +91,13 @@ fs::path temp_base() {
 int main(int argc, char** argv) {
     using namespace zelvane::web;
     ServerOptions options;
-    std::string data;
+    std::string data, key_file, results_at;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if ((word == "--listen" || word == "--data" || word == "--sessions" || word == "--idle-minutes" ||
-             word == "--idle-seconds" || word == "--name" || word == "--hold-seconds" || word == "--cpu-percent" ||
-             word == "--speed") &&
+             word == "--idle-seconds" || word == "--name" || word == "--hold-seconds" || word == "--names" ||
+             word == "--teacher-key-file" || word == "--admin-listen" || word == "--results" ||
+             word == "--cpu-percent" || word == "--speed") &&
             i + 1 < argc) {
             const std::string value = argv[++i];
             if (word == "--data") {
@@ -131,6 +142,28 @@ int main(int argc, char** argv) {
                     return 2;
                 }
                 options.place.time_scale = value == "fast" ? 0 : 1;
+            } else if (word == "--names") {
+                if (value != "optional" && value != "required") {
+                    std::fprintf(stderr, "zelvane-web: --names wants optional or required, not %s\n", value.c_str());
+                    return 2;
+                }
+                options.names_required = value == "required";
+            } else if (word == "--teacher-key-file") {
+                std::string error;
+                const auto key = read_teacher_key(value, &error);
+                if (!key) {
+                    std::fprintf(stderr, "zelvane-web: --teacher-key-file: %s\n", error.c_str());
+                    return 2;
+                }
+                options.teacher_key = *key;
+                key_file = value;
+            } else if (word == "--results") {
+                results_at = value;
+            } else if (word == "--admin-listen") {
+                if (!parse_listen(value, options.admin_address, options.admin_port)) {
+                    std::fprintf(stderr, "zelvane-web: --admin-listen wants ADDR:PORT, not %s\n", value.c_str());
+                    return 2;
+                }
             } else if (word == "--name") {
                 if (!good_name(value)) {
                     std::fprintf(stderr, "zelvane-web: --name wants letters, digits, '-', '_', '.', not %s\n",
@@ -150,10 +183,21 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (options.teacher_key.empty()) options.teacher_key = new_token();
     if (options.name.empty()) {
         char host[256] = {};
         gethostname(host, sizeof host - 1);
         options.name = good_name(host) ? host : "zelvane";
+    }
+    std::unique_ptr<ResultsKeeper> results;
+    if (!results_at.empty()) {
+        std::string error;
+        results = open_results(results_at, options.name, &error);
+        if (!results) {
+            std::fprintf(stderr, "zelvane-web: --results: %s\n", error.c_str());
+            return 2;
+        }
+        options.results = results.get();
     }
     const fs::path programs = self_directory();
     options.place.programs_dir = programs;
@@ -190,6 +234,16 @@ int main(int argc, char** argv) {
             idle % 60 == 0 ? std::to_string(idle / 60) + " minutes" : std::to_string(idle) + " seconds";
         std::printf("zelvane-web: %d seats, sessions idle for %s end, server name %s\n", server.seats(),
                     idle_text.c_str(), options.name.c_str());
+        // the key is told here once, to whoever started the server, and never in the log
+        if (key_file.empty())
+            std::printf("zelvane-web: the teacher's page (give it to the teacher alone): http://%s:%u/teacher?key=%s\n",
+                        host.c_str(), static_cast<unsigned>(endpoint.port()), options.teacher_key.c_str());
+        else
+            std::printf("zelvane-web: the teacher's page: http://%s:%u/teacher?key= and the key in %s\n", host.c_str(),
+                        static_cast<unsigned>(endpoint.port()), key_file.c_str());
+        if (const auto admin = server.admin_endpoint())
+            std::printf("zelvane-web: status and metrics on http://%s:%u/status\n",
+                        admin->address().to_string().c_str(), static_cast<unsigned>(admin->port()));
         if (!loopback(endpoint.address().to_string()))
             std::printf("zelvane-web: listening on %s: reachable by other machines on the network\n", host.c_str());
         std::fflush(stdout);

@@ -22,18 +22,37 @@ std::string new_token() {
     return token;
 }
 
+std::string_view next_header_item(std::string_view& header) {
+    const auto comma = header.find(',');
+    std::string_view item = header.substr(0, comma);
+    while (!item.empty() && item.front() == ' ')
+        item.remove_prefix(1);
+    while (!item.empty() && item.back() == ' ')
+        item.remove_suffix(1);
+    header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
+    return item;
+}
+
 std::string resume_protocol(std::string_view header) {
     while (!header.empty()) {
-        const auto comma = header.find(',');
-        std::string_view item = header.substr(0, comma);
-        while (!item.empty() && item.front() == ' ')
-            item.remove_prefix(1);
-        while (!item.empty() && item.back() == ' ')
-            item.remove_suffix(1);
+        const std::string_view item = next_header_item(header);
         if (item.substr(0, kResumePrefix.size()) == kResumePrefix && item.size() == kResumePrefix.size() + 32 &&
             item.substr(kResumePrefix.size()).find_first_not_of("0123456789abcdef") == std::string_view::npos)
             return std::string(item);
-        header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
+    }
+    return {};
+}
+
+std::string query_value(std::string_view target, std::string_view name) {
+    const auto q = target.find('?');
+    if (q == std::string_view::npos) return {};
+    std::string_view query = target.substr(q + 1);
+    while (!query.empty()) {
+        const auto amp = query.find('&');
+        const std::string_view item = query.substr(0, amp);
+        if (item.size() > name.size() && item.substr(0, name.size()) == name && item[name.size()] == '=')
+            return std::string(item.substr(name.size() + 1));
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "live.h"
+#include "results_keeper.h"
 #include "server.h"
 #include "server_signals.h"
 
@@ -57,6 +58,7 @@ void Server::measure() {
         }
     }
     cpu_seen_ = std::move(seen);
+    if (options_.results) options_.results->round(seats_now());
     cpu_percent_ = interval > 0 ? used_all / interval * 100 : 0;
     measure_timer_.expires_after(1s);
     measure_timer_.async_wait([this](const beast::error_code& ec) {
@@ -87,6 +89,9 @@ void Server::reap() {
 void Server::end_all() {
     std::fprintf(stderr, "zelvane-web: stopping: every session ends\n");
     acceptor_.close();
+    if (admin_acceptor_) admin_acceptor_->close();
+    // a result that came since the last look is kept before the sessions go
+    if (options_.results) options_.results->round(seats_now());
     measure_timer_.cancel();
     std::vector<std::shared_ptr<Live>> lives;
     for (auto& [pid, weak] : launchers_)

@@ -8,6 +8,7 @@
 
 #include "door.h"
 #include "live.h"
+#include "results_keeper.h"
 #include "server_signals.h"
 
 namespace zelvane::web {
@@ -20,6 +21,46 @@ Server::Server(asio::io_context& io, ServerOptions options)
     acceptor_.set_option(asio::socket_base::reuse_address(true));
     acceptor_.bind(endpoint);
     acceptor_.listen();
+    if (!options_.admin_address.empty()) {
+        const tcp::endpoint admin(asio::ip::make_address(options_.admin_address), options_.admin_port);
+        admin_acceptor_ = std::make_unique<tcp::acceptor>(io);
+        admin_acceptor_->open(admin.protocol());
+        admin_acceptor_->set_option(asio::socket_base::reuse_address(true));
+        admin_acceptor_->bind(admin);
+        admin_acceptor_->listen();
+    }
+    desk_ = std::make_unique<TeacherDesk>(options_.teacher_key, classroom());
+}
+
+// What the teacher's desk sees of this server: its seats, where their learners are, and the
+// results when they are kept.
+Classroom Server::classroom() {
+    Classroom room;
+    room.server = options_.name;
+    room.seats = [this] { return seats_now(); };
+    room.progress = [](Seat& seat, SeatRow& row) { read_seat_progress(seat.machine(), row); };
+    if (ResultsKeeper* keeper = options_.results) {
+        room.database = [keeper] { return keeper->database(); };
+        room.shared_class = [keeper](const ClassView& local) { return keeper->shared_class(local); };
+        room.results_csv = [keeper] { return keeper->csv(); };
+    }
+    return room;
+}
+
+std::optional<tcp::endpoint> Server::admin_endpoint() const {
+    if (!admin_acceptor_) return std::nullopt;
+    return admin_acceptor_->local_endpoint();
+}
+
+std::vector<std::shared_ptr<Seat>> Server::seats_now() const {
+    std::vector<std::shared_ptr<Seat>> seats;
+    for (const auto& [pid, weak] : launchers_)
+        if (auto live = weak.lock()) seats.push_back(live);
+    return seats;
+}
+
+void Server::seat_ending(Seat& seat) {
+    if (options_.results) options_.results->last_look(seat);
 }
 
 Server::~Server() = default;
@@ -34,7 +75,8 @@ void Server::start() {
     signals_->stop.async_wait([this](const beast::error_code& ec, int) {
         if (!ec) end_all();
     });
-    asio::co_spawn(io_, accept_loop(*this, acceptor_), asio::detached);
+    asio::co_spawn(io_, accept_loop(*this, acceptor_, false), asio::detached);
+    if (admin_acceptor_) asio::co_spawn(io_, accept_loop(*this, *admin_acceptor_, true), asio::detached);
     measure();
 }
 

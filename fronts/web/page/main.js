@@ -2,6 +2,7 @@
 // drawn once per display refresh, each answered with a word that the next may come; the
 // learner's pointer, buttons and keys go out as the window would put them into the machine.
 import { Sound } from "./audio.js";
+import { askName, learnerName, nameProtocols } from "./name.js";
 import { keys } from "./keys.js";
 import { CLOSE, FROM_PAGE, FROM_SERVER } from "./protocol.js";
 import { Screen } from "./screen.js";
@@ -21,6 +22,7 @@ const TEXT = {
     refused: "无法开始新的一课，请稍后再试。",
     returning: "连接已断开，正在重新连接……",
     idle: "很久没有操作，本课已结束。",
+    teacher: "老师结束了本课。",
     soundOn: "声音：开",
     soundOff: "声音：关",
 };
@@ -122,7 +124,8 @@ function closed(ws, event) {
     socket = null;
     // a connection that dropped (not closed by either side on purpose) goes back to its session
     const dropped = !ended && event.code !== CLOSE.NORMAL && event.code !== CLOSE.POLICY &&
-        event.code !== CLOSE.TRY_LATER && event.code !== CLOSE.SESSION_GONE && event.code !== CLOSE.SESSION_IDLE;
+        event.code !== CLOSE.TRY_LATER && event.code !== CLOSE.SESSION_GONE && event.code !== CLOSE.SESSION_IDLE &&
+        event.code !== CLOSE.ENDED_BY_TEACHER && event.code !== CLOSE.NAME_REFUSED && event.code !== CLOSE.NAME_REQUIRED;
     if (dropped && held) {
         if (!held.since) held.since = Date.now();
         if (Date.now() - held.since < HOLD_MS) {
@@ -132,7 +135,14 @@ function closed(ws, event) {
         }
     }
     held = null;
+    if (event.code === CLOSE.NAME_REFUSED || event.code === CLOSE.NAME_REQUIRED) {
+        // the door wants a name, or another one: asked again, then the session starts
+        askName({ required: event.code === CLOSE.NAME_REQUIRED, refused: event.code === CLOSE.NAME_REFUSED })
+            .then(connect);
+        return;
+    }
     status.textContent = ended ? TEXT.ended
+        : event.code === CLOSE.ENDED_BY_TEACHER ? TEXT.teacher
         : event.code === CLOSE.SESSION_IDLE ? TEXT.idle
         : event.code === CLOSE.TRY_LATER ? TEXT.refused
         : TEXT.dropped;
@@ -162,14 +172,15 @@ function returnToSession() {
     listen(new WebSocket(resumeUrl(), [`zelvane.resume.${held.token}`]));
 }
 
-// The first session uses the socket the page opened before its modules had loaded.
-function connect() {
+// The first session uses the socket the page opened before its modules had loaded (once the
+// learner has been asked for a name).
+async function connect() {
     held = null;
     ended = false;
     again.hidden = true;
     const early = window.zelvaneEarlySocket;
     window.zelvaneEarlySocket = null;
-    const ws = early ? early.ws : new WebSocket(socketUrl());
+    const ws = early ? early.ws : new WebSocket(socketUrl(), nameProtocols(await learnerName()));
     if (ws.readyState !== WebSocket.OPEN) status.textContent = TEXT.connecting;
     listen(ws);
     if (early) {

@@ -7,7 +7,8 @@ namespace zelvane::web {
 
 class Server;
 
-// Accepts connections until the acceptor is closed, each served on its own.
-awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor);
+// Accepts connections until the acceptor is closed, each served on its own.  The
+// administrators' port answers only the room's figures.
+awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor, bool admin);
 
 } // namespace zelvane::web

@@ -15,15 +15,25 @@
 #include "server.h"
 #include "session.h"
 #include "speaker.h"
+#include "teacher_desk.h"
 #include "zelvane/screen_watcher.h"
 
 namespace zelvane::web {
 
-class Live : public std::enable_shared_from_this<Live> {
+class Live : public std::enable_shared_from_this<Live>, public Seat {
   public:
     using Socket = websocket::stream<beast::tcp_stream>;
 
-    Live(Server& server, std::unique_ptr<Session> session, int number);
+    Live(Server& server, std::unique_ptr<Session> session, int number, std::string name);
+
+    // What the teacher sees and may do.
+    int number() const override { return number_; }
+    const std::string& learner() const override { return name_; }
+    std::chrono::system_clock::time_point since() const override { return born_at_; }
+    std::chrono::system_clock::time_point last_input() const override;
+    Machine& machine() override { return session_->machine(); }
+    bool over() const override { return over_; }
+    void end_by_teacher() override;
 
     const std::string& token() const { return token_; }
     bool waiting_for_page() const { return !socket_ && !over_; }
@@ -72,6 +82,7 @@ class Live : public std::enable_shared_from_this<Live> {
     Server& server_;
     std::unique_ptr<Session> session_;
     int number_;
+    std::string name_;
     std::string token_;
     std::shared_ptr<Socket> socket_;
     int generation_ = 0;
@@ -83,7 +94,8 @@ class Live : public std::enable_shared_from_this<Live> {
     std::deque<std::vector<std::uint8_t>> sound_;
     FrameEncoder encoder_;
     bool can_send_ = true, poked_ = false, over_ = false, launcher_done_ = false;
-    bool token_sent_ = false, paused_ = false;
+    bool token_sent_ = false, paused_ = false, teacher_ended_ = false;
+    std::chrono::system_clock::time_point born_at_ = std::chrono::system_clock::now();
     int launcher_status_ = 0;
     std::string ended_by_ = "closed by the page";
 };

@@ -16,6 +16,10 @@ std::string new_token();
 // the Sec-WebSocket-Protocol header; empty when there is none.
 inline constexpr std::string_view kResumePrefix = "zelvane.resume.";
 std::string resume_protocol(std::string_view header);
+// Takes the next of a header's comma-separated items off its front, without the spaces around it.
+std::string_view next_header_item(std::string_view& header);
+// The value of name=... in a request target's query, or empty.
+std::string query_value(std::string_view target, std::string_view name);
 
 // True when a WebSocket upgrade may be accepted: no Origin (a tool, not a page) or the origin
 // of the page this host serves (http or https, the same host and port).

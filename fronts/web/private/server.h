@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "room.h"
 #include "session.h"
+#include "teacher_desk.h"
 
 namespace zelvane::web {
 
@@ -25,6 +27,11 @@ struct ServerOptions {
     std::chrono::seconds idle_limit{30 * 60}; // no input for this long ends a session
     std::string name;                         // this server among others behind a balancer
     std::chrono::seconds hold{60};            // a session whose connection dropped waits this long
+    std::string teacher_key;                  // the key to /teacher
+    bool names_required = false;              // a learner without a name is not let in
+    std::string admin_address;                // /status and /metrics here, when given, not on the learners' port
+    unsigned short admin_port = 0;
+    class ResultsKeeper* results = nullptr; // the results store's writer, when results are kept
 };
 
 class Live;
@@ -38,6 +45,15 @@ class Server {
     Server& operator=(const Server&) = delete;
 
     boost::asio::ip::tcp::endpoint endpoint() const;
+    // The administrators' port (status, metrics), when one was asked for.
+    std::optional<boost::asio::ip::tcp::endpoint> admin_endpoint() const;
+    bool has_admin_port() const { return admin_acceptor_ != nullptr; }
+    TeacherDesk& desk() { return *desk_; }
+    bool names_required() const { return options_.names_required; }
+    // Every session now, as the teacher sees it.
+    std::vector<std::shared_ptr<Seat>> seats_now() const;
+    // A session's last look before it goes: its results are kept.
+    void seat_ending(Seat& seat);
     // Starts accepting, reaping and answering SIGINT and SIGTERM (every session ends, then the
     // io_context stops).
     void start();
@@ -73,10 +89,13 @@ class Server {
     // Once a second: each session's CPU time and processes; one over its share is paused for
     // the rest of the second, one with too many processes ends.
     void measure();
+    Classroom classroom();
 
     boost::asio::io_context& io_;
     ServerOptions options_;
     boost::asio::ip::tcp::acceptor acceptor_;
+    std::unique_ptr<boost::asio::ip::tcp::acceptor> admin_acceptor_;
+    std::unique_ptr<TeacherDesk> desk_;
     std::unique_ptr<struct ServerSignals> signals_;
     std::map<pid_t, std::weak_ptr<Live>> launchers_;
     int sessions_started_ = 0;

@@ -50,6 +50,10 @@ export class WebServer {
         const match = await until("the server's address", () => out.match(/http:\/\/([0-9.]+:\d+)\//));
         server.address = match[1];
         server.url = `http://${server.address}/`;
+        const teacher = await until("the teacher's address", () => out.match(/(http:\/\/\S+\/teacher\?key=\S*)/));
+        server.teacherUrl = teacher[1];
+        server.out = () => out;
+        server.serverName = (await until("the server's name", () => out.match(/server name (\S+)/)))[1];
         return server;
     }
     // The sessions started so far, each {number, dir, launcher}.
@@ -137,12 +141,20 @@ export class Browser {
 
     on(listener) { this.listeners.push(listener); }
 
-    async open(url) {
+    // A tab on url.  The learner's page asks for a name once per browser; unless told to let it
+    // ask (name: null), the tab's browser has been told one already ("" : no name).
+    async open(url, { name = "" } = {}) {
         const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
         const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
         const tab = new Tab(this, targetId, sessionId);
         await tab.send("Page.enable");
         await tab.send("Runtime.enable");
+        if (name !== null) {
+            await tab.send("Page.addScriptToEvaluateOnNewDocument", {
+                source: `try { if (localStorage.getItem("zelvane.name") === null)
+                    localStorage.setItem("zelvane.name", ${JSON.stringify(name)}); } catch {}`,
+            });
+        }
         await tab.send("Page.navigate", { url });
         return tab;
     }
@@ -323,14 +335,15 @@ export class Relay {
 // One learner: a server, a browser and a tab on the page, with the session's launcher known.
 // The page may be reached another way than straight from the server (url, a relay's).
 export class Learner {
-    // serverArgs: the options of the server started for this learner alone (without server).
-    static async start({ query = "", width, height, server, url, serverArgs = [], serverEnv = {} } = {}) {
+    // serverArgs and serverEnv: the options and added environment of the server started for this
+    // learner alone (without server).
+    static async start({ query = "", width, height, server, url, name = "", serverArgs = [], serverEnv = {} } = {}) {
         const l = new Learner();
         l.ownServer = !server;
         l.server = server || (await WebServer.start(serverArgs, serverEnv));
         l.browser = await Browser.start({ width, height });
         const before = l.server.sessions().length;
-        l.tab = await l.browser.open((url || l.server.url) + query);
+        l.tab = await l.browser.open((url || l.server.url) + query, { name });
         const sessions = await until("the session", () => l.server.sessions().length > before && l.server.sessions());
         l.session = sessions[sessions.length - 1];
         await l.settle();
