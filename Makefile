@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 # there are cores (on two cores -j6 halved the suite's time and everything passed).
 TEST_JOBS  ?= $(shell echo $$(( $$(nproc) * 2 + 2 )))
 
-.PHONY: all build run web test test-asan soak bench sheet fuzz lint format format-check install clean
+.PHONY: all build run web test test-asan soak bench sheet fuzz lint format format-check install image clean
 
 all: build
 
@@ -58,6 +58,11 @@ format-check:
 PREFIX ?= $(HOME)/.local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The server's image (deploy/Dockerfile), with docker when its engine runs, else podman.
+IMAGE ?= zelvane-web
+image:
+	scripts/image $(IMAGE)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

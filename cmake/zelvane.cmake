@@ -7,8 +7,10 @@ endfunction()
 # Tests run in the build tree; ZELVANE_RUN_DIR and ZELVANE_BIN_DIR tell them where things are.
 # ctest lists a table's cases by the names the table gives them and never by their values, whose
 # bytes (padding, pointers) differ from build to build.
-find_package(GTest REQUIRED)
-include(GoogleTest)
+if(ZELVANE_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
 function(zelvane_test target)
   cmake_parse_arguments(PARSE_ARGV 1 test "" "COST" "")
   add_executable(${target} ${test_UNPARSED_ARGUMENTS})

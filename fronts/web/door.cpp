@@ -57,6 +57,7 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
     std::shared_ptr<Live> returning;
     if (!resume.empty()) returning = server.find_session(resume.substr(kResumePrefix.size()));
     if (!returning && server.full()) {
+        server.count_refused();
         co_await refuse(stream, request, http::status::service_unavailable, full_page(), "text/html; charset=utf-8");
         co_return;
     }

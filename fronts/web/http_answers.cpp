@@ -1,6 +1,7 @@
 // The server's plain HTTP answers.
 #include "http_answers.h"
 
+#include "metrics.h"
 #include "page.h"
 #include "room.h"
 #include "server.h"
@@ -37,8 +38,24 @@ Response plain(const Request& request, http::status status, std::string type, st
     return response;
 }
 
+// The page that returns to a session is served in a full room too: that session keeps its seat.
+bool returns_to_session(std::string_view target) {
+    const auto query = target.find('?');
+    if (query == std::string_view::npos) return false;
+    std::string_view rest = target.substr(query + 1);
+    while (!rest.empty()) {
+        const auto end = rest.find('&');
+        const std::string_view word = rest.substr(0, end);
+        if (word == "return" || word.starts_with("return=")) return true;
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return false;
+}
+
 Response answer(const Request& request, Server& server, bool admin) {
-    const std::string_view path = path_of(std::string_view(request.target().data(), request.target().size()));
+    const std::string_view target(request.target().data(), request.target().size());
+    const std::string_view path = path_of(target);
     http::response<http::string_body> response;
     if (TeacherDesk::owns(path) && !admin) return server.desk().answer(request);
     if ((admin && !admin_path(path) && path != "/healthz") || (!admin && admin_path(path) && server.has_admin_port())) {
@@ -48,11 +65,15 @@ Response answer(const Request& request, Server& server, bool admin) {
         response.set(http::field::allow, "GET, HEAD");
     } else if (path == "/healthz") {
         const RoomFigures figures = server.figures(false);
-        response = plain(request, figures.in_use < figures.seats ? http::status::ok : http::status::service_unavailable,
+        response = plain(request, room_ready(figures) ? http::status::ok : http::status::service_unavailable,
                          "application/json", health_json(figures));
     } else if (path == "/status") {
         response = plain(request, http::status::ok, "application/json", status_json(server.figures(true)));
-    } else if ((path == "/" || path == "/index.html") && server.full()) {
+    } else if (path == "/metrics") {
+        response = plain(request, http::status::ok, std::string(kMetricsType),
+                         metrics_text(server.figures(true), server.counters()));
+    } else if ((path == "/" || path == "/index.html") && server.full() && !returns_to_session(target)) {
+        server.count_refused();
         response = plain(request, http::status::service_unavailable, "text/html; charset=utf-8", full_page());
         response.set(http::field::retry_after, "15");
     } else if (const PageFile* file = find_page_file(path)) {

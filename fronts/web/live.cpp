@@ -20,6 +20,7 @@ constexpr std::size_t kMostSoundBlocks = 10; // 200 ms waiting to go out; older 
 constexpr double kMessagesPerSecond = 400;   // a page's input: pointer moves come once a frame or so
 constexpr double kMessageBurst = 800;
 constexpr auto kPageToldGrace = 500ms; // for the page to hear that its lesson is over
+constexpr auto kReloadGrace = 3s;      // for a page closed or reloaded to come back
 
 double seconds_since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
@@ -39,7 +40,7 @@ std::chrono::system_clock::time_point Live::last_input() const {
 void Live::end_by_teacher() {
     if (over_) return;
     ended_by_ = "ended by the teacher";
-    teacher_ended_ = true;
+    close_code_ = kCloseEndedByTeacher;
     over_ = true;
     poke();
 }
@@ -55,10 +56,9 @@ awaitable<void> Live::run() {
         });
     });
     server_.watch_launcher(session_->leader(), weak);
-    bool idle = false; // ended for want of input, its page still there to be told
     while (!over_) {
         auto deadline = last_input_ + server_.idle_limit();
-        if (!socket_) deadline = std::min(deadline, dropped_at_ + server_.hold());
+        if (!socket_) deadline = std::min(deadline, dropped_at_ + held_for_);
         // the page is told the lesson is over, then the socket goes whether it answered or not
         if (launcher_done_) deadline = std::min(deadline, launcher_done_at_ + kPageToldGrace);
         if (launcher_done_ && (!socket_ || Clock::now() >= deadline)) {
@@ -66,8 +66,9 @@ awaitable<void> Live::run() {
             break;
         }
         if (Clock::now() >= deadline) {
-            idle = socket_ != nullptr;
-            ended_by_ = idle ? "idle" : "the page did not return";
+            // ended for want of input, its page still there to be told
+            if (socket_) close_code_ = kCloseSessionIdle;
+            ended_by_ = socket_ ? "idle" : "the page did not return";
             break;
         }
         life_.expires_at(deadline);
@@ -78,12 +79,11 @@ awaitable<void> Live::run() {
     if (socket_) {
         auto socket = socket_;
         socket_.reset();
-        if (idle || teacher_ended_) {
+        if (close_code_ != 0) {
             // the page is told why, so that it says so rather than trying to return
-            const int code = idle ? kCloseSessionIdle : kCloseEndedByTeacher;
             asio::co_spawn(
                 server_.executor(),
-                [socket, code]() -> awaitable<void> {
+                [socket, code = close_code_]() -> awaitable<void> {
                     beast::error_code ignored;
                     co_await socket->async_close(websocket::close_code(code),
                                                  asio::redirect_error(use_awaitable, ignored));
@@ -111,6 +111,7 @@ void Live::attach(std::shared_ptr<Socket> socket) {
     sound_.clear();
     can_send_ = true;
     token_sent_ = false;
+    drain_notice_due_ = drain_end_ != Clock::time_point{};
     last_input_ = Clock::now();
     auto self = shared_from_this();
     asio::co_spawn(
@@ -152,11 +153,18 @@ void Live::pause(Clock::duration how_long) {
     });
 }
 
-// The server found the session over its limits: it ends.
-void Live::stop(const char* why) {
+// The server found the session over its limits, or its drain time passed: it ends.
+void Live::stop(const char* why, int close_code) {
     if (over_) return;
     ended_by_ = why;
+    close_code_ = close_code;
     over_ = true;
+    poke();
+}
+
+void Live::warn_of_drain(Clock::time_point end) {
+    drain_end_ = end;
+    drain_notice_due_ = true;
     poke();
 }
 
@@ -192,13 +200,14 @@ void Live::queue_sound(std::vector<std::uint8_t> block) {
 }
 
 // The socket's end, as the page or the network made it.
-void Live::socket_ended(int generation, const char* why, bool may_return) {
+void Live::socket_ended(int generation, const char* why, bool may_return, Clock::duration hold) {
     if (generation != generation_ || over_) return;
     socket_.reset();
     if (may_return && !launcher_done_) {
         dropped_at_ = Clock::now();
-        std::fprintf(stderr, "zelvane-web: session %d lost its page; kept %d s for it to return\n", number_,
-                     static_cast<int>(server_.hold().count()));
+        held_for_ = hold;
+        std::fprintf(stderr, "zelvane-web: session %d lost its page (%s); kept %lld ms for it to return\n", number_,
+                     why, static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(hold).count()));
     } else {
         ended_by_ = why;
         over_ = true;
@@ -218,12 +227,14 @@ awaitable<void> Live::read_loop(int generation) {
         if (ec) {
             if (launcher_done_)
                 socket_ended(generation, "the launcher ended", false);
+            else if (ec == websocket::error::closed && socket->reason().code == kClosePageLeft)
+                socket_ended(generation, "closed or reloaded", true, kReloadGrace); // a reload returns at once
             else if (ec == websocket::error::closed)
                 socket_ended(generation, "closed by the page", false);
             else if (ec == websocket::error::message_too_big)
                 socket_ended(generation, "a message too big", false);
             else
-                socket_ended(generation, "connection lost", true);
+                socket_ended(generation, "connection lost", true, server_.hold());
             co_return;
         }
         const auto data = buffer.cdata();
@@ -260,6 +271,16 @@ awaitable<void> Live::write_loop(int generation) {
             const std::string hello = char(kTokenMessage) + token_ + server_.name();
             co_await socket->async_write(asio::buffer(hello), asio::redirect_error(use_awaitable, ec));
             if (ec) co_return;
+            server_.count_sent(hello.size());
+            continue;
+        }
+        if (drain_notice_due_) {
+            drain_notice_due_ = false;
+            const auto left = std::chrono::duration_cast<std::chrono::seconds>(drain_end_ - Clock::now()).count();
+            const std::string notice = char(kDrainMessage) + std::to_string(std::max<long long>(0, left));
+            co_await socket->async_write(asio::buffer(notice), asio::redirect_error(use_awaitable, ec));
+            if (ec) co_return;
+            server_.count_sent(notice.size());
             continue;
         }
         if (launcher_done_) {
@@ -275,6 +296,7 @@ awaitable<void> Live::write_loop(int generation) {
             sound_.pop_front();
             co_await socket->async_write(asio::buffer(block), asio::redirect_error(use_awaitable, ec));
             if (ec) co_return;
+            server_.count_sent(block.size());
             continue;
         }
         if (can_send_) {
@@ -283,6 +305,7 @@ awaitable<void> Live::write_loop(int generation) {
                 can_send_ = false;
                 co_await socket->async_write(asio::buffer(frame), asio::redirect_error(use_awaitable, ec));
                 if (ec) co_return;
+                server_.count_sent(frame.size());
                 continue;
             }
             watcher_->arm(encoder_.generation());
@@ -321,6 +344,7 @@ awaitable<void> Live::end() {
         session_->kill_processes();
         gone = co_await wait_gone(kKilledGrace);
     }
+    server_.count_ended(ended_by_);
     server_.forget_launcher(session_->leader());
     const bool removed = session_->remove_dir();
     std::fprintf(stderr, "zelvane-web: session %d ended after %.1f s (%s); programs %s, directory %s, in %.0f ms\n",

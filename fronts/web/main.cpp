@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "check.h"
+#include "machine_share.h"
 #include "server.h"
 #include "session_root.h"
 #include "results_keeper.h"
@@ -24,13 +27,15 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: zelvane-web [--listen ADDR:PORT] [--data DIR] [--sessions N] [--idle-minutes M] [--name NAME]\n"
-    "                   [--idle-seconds S] [--hold-seconds S] [--names optional|required]\n"
+    "                   [--idle-seconds S] [--hold-seconds S] [--drain-seconds S] [--names optional|required]\n"
     "                   [--teacher-key-file FILE] [--admin-listen ADDR:PORT] [--results FILE|postgresql://...]\n"
     "                   [--cpu-percent P] [--speed fast|real]\n"
+    "       zelvane-web --check URL\n"
     "  --listen        where to listen (default 127.0.0.1:8080; port 0 takes a free one)\n"
     "  --data          the courseware's data folder (default: the run directory or the\n"
     "                  installed data folder beside this program)\n"
-    "  --sessions      learners at once (default: 8 per core, at most one per 64 MiB of free memory)\n"
+    "  --sessions      learners at once (default: 8 per core and at most one per 64 MiB of free memory,\n"
+    "                  as the CPU affinity and the cgroup's CPU quota and memory limit allow)\n"
     "  --idle-minutes  a session without input for this long ends (default 30)\n"
     "  --idle-seconds  the same in seconds, for a shorter limit (1 to 86400)\n"
     "  --name          this server's name behind a balancer (default: the host's name)\n"
@@ -41,9 +46,24 @@ constexpr const char* kUsage =
     "  --admin-listen  /status and /metrics on this address alone, not on the learners' port\n"
     "  --results       keep the class's results: a SQLite file (made when missing), or a PostgreSQL\n"
     "                  database that several servers of one class share\n"
+    "  --drain-seconds on SIGTERM the running sessions go on this long at most (default 600; 0: end\n"
+    "                  at once); nobody new comes in, and a second SIGTERM ends them now\n"
+    "  --check URL     ask URL once and end: status 0 when it answers 200 (a container's health check)\n"
     "  --cpu-percent   a session's share of one core; one that uses more over a second is paused\n"
     "                  for what it took beyond it (5 to 1600, default 100)\n"
     "  --speed         real (default), or fast: the sessions' delays and pacing return at once (for tests)\n";
+
+// The options that set a time: the range each takes, in its own unit, and what it sets.
+struct TimeOption {
+    long low, high, unit_seconds;
+    std::chrono::seconds zelvane::web::ServerOptions::*field;
+};
+const std::map<std::string, TimeOption> kTimeOptions = {
+    {"--idle-minutes", {1, 24 * 60, 60, &zelvane::web::ServerOptions::idle_limit}},
+    {"--idle-seconds", {1, 24 * 60 * 60, 1, &zelvane::web::ServerOptions::idle_limit}},
+    {"--hold-seconds", {1, 3600, 1, &zelvane::web::ServerOptions::hold}},
+    {"--drain-seconds", {0, 24 * 60 * 60, 1, &zelvane::web::ServerOptions::drain}},
+};
 
 // A whole number in [low, high], or -1.
 long whole(const std::string& text, long low, long high) {
@@ -90,14 +110,14 @@ fs::path temp_base() {
 
 int main(int argc, char** argv) {
     using namespace zelvane::web;
+    if (argc == 3 && std::string(argv[1]) == "--check") return check_url(argv[2]);
     ServerOptions options;
     std::string data, key_file, results_at;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if ((word == "--listen" || word == "--data" || word == "--sessions" || word == "--idle-minutes" ||
-             word == "--idle-seconds" || word == "--name" || word == "--hold-seconds" || word == "--names" ||
+        if ((word == "--listen" || word == "--data" || word == "--sessions" || word == "--name" || word == "--names" ||
              word == "--teacher-key-file" || word == "--admin-listen" || word == "--results" ||
-             word == "--cpu-percent" || word == "--speed") &&
+             kTimeOptions.count(word) || word == "--cpu-percent" || word == "--speed") &&
             i + 1 < argc) {
             const std::string value = argv[++i];
             if (word == "--data") {
@@ -108,27 +128,15 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "zelvane-web: --sessions wants a number from 1, not %s\n", value.c_str());
                     return 2;
                 }
-            } else if (word == "--idle-minutes") {
-                const long minutes = whole(value, 1, 24 * 60);
-                if (minutes < 0) {
-                    std::fprintf(stderr, "zelvane-web: --idle-minutes wants 1 to 1440, not %s\n", value.c_str());
+            } else if (const auto time = kTimeOptions.find(word); time != kTimeOptions.end()) {
+                const TimeOption& o = time->second;
+                const long amount = whole(value, o.low, o.high);
+                if (amount < 0) {
+                    std::fprintf(stderr, "zelvane-web: %s wants %ld to %ld, not %s\n", word.c_str(), o.low, o.high,
+                                 value.c_str());
                     return 2;
                 }
-                options.idle_limit = std::chrono::minutes(minutes);
-            } else if (word == "--idle-seconds") {
-                const long seconds = whole(value, 1, 24 * 60 * 60);
-                if (seconds < 0) {
-                    std::fprintf(stderr, "zelvane-web: --idle-seconds wants 1 to 86400, not %s\n", value.c_str());
-                    return 2;
-                }
-                options.idle_limit = std::chrono::seconds(seconds);
-            } else if (word == "--hold-seconds") {
-                const long seconds = whole(value, 1, 3600);
-                if (seconds < 0) {
-                    std::fprintf(stderr, "zelvane-web: --hold-seconds wants 1 to 3600, not %s\n", value.c_str());
-                    return 2;
-                }
-                options.hold = std::chrono::seconds(seconds);
+                options.*o.field = std::chrono::seconds(amount * o.unit_seconds);
             } else if (word == "--cpu-percent") {
                 const long percent = whole(value, 5, 1600);
                 if (percent < 0) {
@@ -215,6 +223,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     options.place.temp_root = root.path();
+    std::string seats_from = "--sessions";
+    if (options.seats == 0) {
+        const MachineShare share = measure_share("/", affinity_cores());
+        options.seats = seats_for(share);
+        seats_from = "8 a core and one a 64 MiB free, for " + describe(share);
+    }
 
     // Programs whose launcher ended before them come to us, so we reap them and see them gone.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -232,8 +246,12 @@ int main(int argc, char** argv) {
         const long idle = static_cast<long>(options.idle_limit.count());
         const std::string idle_text =
             idle % 60 == 0 ? std::to_string(idle / 60) + " minutes" : std::to_string(idle) + " seconds";
-        std::printf("zelvane-web: %d seats, sessions idle for %s end, server name %s\n", server.seats(),
-                    idle_text.c_str(), options.name.c_str());
+        std::printf("zelvane-web: %d seats (%s)\n", server.seats(), seats_from.c_str());
+        const std::string drain_text =
+            options.drain.count() == 0 ? "SIGTERM ends every session at once"
+                                       : "SIGTERM drains for at most " + std::to_string(options.drain.count()) + " s";
+        std::printf("zelvane-web: sessions idle for %s end, %s, server name %s\n", idle_text.c_str(),
+                    drain_text.c_str(), options.name.c_str());
         // the key is told here once, to whoever started the server, and never in the log
         if (key_file.empty())
             std::printf("zelvane-web: the teacher's page (give it to the teacher alone): http://%s:%u/teacher?key=%s\n",

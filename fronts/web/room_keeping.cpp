@@ -13,6 +13,7 @@ namespace zelvane::web {
 
 RoomFigures Server::figures(bool with_memory) const {
     RoomFigures figures;
+    figures.draining = draining_;
     figures.seats = options_.seats;
     figures.in_use = sessions_open();
     figures.started = static_cast<std::uint64_t>(sessions_started_);
@@ -72,6 +73,7 @@ void Server::watch_launcher(pid_t pid, std::weak_ptr<Live> live) {
 
 void Server::forget_launcher(pid_t pid) {
     launchers_.erase(pid);
+    end_when_empty();
 }
 
 void Server::reap() {
@@ -93,6 +95,7 @@ void Server::end_all() {
     // a result that came since the last look is kept before the sessions go
     if (options_.results) options_.results->round(seats_now());
     measure_timer_.cancel();
+    drain_timer_.cancel();
     std::vector<std::shared_ptr<Live>> lives;
     for (auto& [pid, weak] : launchers_)
         if (auto live = weak.lock()) lives.push_back(live);

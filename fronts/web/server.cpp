@@ -14,7 +14,7 @@
 namespace zelvane::web {
 
 Server::Server(asio::io_context& io, ServerOptions options)
-    : io_(io), options_(std::move(options)), acceptor_(io), measure_timer_(io) {
+    : io_(io), options_(std::move(options)), acceptor_(io), measure_timer_(io), drain_timer_(io) {
     if (options_.seats <= 0) options_.seats = default_seats();
     const tcp::endpoint endpoint(asio::ip::make_address(options_.address), options_.port);
     acceptor_.open(endpoint.protocol());
@@ -72,9 +72,7 @@ tcp::endpoint Server::endpoint() const {
 void Server::start() {
     signals_ = std::make_unique<ServerSignals>(io_);
     reap();
-    signals_->stop.async_wait([this](const beast::error_code& ec, int) {
-        if (!ec) end_all();
-    });
+    wait_stop_signal();
     asio::co_spawn(io_, accept_loop(*this, acceptor_, false), asio::detached);
     if (admin_acceptor_) asio::co_spawn(io_, accept_loop(*this, *admin_acceptor_, true), asio::detached);
     measure();

@@ -217,7 +217,7 @@ class Window {
         const auto folder = screenshot_folder([](const char* name) { return std::getenv(name); });
         if (auto path = write_numbered_screenshot(machine_.hardware.video, folder, &error)) {
             std::fprintf(stderr, "zelvane-display: screenshot %s\n", path->c_str());
-            show_in_title("Zelvane - screenshot " + path->filename().string());
+            show_in_title("Zelvane - screenshot " + path->string()); // the folder too: where to look for it
         } else {
             std::fprintf(stderr, "zelvane-display: screenshot failed: %s\n", error.c_str());
             show_in_title("Zelvane - screenshot failed: " + error);

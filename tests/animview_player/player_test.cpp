@@ -153,6 +153,9 @@ const ButtonClick kButtonClicks[] = {
     {"PressedOnPlayReleasedBeside",
      {"move 300 160", "press", "idle", "move 100 100", "idle", "release"},
      Clicked::Stays},
+    // the move off and the release come before the button's tracking looks again
+    {"PressedOnPlayMovedOffAndReleasedAtOnce", {"move 300 165", "press", "move 300 100", "release"}, Clicked::Stays},
+    {"PressedOnQuitMovedOffAndReleasedAtOnce", {"move 300 245", "press", "move 300 300", "release"}, Clicked::Stays},
 };
 
 class PlayerButtons : public Player, public ::testing::WithParamInterface<ButtonClick> {};
@@ -179,6 +182,47 @@ TEST_P(PlayerButtons, ActOnAClickHowEverQuickWhosePressAndReleaseAreInside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clicks, PlayerButtons, ::testing::ValuesIn(kButtonClicks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// How the field takes a click.  A field that opened takes the "k" typed after the click, and its
+// name then will not play; a field that stayed shut leaves the key in the buffer and the
+// default name plays.
+struct FieldClick {
+    const char* name;
+    std::vector<std::string> steps;
+    bool opens;
+};
+
+std::ostream& operator<<(std::ostream& os, const FieldClick& c) {
+    return os << c.name;
+}
+
+const FieldClick kFieldClicks[] = {
+    {"Tapped", {"tap 350 211"}, true},
+    {"Clicked", {"click 350 211"}, true},
+    {"Held", {"move 350 211", "press", "idle", "release"}, true},
+    {"TappedOnItsBorder", {"tap 270 211"}, false},
+    {"TappedBeside", {"tap 560 211"}, false},
+};
+
+class PlayerField : public Player, public ::testing::WithParamInterface<FieldClick> {};
+
+TEST_P(PlayerField, OpensOnAClickHowEverQuickInsideIt) {
+    const FieldClick& c = GetParam();
+    ASSERT_TRUE(run({"idle"}));
+    ASSERT_TRUE(run(c.steps));
+    ASSERT_TRUE(run({"idle", "type k", "key Enter", "idle", "tap 300 160"}));
+    if (c.opens) {
+        ASSERT_TRUE(run({"idle", "mode 12"}));
+        EXPECT_TRUE(shows(kCannotOpen + "3d.FLIk", kHintX, kHintY, kRed));
+        EXPECT_TRUE(run({"tap 300 240", "exit 0"}));
+    } else {
+        ASSERT_TRUE(plays(read_file(player_dir() / "3d.FLI")));
+        EXPECT_TRUE(run({"key Esc", "exit 0"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, PlayerField, ::testing::ValuesIn(kFieldClicks),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The journeys' session scripts, run by zelvane-drive in the run directory as a person would.

@@ -4,9 +4,13 @@
 import { Sound } from "./audio.js";
 import { askName, learnerName, nameProtocols } from "./name.js";
 import { keys } from "./keys.js";
+import { focusBack, mirrorMessages } from "./messages.js";
 import { CLOSE, FROM_PAGE, FROM_SERVER } from "./protocol.js";
 import { Screen } from "./screen.js";
-import { pictureRect, screenPoint } from "./view.js";
+import { attachPointer } from "./input.js";
+import { keepSession, onTakenOver } from "./keep.js";
+import { SmoothView } from "./smooth.js";
+import { placePicture } from "./stage.js";
 
 const canvas = document.getElementById("screen");
 const stage = document.getElementById("stage");
@@ -14,6 +18,7 @@ const status = document.getElementById("status");
 const again = document.getElementById("again");
 const soundButton = document.getElementById("sound");
 const screen = new Screen(canvas);
+const smooth = new SmoothView(canvas, document.getElementById("smooth"));
 
 const TEXT = {
     connecting: "正在连接……",
@@ -22,6 +27,10 @@ const TEXT = {
     refused: "无法开始新的一课，请稍后再试。",
     returning: "连接已断开，正在重新连接……",
     idle: "很久没有操作，本课已结束。",
+    elsewhere: "本课已在另一个标签页中继续。",
+    drainMinute: "服务器即将维护，请在一分钟内结束本课。",
+    drainSeconds: (s) => `服务器即将维护，本课将在${s}秒后结束。`,
+    drained: "服务器维护，本课已结束。请点“重新开始”。",
     teacher: "老师结束了本课。",
     soundOn: "声音：开",
     soundOff: "声音：关",
@@ -29,10 +38,10 @@ const TEXT = {
 
 let socket = null;
 let ended = false;
+let elsewhere = false; // the session went on in another tab
 let drawPending = false;
 let drawn = 0;
 let drawnAt = 0;
-let lastPoint = [-1, -1];
 let soundOn = true;
 // The session's token and the server that holds it, told by the server when a session starts:
 // a dropped connection comes back to the same session within a minute.
@@ -50,11 +59,7 @@ window.zelvane = {
 };
 
 function place() {
-    const r = pictureRect(stage.clientWidth, stage.clientHeight, window.devicePixelRatio || 1);
-    canvas.style.left = `${r.x}px`;
-    canvas.style.top = `${r.y}px`;
-    canvas.style.width = `${r.w}px`;
-    canvas.style.height = `${r.h}px`;
+    placePicture(stage, canvas, smooth, document.getElementById("turn"));
 }
 
 function send(bytes) {
@@ -81,6 +86,7 @@ function sendKey(code) {
 function drawFrame() {
     drawPending = false;
     screen.draw();
+    smooth.draw();
     drawn++;
     drawnAt = performance.now();
     send(new Uint8Array([FROM_PAGE.DRAWN]).buffer); // the next frame may come
@@ -102,6 +108,12 @@ function receive(event) {
     if (type === FROM_SERVER.TOKEN) { // the session's token, then the server's name
         const text = new TextDecoder().decode(event.data);
         held = { token: text.slice(1, 33), server: text.slice(33), since: 0 };
+        keepSession(held);
+        return;
+    }
+    if (type === FROM_SERVER.DRAIN) { // the server drains: the lesson ends in so many seconds
+        const seconds = Number(new TextDecoder().decode(event.data.slice(1)));
+        status.textContent = seconds >= 50 ? TEXT.drainMinute : TEXT.drainSeconds(seconds);
         return;
     }
     if (type === FROM_SERVER.END) { // the launcher has ended
@@ -122,10 +134,17 @@ function receive(event) {
 function closed(ws, event) {
     if (socket !== ws) return;
     socket = null;
+    // a reload whose session has gone meanwhile starts a new one, as the first load would
+    if (ws.zelvaneResuming && event.code === CLOSE.SESSION_GONE && !ws.zelvaneOpened) {
+        keepSession(null);
+        connect();
+        return;
+    }
     // a connection that dropped (not closed by either side on purpose) goes back to its session
     const dropped = !ended && event.code !== CLOSE.NORMAL && event.code !== CLOSE.POLICY &&
         event.code !== CLOSE.TRY_LATER && event.code !== CLOSE.SESSION_GONE && event.code !== CLOSE.SESSION_IDLE &&
-        event.code !== CLOSE.ENDED_BY_TEACHER && event.code !== CLOSE.NAME_REFUSED && event.code !== CLOSE.NAME_REQUIRED;
+        event.code !== CLOSE.ENDED_BY_TEACHER && event.code !== CLOSE.NAME_REFUSED && event.code !== CLOSE.NAME_REQUIRED &&
+        event.code !== CLOSE.DRAINED;
     if (dropped && held) {
         if (!held.since) held.since = Date.now();
         if (Date.now() - held.since < HOLD_MS) {
@@ -135,15 +154,18 @@ function closed(ws, event) {
         }
     }
     held = null;
+    keepSession(null);
     if (event.code === CLOSE.NAME_REFUSED || event.code === CLOSE.NAME_REQUIRED) {
         // the door wants a name, or another one: asked again, then the session starts
         askName({ required: event.code === CLOSE.NAME_REQUIRED, refused: event.code === CLOSE.NAME_REFUSED })
             .then(connect);
         return;
     }
-    status.textContent = ended ? TEXT.ended
+    status.textContent = elsewhere ? TEXT.elsewhere
+        : ended ? TEXT.ended
         : event.code === CLOSE.ENDED_BY_TEACHER ? TEXT.teacher
         : event.code === CLOSE.SESSION_IDLE ? TEXT.idle
+        : event.code === CLOSE.DRAINED ? TEXT.drained
         : event.code === CLOSE.TRY_LATER ? TEXT.refused
         : TEXT.dropped;
     again.hidden = false;
@@ -177,10 +199,15 @@ function returnToSession() {
 async function connect() {
     held = null;
     ended = false;
+    elsewhere = false;
     again.hidden = true;
     const early = window.zelvaneEarlySocket;
     window.zelvaneEarlySocket = null;
     const ws = early ? early.ws : new WebSocket(socketUrl(), nameProtocols(await learnerName()));
+    if (early && early.resuming) {
+        held = { ...early.resuming, since: 0 };
+        ws.zelvaneResuming = true;
+    }
     if (ws.readyState !== WebSocket.OPEN) status.textContent = TEXT.connecting;
     listen(ws);
     if (early) {
@@ -189,38 +216,8 @@ async function connect() {
     }
 }
 
-// The pointer: every move to a new screen pixel, every press and release where it happened.
-function point(event) {
-    return screenPoint(canvas.getBoundingClientRect(), event.clientX, event.clientY);
-}
-const BUTTONS = { 0: 0, 2: 1, 1: 2 }; // the browser's left, right, middle to the driver's
-
-canvas.addEventListener("pointermove", (event) => {
-    const [x, y] = point(event);
-    if (x === lastPoint[0] && y === lastPoint[1]) return;
-    lastPoint = [x, y];
-    sendPoint(FROM_PAGE.MOVE, 0, x, y);
-});
-canvas.addEventListener("pointerdown", (event) => {
-    const button = BUTTONS[event.button];
-    canvas.focus();
-    startAudio();
-    if (button === undefined) return;
-    event.preventDefault();
-    canvas.setPointerCapture(event.pointerId);
-    const [x, y] = point(event);
-    lastPoint = [x, y];
-    sendPoint(FROM_PAGE.PRESS, button, x, y);
-});
-canvas.addEventListener("pointerup", (event) => {
-    const button = BUTTONS[event.button];
-    if (button === undefined) return;
-    event.preventDefault();
-    const [x, y] = point(event);
-    lastPoint = [x, y];
-    sendPoint(FROM_PAGE.RELEASE, button, x, y);
-});
-canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+// The pointer and the finger: every move to a new screen pixel, every press and release where it happened.
+attachPointer(canvas, sendPoint, startAudio);
 
 // Keys: the machine's table by physical key; the browser's own use of them stays out.
 canvas.addEventListener("keydown", (event) => {
@@ -234,6 +231,8 @@ canvas.addEventListener("keydown", (event) => {
         saveScreenshot();
         return;
     }
+    // Tab moves the keyboard to the page's buttons, as on any page: the lessons have no use for it
+    if (event.code === "Tab") return;
     const codes = keys[event.code];
     if (!codes) return;
     event.preventDefault();
@@ -293,11 +292,20 @@ again.addEventListener("click", connect);
 document.addEventListener("fullscreenchange", () => {
     if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
 });
-// A tab closed ends its session at once: only a connection lost without a word is waited for.
+// A tab closed (or reloaded) says so: its session is kept a few seconds for a reload to come
+// back to, and a connection lost without a word is waited for longer.
 window.addEventListener("pagehide", () => {
     held = null;
-    if (socket) socket.close(CLOSE.NORMAL);
+    if (socket) socket.close(CLOSE.PAGE_LEFT);
 });
+// Another tab opened from this one took the session: this one lets it go.
+onTakenOver((token) => {
+    if (!held || held.token !== token) return;
+    held = null;
+    elsewhere = true;
+});
+mirrorMessages(status, again);
+focusBack(canvas, document.getElementById("bar"), document.getElementById("notice"));
 new ResizeObserver(place).observe(stage);
 window.addEventListener("resize", place);
 place();

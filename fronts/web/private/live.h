@@ -56,8 +56,12 @@ class Live : public std::enable_shared_from_this<Live>, public Seat {
     // The session used more than its share of the CPU: its programs stop for a while.
     void pause(Clock::duration how_long);
 
-    // The server found the session over its limits: it ends.
-    void stop(const char* why);
+    // The server found the session over its limits, or its drain time passed: it ends, and its
+    // page is told why by the close code when there is one.
+    void stop(const char* why, int close_code = 0);
+
+    // The server drains: the page is told how long its lesson has (again when it returns).
+    void warn_of_drain(Clock::time_point end);
 
   private:
     void poke();
@@ -70,7 +74,8 @@ class Live : public std::enable_shared_from_this<Live>, public Seat {
     bool current(int generation) const { return !over_ && generation == generation_ && socket_; }
 
     // The socket's end, as the page or the network made it.
-    void socket_ended(int generation, const char* why, bool may_return);
+    // may_return: the session waits `hold` for its page to come back.
+    void socket_ended(int generation, const char* why, bool may_return, Clock::duration hold = {});
 
     awaitable<void> read_loop(int generation);
 
@@ -87,6 +92,7 @@ class Live : public std::enable_shared_from_this<Live>, public Seat {
     std::shared_ptr<Socket> socket_;
     int generation_ = 0;
     Clock::time_point born_ = Clock::now(), last_input_ = Clock::now(), dropped_at_ = Clock::now();
+    Clock::duration held_for_{}; // how long a page that went may take to come back
     Clock::time_point launcher_done_at_{};
     asio::steady_timer wake_, life_;
     std::optional<fronts::ScreenWatcher> watcher_;
@@ -94,8 +100,10 @@ class Live : public std::enable_shared_from_this<Live>, public Seat {
     std::deque<std::vector<std::uint8_t>> sound_;
     FrameEncoder encoder_;
     bool can_send_ = true, poked_ = false, over_ = false, launcher_done_ = false;
-    bool token_sent_ = false, paused_ = false, teacher_ended_ = false;
+    bool token_sent_ = false, paused_ = false, drain_notice_due_ = false;
     std::chrono::system_clock::time_point born_at_ = std::chrono::system_clock::now();
+    int close_code_ = 0;            // what the page is told when the session ends with its socket
+    Clock::time_point drain_end_{}; // set once the server has warned of its drain
     int launcher_status_ = 0;
     std::string ended_by_ = "closed by the page";
 };

@@ -35,7 +35,10 @@ struct RoomFigures {
     double cpu_percent = 0;   // of one core, every session's processes, over the last second
     std::uint64_t memory = 0; // bytes, every session's processes
     std::uint64_t started = 0;
+    bool draining = false; // after SIGTERM: the running sessions go on, nobody new comes in
 };
+// Ready for a new learner: a seat free and the server not draining (/healthz says 200).
+bool room_ready(const RoomFigures& figures);
 std::string status_json(const RoomFigures& figures);
 std::string health_json(const RoomFigures& figures);
 

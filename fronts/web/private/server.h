@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "metrics.h"
 #include "room.h"
 #include "session.h"
 #include "teacher_desk.h"
@@ -32,6 +33,7 @@ struct ServerOptions {
     std::string admin_address;                // /status and /metrics here, when given, not on the learners' port
     unsigned short admin_port = 0;
     class ResultsKeeper* results = nullptr; // the results store's writer, when results are kept
+    std::chrono::seconds drain{600};        // after SIGTERM the running sessions go on this long
 };
 
 class Live;
@@ -54,8 +56,8 @@ class Server {
     std::vector<std::shared_ptr<Seat>> seats_now() const;
     // A session's last look before it goes: its results are kept.
     void seat_ending(Seat& seat);
-    // Starts accepting, reaping and answering SIGINT and SIGTERM (every session ends, then the
-    // io_context stops).
+    // Starts accepting, reaping and answering SIGINT (every session ends, then the io_context
+    // stops) and SIGTERM (the room drains first; see drain.cpp).
     void start();
 
     // For the sessions: their place, the launchers they wait for, their numbers.
@@ -77,7 +79,14 @@ class Server {
     std::chrono::seconds hold() const { return options_.hold; }
     const std::string& name() const { return options_.name; }
     int seats() const { return options_.seats; }
-    bool full() const { return sessions_open() + seats_held_ >= options_.seats; }
+    // A draining server takes nobody new: to a balancer and a new page it is full.
+    bool full() const { return draining_ || sessions_open() + seats_held_ >= options_.seats; }
+    bool draining() const { return draining_; }
+    // What /metrics counts: bytes sent to pages, sessions ended by how, pages refused.
+    void count_sent(std::size_t bytes) { counters_.bytes_sent += bytes; }
+    void count_ended(const std::string& how) { ++counters_.ended[how]; }
+    void count_refused() { ++counters_.refused; }
+    const RoomCounters& counters() const { return counters_; }
     // The session with this token, if it is still here.
     std::shared_ptr<Live> find_session(const std::string& token) const;
     // The room now; memory only when asked for (it reads every process's memory summary).
@@ -86,6 +95,12 @@ class Server {
   private:
     void reap();
     void end_all();
+    // The drain (drain.cpp): SIGINT, or SIGTERM without a drain time or a second time, ends
+    // every session at once; a first SIGTERM drains.
+    void wait_stop_signal();
+    void begin_drain();
+    void drain_tick();
+    void end_when_empty();
     // Once a second: each session's CPU time and processes; one over its share is paused for
     // the rest of the second, one with too many processes ends.
     void measure();
@@ -105,6 +120,10 @@ class Server {
     std::map<pid_t, double> cpu_seen_; // each session's CPU seconds at the last measure
     double cpu_percent_ = 0;           // every session's, over the last second
     std::chrono::steady_clock::time_point measured_at_ = std::chrono::steady_clock::now();
+    RoomCounters counters_;
+    bool draining_ = false, drain_warned_ = false;
+    std::chrono::steady_clock::time_point drain_end_{};
+    boost::asio::steady_timer drain_timer_;
 };
 
 // "ADDR:PORT" ("[::1]:8080" for IPv6) into its parts; false when it is not that.

@@ -43,6 +43,36 @@ TEST(Deploy, EachFileIsValidForTheToolThatReadsIt) {
     EXPECT_NE(read_all(kDeploy / "Dockerfile").find("FROM debian:"), std::string::npos);
 }
 
+// HAProxy fits its connections to the open-file limit it finds: under a small one it starts and
+// answers (a fixed maxconn beyond the limit refused to start at all).
+TEST(Deploy, HaproxyStartsUnderTheFileLimitItFinds) {
+    WebServerProcess a(kServer, {"--sessions", "1", "--name", "zelvane-a"});
+    ASSERT_TRUE(a.running());
+    const unsigned short front = free_port(kHost);
+    std::string config = read_all(kDeploy / "haproxy" / "zelvane.cfg");
+    replace_all(config, "bind :80", "bind " + kHost + ":" + std::to_string(front));
+    replace_all(config, "10.0.0.11:8080", kHost + ":" + std::to_string(a.port()));
+    replace_all(config, "10.0.0.12:8080", kHost + ":" + std::to_string(free_port(kHost)));
+    std::string pattern = (fs::temp_directory_path() / "zelvane-haproxy-XXXXXX").string();
+    const fs::path dir = mkdtemp(pattern.data());
+    std::ofstream(dir / "haproxy.cfg") << config;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const std::string command = "ulimit -n 1024 && exec haproxy -db -f " + (dir / "haproxy.cfg").string() + " >" +
+                                    (dir / "log").string() + " 2>&1 </dev/null";
+        execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+        _exit(127);
+    }
+    HttpAnswer answer;
+    for (int i = 0; i < 300 && (answer = http_get(kHost, front, "/healthz")).status != 200; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(answer.status, 200) << read_all(dir / "log");
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    fs::remove_all(dir);
+}
+
 TEST(Deploy, TwoServersBehindNginxShareTheRoomAndAReturningPageFindsItsSession) {
     WebServerProcess a(kServer, {"--sessions", "1", "--name", "zelvane-a"});
     WebServerProcess b(kServer, {"--sessions", "1", "--name", "zelvane-b"});
@@ -56,6 +86,7 @@ TEST(Deploy, TwoServersBehindNginxShareTheRoomAndAReturningPageFindsItsSession) 
     int refused = 0;
     ASSERT_TRUE(first.open(kHost, front, options, &refused))
         << "status " << refused << "; nginx: " << nginx.log() << "; servers: " << a.log() << b.log();
+    first.key(0x3920); // Space skips the opening: the returning page's menu is where it was left
     ASSERT_TRUE(first.settle(300ms, 10s));
     ASSERT_TRUE(second.open(kHost, front, options));
     ASSERT_TRUE(second.settle(300ms, 10s));

@@ -37,7 +37,7 @@ export class WebServer {
         server.process = spawn(join(RUN_DIR, "zelvane-web"), ["--listen", "127.0.0.1:0", ...args], {
             stdio: ["ignore", "pipe", "pipe"], env: { ...process.env, ...env },
         });
-        const end = () => server.process.kill("SIGTERM");
+        const end = () => server.process.kill("SIGINT");
         started.add(end);
         server.process.once("exit", () => started.delete(end));
         server.log = "";
@@ -66,7 +66,8 @@ export class WebServer {
         const m = this.log.match(new RegExp(`session ${number} ended after [^\\n]*`));
         return m ? m[0] : null;
     }
-    async stop() { await this.#end("SIGTERM"); }
+    // every session ends at once (SIGTERM would drain them first)
+    async stop() { await this.#end("SIGINT"); }
     // Killed at once, as a crash or the OOM killer ends it; resolves once it has been reaped.
     async kill() { await this.#end("SIGKILL"); }
     async #end(signal) {
@@ -79,7 +80,8 @@ export class WebServer {
 
 // A headless chromium of its own (fresh profile), spoken to over --remote-debugging-pipe.
 export class Browser {
-    static async start({ width = 1300, height = 1040 } = {}) {
+    // env: more of the browser's environment (a fontconfig of the test's own, say).
+    static async start({ width = 1300, height = 1040, env = {} } = {}) {
         const b = new Browser();
         b.profile = mkdtempSync(join(tmpdir(), "zelvane-chromium-"));
         const args = [
@@ -90,7 +92,9 @@ export class Browser {
             "--disable-backgrounding-occluded-windows", "about:blank",
         ];
         if (process.getuid && process.getuid() === 0) args.unshift("--no-sandbox");
-        b.process = spawn(CHROMIUM, args, { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
+        b.process = spawn(CHROMIUM, args, {
+            stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"], env: { ...process.env, ...env },
+        });
         const end = () => {
             b.process.kill("SIGKILL");
             rmSync(b.profile, { recursive: true, force: true });
@@ -142,13 +146,16 @@ export class Browser {
     on(listener) { this.listeners.push(listener); }
 
     // A tab on url.  The learner's page asks for a name once per browser; unless told to let it
-    // ask (name: null), the tab's browser has been told one already ("" : no name).
-    async open(url, { name = "" } = {}) {
+    // ask (name: null), the tab's browser has been told one already ("" : no name).  device:
+    // {width, height, scale, touch} makes the tab that screen (touch: a phone's or a tablet's,
+    // with touch events) before the page loads.
+    async open(url, { name = "", device = null } = {}) {
         const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
         const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
         const tab = new Tab(this, targetId, sessionId);
         await tab.send("Page.enable");
         await tab.send("Runtime.enable");
+        if (device) await tab.emulate(device);
         if (name !== null) {
             await tab.send("Page.addScriptToEvaluateOnNewDocument", {
                 source: `try { if (localStorage.getItem("zelvane.name") === null)
@@ -174,6 +181,22 @@ export class Tab {
         this.sessionId = sessionId;
     }
     send(method, params = {}) { return this.browser.send(method, params, this.sessionId); }
+
+    async emulate({ width, height, scale = 1, touch = false }) {
+        if (touch) await this.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+        await this.send("Emulation.setDeviceMetricsOverride",
+            { width, height, deviceScaleFactor: scale, mobile: touch, screenWidth: width, screenHeight: height });
+    }
+    // Fingers on the picture: type is touchStart, touchMove, touchEnd or touchCancel, and each
+    // finger [x, y] a screen pixel (its centre), numbered by its place in the list.
+    async touch(type, fingers) {
+        const touchPoints = [];
+        for (const [i, [x, y]] of fingers.entries()) {
+            const [px, py] = await this.pagePoint(x, y);
+            touchPoints.push({ x: px, y: py, id: i, radiusX: 4, radiusY: 4, force: 1 });
+        }
+        await this.send("Input.dispatchTouchEvent", { type, touchPoints });
+    }
 
     async eval(expression) {
         const r = await this.send("Runtime.evaluate", { expression, awaitPromise: true, returnByValue: true });
@@ -337,13 +360,14 @@ export class Relay {
 export class Learner {
     // serverArgs and serverEnv: the options and added environment of the server started for this
     // learner alone (without server).
-    static async start({ query = "", width, height, server, url, name = "", serverArgs = [], serverEnv = {} } = {}) {
+    static async start({ query = "", width, height, server, url, name = "", device, env, serverArgs = [],
+                         serverEnv = {} } = {}) {
         const l = new Learner();
         l.ownServer = !server;
         l.server = server || (await WebServer.start(serverArgs, serverEnv));
-        l.browser = await Browser.start({ width, height });
+        l.browser = await Browser.start({ width, height, env });
         const before = l.server.sessions().length;
-        l.tab = await l.browser.open((url || l.server.url) + query, { name });
+        l.tab = await l.browser.open((url || l.server.url) + query, { name, device });
         const sessions = await until("the session", () => l.server.sessions().length > before && l.server.sessions());
         l.session = sessions[sessions.length - 1];
         await l.settle();
@@ -374,6 +398,27 @@ export class Learner {
         await this.tab.mouse("mouseReleased", x, y);
         await this.settle(1);
     }
+    // A tap of a finger, as a person makes it: lifted only once a program has seen it down.
+    async tap(x, y) {
+        const seq = Number(probe(this.session.launcher, "seq"));
+        await this.tab.touch("touchStart", [[x, y]]);
+        probe(this.session.launcher, "seen", String(seq), "1");
+        this.seq = Number(probe(this.session.launcher, "seq"));
+        await this.tab.touch("touchEnd", []);
+        await this.settle(1);
+    }
+    // A finger put down, drawn along to each point in turn, and lifted there.
+    async drag(points) {
+        await this.tab.touch("touchStart", [points[0]]);
+        await this.settle(1);
+        for (const p of points.slice(1)) {
+            await this.tab.touch("touchMove", [p]);
+            await this.settle(1);
+        }
+        await this.tab.touch("touchEnd", []);
+        await this.settle(1);
+    }
+    buttons() { return Number(probe(this.session.launcher, "buttons").trim()); }
     async key(code, key, text) { await this.tab.key(code, key, text); await this.settle(1); }
     async type(text) { await this.tab.type(text); await this.settle(text.length); }
     async mouse(type, x, y) { await this.tab.mouse(type, x, y); await this.settle(1); }

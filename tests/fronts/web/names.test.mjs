@@ -35,9 +35,10 @@ test("the page asks once, before any session, and the next visit starts at once"
     await until("the session", () => connected(tab));
     assert.equal(await formShown(tab), false);
     assert.equal(await tab.eval(`localStorage.getItem("zelvane.name")`), "李华");
-    await tab.send("Page.reload");
-    await until("the session after the reload", async () => server.sessions().length === 2 && connected(tab));
-    assert.equal(await formShown(tab), false, "not asked again");
+    // the next visit (a tab of its own: a reload would return to this tab's session)
+    const next = await b.open(server.url, { name: null });
+    await until("the next visit's session", async () => server.sessions().length === 2 && connected(next));
+    assert.equal(await formShown(next), false, "not asked again");
     // a name of seventeen characters is not taken by the form
     await tab.eval(`localStorage.removeItem("zelvane.name")`);
     await tab.send("Page.reload");

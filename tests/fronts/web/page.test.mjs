@@ -63,9 +63,9 @@ test("the browser's own use of the machine's keys is kept from the page while th
             { code: "Backspace", key: "Backspace", bubbles: true, cancelable: true }));
         return out;
     })()`);
-    assert.deepEqual(prevented, { Backspace: true, Tab: true, F1: true, F5: true, F11: true, KeyA: true,
+    assert.deepEqual(prevented, { Backspace: true, Tab: false, F1: true, F5: true, F11: true, KeyA: true,
                                   Space: true, Slash: true, outside: false });
-    await learner.settle(8); // each reached the machine; the menu reads and drops the keys it does not act on
+    await learner.settle(7); // each but Tab reached the machine; the menu reads and drops the keys it does not act on
     assert.ok(learner.running("tutorix"));
 });
 

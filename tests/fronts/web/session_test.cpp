@@ -41,8 +41,9 @@ class WebSession : public testing::Test {
         std::sort(found.begin(), found.end());
         return found;
     }
+    // up to 10 s: on a loaded machine a program's start-up (the loader, its locale) takes a while
     static bool wait_for(const std::function<bool()>& test) {
-        return zelvane::test::wait_until(test, std::chrono::seconds(1), std::chrono::milliseconds(5));
+        return zelvane::test::wait_until(test, std::chrono::seconds(10), std::chrono::milliseconds(5));
     }
 
     fs::path root, data;

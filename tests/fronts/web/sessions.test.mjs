@@ -14,14 +14,14 @@ async function gone(session, ms) {
     return Date.now() - started;
 }
 
-test("closing the tab ends the session's programs and removes its folder within 1 s", async () => {
+test("closing the tab ends the session's programs and removes its folder once a reload could have come back (3 s)", async () => {
     const learner = await Learner.start();
     try {
         await learner.click(325, 255); // a lesson runs under the launcher
         assert.ok(learner.running("modtour"));
         assert.ok(existsSync(learner.session.dir));
         await learner.tab.close();
-        const ms = await gone(learner.session, 1000);
+        const ms = await gone(learner.session, 4000);
         await until("the server's word", () => learner.server.ended(learner.session.number));
         assert.match(learner.server.ended(learner.session.number), /programs ended, directory removed/);
         console.log(`closed tab: gone after ${ms} ms`);
@@ -99,7 +99,7 @@ test("a dropped connection is said so (the page tries to return); a killed serve
     }
 });
 
-test("the server's SIGTERM ends every session and removes their folders", async () => {
+test("the server's SIGINT ends every session and removes their folders", async () => {
     const server = await WebServer.start();
     const learner = await Learner.start({ server });
     try {

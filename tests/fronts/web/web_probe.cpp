@@ -6,6 +6,7 @@
 //   web_probe PID running NAME        status 0 when a program of that name is attached now
 //   web_probe PID mode                prints the video mode (03, 12, 13)
 //   web_probe PID pointer             prints the pointer's position: X Y
+//   web_probe PID buttons             prints the mouse buttons held (bit 0 left, 1 right, 2 middle)
 //   web_probe PID snapshot FILE       the screen as shown, pointer not drawn, as PNG
 #include <algorithm>
 #include <chrono>
@@ -134,6 +135,10 @@ int main(int argc, char** argv) {
     }
     if (what == "pointer") {
         std::printf("%d %d\n", m.hardware.mouse.x, m.hardware.mouse.y);
+        return 0;
+    }
+    if (what == "buttons") {
+        std::printf("%u\n", static_cast<unsigned>(m.hardware.mouse.buttons));
         return 0;
     }
     if (what == "mode") {

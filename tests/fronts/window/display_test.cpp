@@ -448,8 +448,8 @@ TEST_F(Screenshots, F12WritesThePictureIntoThePicturesFolder) {
     ASSERT_TRUE(start({"HOME=" + dir, "XDG_PICTURES_DIR=" + dir + "/Bilder"}));
     s.xdotool("key --window " + s.window() + " F12");
     const std::string path = dir + "/Bilder/zelvane/zelvane-001.png";
-    EXPECT_TRUE(title_shows([](const std::string& t) { return t.find("zelvane-001.png") != std::string::npos; }, 3s))
-        << s.title();
+    // the title names the folder as well as the file: the learner must find it
+    EXPECT_TRUE(title_shows([&](const std::string& t) { return t.find(path) != std::string::npos; }, 3s)) << s.title();
     auto image = read_png(path);
     ASSERT_TRUE(image) << "no picture at " << path;
     EXPECT_EQ(image->width, 640);

@@ -167,4 +167,57 @@ INSTANTIATE_TEST_SUITE_P(Buttons, WindowPlayer,
                          ::testing::Values(PlayerButton{"Play", 335, 165, true}, PlayerButton{"Quit", 335, 245, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The number of keys in the machine's BIOS buffer.
+int keys_waiting(zelvane::Machine& m) {
+    zelvane::MachineLock lock(m);
+    const auto& kb = m.hardware.keyboard;
+    return (kb.tail - kb.head + zelvane::kKeyRingWords) % zelvane::kKeyRingWords;
+}
+
+// A quick click on the player's name field opens it every time: a key put into the machine
+// after the click is read by the field (a shut field leaves it in the buffer).
+TEST(WindowPlayerField, AQuickClickOpensItEveryTime) {
+    Desktop desktop(false);
+    ASSERT_FALSE(desktop.display().empty()) << "no X server";
+    WindowSession s(desktop, kRunDir, {CLICKS_REPEAT, std::to_string(kRounds), "animview"});
+    ASSERT_TRUE(s.ok());
+    int opened = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        pid_t player = 0;
+        ASSERT_TRUE(wait_until([&] { return (player = s.pid_of("animview")) != 0; }, 10000ms)) << "round " << round;
+        ASSERT_TRUE(s.settled());
+        s.click(350, 211);
+        ASSERT_TRUE(s.settled());
+        ASSERT_TRUE(zelvane::push_key(s.machine(), 0x256B)); // k
+        if (wait_until([&] { return keys_waiting(s.machine()) == 0; }, 10000ms)) ++opened;
+        s.click(335, 245); // 退出播放 ends this round's player
+        if (!wait_until([&] { return !running(player); }, 10000ms)) s.slow_click(335, 245);
+        ASSERT_TRUE(wait_until([&] { return !running(player); }, 10000ms)) << "round " << round;
+    }
+    EXPECT_EQ(opened, kRounds) << "clicks on the field";
+}
+
+// A press on either button, a move off it and the release at once never plays nor quits: the
+// release counts where it was, however quickly it came after the move.
+TEST(WindowPlayerButtons, PressMovedOffAndReleasedNeverActs) {
+    Desktop desktop(false);
+    ASSERT_FALSE(desktop.display().empty()) << "no X server";
+    WindowSession s(desktop, kRunDir, {CLICKS_REPEAT, "1", "animview"});
+    ASSERT_TRUE(s.ok());
+    pid_t player = 0;
+    ASSERT_TRUE(wait_until([&] { return (player = s.pid_of("animview")) != 0; }, 10000ms));
+    int acted = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        ASSERT_TRUE(s.settled());
+        const bool play = round % 2 == 0;
+        s.press_and_slip(335, play ? 165 : 245, 335, play ? 100 : 300);
+        ASSERT_TRUE(s.settled());
+        if (!running(player) || s.machine().hardware.video.mode != 0x12) ++acted;
+        if (!running(player)) break;
+    }
+    EXPECT_EQ(acted, 0) << "a press moved off a button acted";
+    s.click(335, 245);
+    EXPECT_TRUE(wait_until([&] { return !running(player); }, 10000ms));
+}
+
 } // namespace

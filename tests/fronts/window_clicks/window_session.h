@@ -137,6 +137,10 @@ class WindowSession {
     void mouseup() { xdotool("mouseup 1"); }
     // A click held for a moment, as a hand makes it: the round goes on after a quick one failed.
     void slow_click(int sx, int sy) { xdotool(pointer_at(sx, sy) + " mousedown 1 sleep 0.05 mouseup 1"); }
+    // Pressed on (sx, sy), then moved to (tx, ty) and released there at once.
+    void press_and_slip(int sx, int sy, int tx, int ty) {
+        xdotool(pointer_at(sx, sy) + " mousedown 1 " + pointer_at(tx, ty) + " mouseup 1");
+    }
 
     // Every program of the session waits for input (or for a child that does), every input has
     // been seen, and the screen has been still for a moment.

@@ -99,6 +99,7 @@ bool PageClient::open(const std::string& host, unsigned short port, const Option
     close_code_ = 0;
     queue_.clear();
     writing_ = false;
+    io_.restart(); // a socket before this one may have run the loop out
     read_next();
     return true;
 }
@@ -215,8 +216,11 @@ void PageClient::vanish() {
     beast::error_code ec;
     beast::get_lowest_layer(*ws_).socket().shutdown(tcp::socket::shutdown_both, ec);
     beast::get_lowest_layer(*ws_).socket().close(ec);
+    // every operation of the closed socket ends now with an error: all of them are run out, so
+    // that none finishes later against the socket of a reopen (a write of the old one left the
+    // new one's queue stuck)
     io_.restart();
-    io_.poll();
+    io_.run();
     socket_over_ = true;
 }
 

@@ -61,7 +61,7 @@ WebServerProcess::~WebServerProcess() {
 
 void WebServerProcess::stop() {
     if (pid_ > 0) {
-        kill(pid_, SIGTERM);
+        kill(pid_, SIGINT); // every session ends at once (SIGTERM would drain them first)
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;
