@@ -31,12 +31,6 @@ using namespace std::chrono_literals;
 
 const std::string kRunDir = ZELVANE_RUN_DIR;
 
-// An X server of the benchmark's own, its input and output nowhere.
-Xvfb x_server(int width, int height) {
-    return Xvfb(std::to_string(width) + "x" + std::to_string(height) + "x24", environment_without({}),
-                {.in = kDevNull, .out = kDevNull, .err = kDevNull, .own_group = false});
-}
-
 constexpr int kScreenW = 1600, kScreenH = 1200;
 constexpr int kRuns = 10;
 
@@ -177,7 +171,7 @@ double share_with_moving_pointer(XClient& x, const Place& p, pid_t window, std::
 } // namespace
 
 int main() {
-    const Xvfb server = x_server(kScreenW, kScreenH);
+    const Xvfb server = quiet_x_server(kScreenW, kScreenH);
     if (server.display().empty()) {
         std::printf("display_bench: no Xvfb, nothing measured\n");
         return 0;

@@ -23,12 +23,6 @@ using namespace std::chrono_literals;
 
 const std::string kRunDir = ZELVANE_RUN_DIR;
 
-// An X server of the benchmark's own, its input and output nowhere.
-Xvfb x_server(int width, int height) {
-    return Xvfb(std::to_string(width) + "x" + std::to_string(height) + "x24", environment_without({}),
-                {.in = kDevNull, .out = kDevNull, .err = kDevNull, .own_group = false});
-}
-
 constexpr auto kMeasured = 4000ms;
 
 struct Wait {
@@ -95,7 +89,7 @@ bool player(const std::string& display, long reference_kb, double spin) {
 } // namespace
 
 int main() {
-    const Xvfb server = x_server(1600, 1200);
+    const Xvfb server = quiet_x_server(1600, 1200);
     if (server.display().empty()) {
         std::printf("session_bench: no Xvfb, nothing measured\n");
         return 0;
