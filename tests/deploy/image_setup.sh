@@ -69,11 +69,21 @@ cmake --install "$build" --component server --prefix "$context/image-install" --
 "$source/deploy/runtime-packages" "$context/image-install/bin" >"$context/image-install/runtime-packages"
 
 started=$(date +%s.%N)
-podman build --format docker --build-arg PROGRAMS=prebuilt -f "$source/deploy/Dockerfile" -t "$image" \
-  "$context" >"$work/build.log" 2>&1 || {
+# apt inside a build has been seen to hang for good on a busy machine (every method waiting on the
+# others): a build gets four minutes, and a stuck one is tried again
+built=
+for attempt in 1 2 3; do
+  if timeout --kill-after=10 240 podman build --format docker --build-arg PROGRAMS=prebuilt \
+    -f "$source/deploy/Dockerfile" -t "$image" "$context" >"$work/build.log" 2>&1; then
+    built=yes
+    break
+  fi
+  echo "image_setup: the image build failed or hung (attempt $attempt of 3)" >&2
+done
+if [ -z "$built" ]; then
   tail -n 30 "$work/build.log" >&2
   exit 1
-}
+fi
 ended=$(date +%s.%N)
 size=$(podman image inspect --format '{{.Size}}' "$image")
 base_size=$(podman image inspect --format '{{.Size}}' "$base")
