@@ -27,9 +27,7 @@
 
 #include "view.h"
 
-
 namespace zelvane::test::window {
-
 
 using namespace std::chrono_literals;
 
