@@ -21,8 +21,8 @@
 namespace zelvane::web {
 namespace {
 
-constexpr auto kHandshakeLimit = 30s; // as long as the door waits for a request
-constexpr auto kGoodbyeLimit = 5s;    // for the page to answer our close_notify
+constexpr auto kHandshakeLimit = 30s;     // as long as the door waits for a request
+constexpr auto kGoodbyeLimit = 5s;        // for the page to answer our close_notify
 constexpr std::size_t kChunk = 16 * 1024; // one TLS record
 
 std::string unreadable(const std::string& path) {
@@ -44,7 +44,8 @@ awaitable<void> page_to_door(std::shared_ptr<Link> link) {
     std::array<char, kChunk> chunk;
     beast::error_code ec;
     for (;;) {
-        const std::size_t n = co_await link->tls.async_read_some(asio::buffer(chunk), asio::redirect_error(use_awaitable, ec));
+        const std::size_t n =
+            co_await link->tls.async_read_some(asio::buffer(chunk), asio::redirect_error(use_awaitable, ec));
         if (ec) break;
         co_await asio::async_write(link->door, asio::buffer(chunk.data(), n), asio::redirect_error(use_awaitable, ec));
         if (ec) break;
@@ -58,7 +59,8 @@ awaitable<void> door_to_page(std::shared_ptr<Link> link) {
     std::array<char, kChunk> chunk;
     beast::error_code ec;
     for (;;) {
-        const std::size_t n = co_await link->door.async_read_some(asio::buffer(chunk), asio::redirect_error(use_awaitable, ec));
+        const std::size_t n =
+            co_await link->door.async_read_some(asio::buffer(chunk), asio::redirect_error(use_awaitable, ec));
         if (ec) break;
         co_await asio::async_write(link->tls, asio::buffer(chunk.data(), n), asio::redirect_error(use_awaitable, ec));
         if (ec) break;
