@@ -39,33 +39,31 @@ struct Link {
     asio::local::stream_protocol::socket door;
 };
 
-// The page's bytes to the door; the door hears the end of them when the page stops.
-awaitable<void> page_to_door(std::shared_ptr<Link> link) {
+// Bytes from one side to the other until either fails or the sender ends; the reason is returned.
+template <class From, class To> awaitable<beast::error_code> carry(From& from, To& to) {
     std::array<char, kChunk> chunk;
     beast::error_code ec;
     for (;;) {
         const std::size_t n =
-            co_await link->tls.async_read_some(asio::buffer(chunk), asio::redirect_error(use_awaitable, ec));
-        if (ec) break;
-        co_await asio::async_write(link->door, asio::buffer(chunk.data(), n), asio::redirect_error(use_awaitable, ec));
-        if (ec) break;
+            co_await from.async_read_some(asio::buffer(chunk), asio::redirect_error(use_awaitable, ec));
+        if (ec) co_return ec;
+        co_await asio::async_write(to, asio::buffer(chunk.data(), n), asio::redirect_error(use_awaitable, ec));
+        if (ec) co_return ec;
     }
+}
+
+// The page's bytes to the door; the door hears the end of them when the page stops.
+awaitable<void> page_to_door(std::shared_ptr<Link> link) {
+    co_await carry(link->tls, link->door);
+    beast::error_code ec;
     link->door.shutdown(asio::socket_base::shutdown_send, ec);
 }
 
 // The door's bytes to the page; once the door has said all, the page is told so in TLS and the
 // connection closed.
 awaitable<void> door_to_page(std::shared_ptr<Link> link) {
-    std::array<char, kChunk> chunk;
-    beast::error_code ec;
-    for (;;) {
-        const std::size_t n =
-            co_await link->door.async_read_some(asio::buffer(chunk), asio::redirect_error(use_awaitable, ec));
-        if (ec) break;
-        co_await asio::async_write(link->tls, asio::buffer(chunk.data(), n), asio::redirect_error(use_awaitable, ec));
-        if (ec) break;
-    }
-    if (!ec || ec == asio::error::eof) {
+    beast::error_code ec = co_await carry(link->door, link->tls);
+    if (ec == asio::error::eof) {
         link->tls.next_layer().expires_after(kGoodbyeLimit);
         co_await link->tls.async_shutdown(asio::redirect_error(use_awaitable, ec));
     }
