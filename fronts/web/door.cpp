@@ -20,6 +20,7 @@
 #include "protocol.h"
 #include "room.h"
 #include "server.h"
+#include "tls_door.h"
 
 namespace zelvane::web {
 namespace {
@@ -198,9 +199,9 @@ class Arrival {
     bool left_ = false;
 };
 
-awaitable<void> serve(Server& server, tcp::socket socket, bool admin) {
-    beast::error_code unknown;
-    const asio::ip::address from = socket.remote_endpoint(unknown).address();
+} // namespace
+
+awaitable<void> serve_connection(Server& server, tcp::socket socket, bool admin, asio::ip::address from) {
     beast::tcp_stream stream(std::move(socket));
     Arrival arrival(server.shared_arrivals(), from, [&stream] {
         beast::error_code ignored;
@@ -241,8 +242,6 @@ awaitable<void> serve(Server& server, tcp::socket socket, bool admin) {
     stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
 }
 
-} // namespace
-
 awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor, bool admin) {
     Reserve reserve;
     beast::error_code ec;
@@ -276,7 +275,13 @@ awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor, bool admin)
             continue;
         }
         pause = kFirstPause;
-        asio::co_spawn(acceptor.get_executor(), serve(server, std::move(socket), admin), asio::detached);
+        if (!admin && server.tls()) {
+            asio::co_spawn(acceptor.get_executor(), serve_tls(server, std::move(socket), server.tls()), asio::detached);
+        } else {
+            const asio::ip::address from = socket.remote_endpoint(ec).address();
+            asio::co_spawn(acceptor.get_executor(), serve_connection(server, std::move(socket), admin, from),
+                           asio::detached);
+        }
     }
 }
 

@@ -22,6 +22,7 @@
 #include "session_root.h"
 #include "results_keeper.h"
 #include "teacher_key.h"
+#include "tls_door.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ constexpr const char* kUsage =
     "usage: zelvane-web [--listen ADDR:PORT] [--data DIR] [--sessions N] [--idle-minutes M] [--name NAME]\n"
     "                   [--idle-seconds S] [--hold-seconds S] [--drain-seconds S] [--names optional|required]\n"
     "                   [--teacher-key-file FILE] [--admin-listen ADDR:PORT] [--results FILE|postgresql://...]\n"
-    "                   [--host NAME ...] [--cpu-percent P] [--speed fast|real]\n"
+    "                   [--host NAME ...] [--cpu-percent P] [--speed fast|real] [--tls-cert FILE --tls-key FILE]\n"
     "       zelvane-web --check URL\n"
     "  --listen        where to listen (default 127.0.0.1:8080; port 0 takes a free one)\n"
     "  --data          the courseware's data folder (default: the run directory or the\n"
@@ -56,7 +57,9 @@ constexpr const char* kUsage =
     "  --check URL     ask URL once and end: status 0 when it answers 200 (a container's health check)\n"
     "  --cpu-percent   a session's share of one core; one that uses more over a second is paused\n"
     "                  for what it took beyond it (5 to 1600, default 100)\n"
-    "  --speed         real (default), or fast: the sessions' delays and pacing return at once (for tests)\n";
+    "  --speed         real (default), or fast: the sessions' delays and pacing return at once (for tests)\n"
+    "  --tls-cert      the learners' port speaks HTTPS with this certificate (PEM, the chain after it),\n"
+    "  --tls-key       and this private key (PEM); browsers give sound only to https pages from other hosts\n";
 
 // The options that set a time: the range each takes, in its own unit, and what it sets.
 struct TimeOption {
@@ -118,16 +121,21 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--check") return check_url(argv[2]);
     ServerOptions options;
     std::vector<std::string> hosts;
-    std::string data, key_file, results_at;
+    std::string data, key_file, results_at, tls_cert, tls_key;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if ((word == "--listen" || word == "--data" || word == "--sessions" || word == "--name" || word == "--names" ||
              word == "--teacher-key-file" || word == "--admin-listen" || word == "--results" ||
-             kTimeOptions.count(word) || word == "--host" || word == "--cpu-percent" || word == "--speed") &&
+             kTimeOptions.count(word) || word == "--host" || word == "--cpu-percent" || word == "--speed" ||
+             word == "--tls-cert" || word == "--tls-key") &&
             i + 1 < argc) {
             const std::string value = argv[++i];
             if (word == "--data") {
                 data = value;
+            } else if (word == "--tls-cert") {
+                tls_cert = value;
+            } else if (word == "--tls-key") {
+                tls_key = value;
             } else if (word == "--sessions") {
                 options.seats = static_cast<int>(whole(value, 1, 100000));
                 if (options.seats < 0) {
@@ -205,6 +213,18 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (tls_cert.empty() != tls_key.empty()) {
+        std::fprintf(stderr, "zelvane-web: --tls-cert and --tls-key go together (the certificate and its key)\n");
+        return 2;
+    }
+    if (!tls_cert.empty()) {
+        std::string error;
+        options.tls = load_tls(tls_cert, tls_key, &error);
+        if (!options.tls) {
+            std::fprintf(stderr, "zelvane-web: no HTTPS: %s\n", error.c_str());
+            return 2;
+        }
+    }
     if (!hosts.empty() || loopback(options.address)) options.hosts = HostNames(hosts);
     options.descriptors = raise_descriptor_limit(); // each connection is one; a room needs many
     if (options.teacher_key.empty()) options.teacher_key = new_token();
@@ -262,7 +282,8 @@ int main(int argc, char** argv) {
         const auto endpoint = server.endpoint();
         const std::string host =
             endpoint.address().is_v6() ? "[" + endpoint.address().to_string() + "]" : endpoint.address().to_string();
-        std::printf("zelvane-web: open http://%s:%u/ in a browser (courseware from %s)\n", host.c_str(),
+        const char* scheme = options.tls ? "https" : "http";
+        std::printf("zelvane-web: open %s://%s:%u/ in a browser (courseware from %s)\n", scheme, host.c_str(),
                     static_cast<unsigned>(endpoint.port()), options.place.data_dir.c_str());
         const long idle = static_cast<long>(options.idle_limit.count());
         const std::string idle_text =
@@ -275,17 +296,17 @@ int main(int argc, char** argv) {
                     drain_text.c_str(), options.name.c_str());
         if (options.hosts.any())
             std::printf("zelvane-web: answering to any host name; --host NAME keeps other websites' pages out\n");
-        if (!loopback(endpoint.address().to_string()))
+        if (!loopback(endpoint.address().to_string()) && !options.tls)
             std::printf("zelvane-web: over plain http:// from another machine the page is not a secure context: "
                         "browsers give it no AudioWorklet (it plays through plain audio buffers, later and "
                         "coarser) and some give it no sound; serve it over https (deploy/, docs/deploy.md)\n");
         // the key is told here once, to whoever started the server, and never in the log
         if (key_file.empty())
-            std::printf("zelvane-web: the teacher's page (give it to the teacher alone): http://%s:%u/teacher?key=%s\n",
-                        host.c_str(), static_cast<unsigned>(endpoint.port()), options.teacher_key.c_str());
+            std::printf("zelvane-web: the teacher's page (give it to the teacher alone): %s://%s:%u/teacher?key=%s\n",
+                        scheme, host.c_str(), static_cast<unsigned>(endpoint.port()), options.teacher_key.c_str());
         else
-            std::printf("zelvane-web: the teacher's page: http://%s:%u/teacher?key= and the key in %s\n", host.c_str(),
-                        static_cast<unsigned>(endpoint.port()), key_file.c_str());
+            std::printf("zelvane-web: the teacher's page: %s://%s:%u/teacher?key= and the key in %s\n", scheme,
+                        host.c_str(), static_cast<unsigned>(endpoint.port()), key_file.c_str());
         if (const auto admin = server.admin_endpoint())
             std::printf("zelvane-web: status and metrics on http://%s:%u/status\n",
                         admin->address().to_string().c_str(), static_cast<unsigned>(admin->port()));

@@ -11,4 +11,7 @@ class Server;
 // administrators' port answers only the room's figures.
 awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor, bool admin);
 
+// One connection's requests, from the page at that address (its own, or the one TLS came from).
+awaitable<void> serve_connection(Server& server, tcp::socket socket, bool admin, asio::ip::address from);
+
 } // namespace zelvane::web

@@ -20,6 +20,12 @@
 #include "session.h"
 #include "teacher_desk.h"
 
+namespace zelvane::web {} // namespace zelvane::web
+
+namespace boost::asio::ssl {
+class context;
+} // namespace boost::asio::ssl
+
 namespace zelvane::web {
 
 struct ServerOptions {
@@ -36,8 +42,9 @@ struct ServerOptions {
     bool names_required = false;              // a learner without a name is not let in
     std::string admin_address;                // /status and /metrics here, when given, not on the learners' port
     unsigned short admin_port = 0;
-    class ResultsKeeper* results = nullptr; // the results store's writer, when results are kept
-    std::chrono::seconds drain{600};        // after SIGTERM the running sessions go on this long
+    class ResultsKeeper* results = nullptr;         // the results store's writer, when results are kept
+    std::chrono::seconds drain{600};                // after SIGTERM the running sessions go on this long
+    std::shared_ptr<boost::asio::ssl::context> tls; // the learners' port speaks HTTPS with it, when set
 };
 
 class Live;
@@ -83,6 +90,7 @@ class Server {
     std::chrono::seconds hold() const { return options_.hold; }
     const std::string& name() const { return options_.name; }
     const HostNames& hosts() const { return options_.hosts; }
+    const std::shared_ptr<boost::asio::ssl::context>& tls() const { return options_.tls; }
     // The connections that are not a session yet, capped.
     Arrivals& arrivals() { return *arrivals_; }
     // Shared with the connections, whose coroutines may outlive the server when it stops.

@@ -31,7 +31,10 @@ TEST(Deploy, EachFileIsValidForTheToolThatReadsIt) {
     ASSERT_FALSE(site.empty());
     NginxFolder nginx(site);
     EXPECT_EQ(run(nginx.command("-t")), 0) << "nginx -t";
-    EXPECT_EQ(run("haproxy -c -f " + (kDeploy / "haproxy" / "zelvane.cfg").string()), 0) << "haproxy -c";
+    std::string haproxy = read_all(kDeploy / "haproxy" / "zelvane.cfg");
+    replace_all(haproxy, "/etc/ssl/zelvane/", (nginx.dir / "").string()); // its test certificate
+    std::ofstream(nginx.dir / "haproxy.cfg") << haproxy;
+    EXPECT_EQ(run("haproxy -c -f " + (nginx.dir / "haproxy.cfg").string()), 0) << "haproxy -c";
     EXPECT_EQ(run("yamllint -d '{extends: default, rules: {line-length: {max: 120}, document-start: disable}}' " +
                   (kDeploy / "kubernetes" / "zelvane.yaml").string()),
               0)
@@ -50,7 +53,10 @@ TEST(Deploy, HaproxyStartsUnderTheFileLimitItFinds) {
     ASSERT_TRUE(a.running());
     const unsigned short front = free_port(kHost);
     std::string config = read_all(kDeploy / "haproxy" / "zelvane.cfg");
-    replace_all(config, "bind :80", "bind " + kHost + ":" + std::to_string(front));
+    // heard without TLS on the test's port (its client speaks plain HTTP), port 80's redirect elsewhere
+    replace_all(config, "bind :80", "bind " + kHost + ":" + std::to_string(free_port(kHost)));
+    replace_all(config, "bind :443 ssl crt /etc/ssl/zelvane/zelvane.pem ssl-min-ver TLSv1.2",
+                "bind " + kHost + ":" + std::to_string(front));
     replace_all(config, "10.0.0.11:8080", kHost + ":" + std::to_string(a.port()));
     replace_all(config, "10.0.0.12:8080", kHost + ":" + std::to_string(free_port(kHost)));
     std::string pattern = (fs::temp_directory_path() / "zelvane-haproxy-XXXXXX").string();

@@ -47,10 +47,10 @@ export class WebServer {
         });
         let out = "";
         server.process.stdout.on("data", (d) => { out += d; });
-        const match = await until("the server's address", () => out.match(/http:\/\/([0-9.]+:\d+)\//));
-        server.address = match[1];
-        server.url = `http://${server.address}/`;
-        const teacher = await until("the teacher's address", () => out.match(/(http:\/\/\S+\/teacher\?key=\S*)/));
+        const match = await until("the server's address", () => out.match(/(https?):\/\/([0-9.]+:\d+)\//));
+        server.address = match[2];
+        server.url = `${match[1]}://${server.address}/`;
+        const teacher = await until("the teacher's address", () => out.match(/(https?:\/\/\S+\/teacher\?key=\S*)/));
         server.teacherUrl = teacher[1];
         server.out = () => out;
         server.serverName = (await until("the server's name", () => out.match(/server name (\S+)/)))[1];

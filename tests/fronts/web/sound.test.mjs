@@ -2,6 +2,10 @@
 // arrives as sound, -nosound arrives as silence, and the sound button stops it.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { Learner, WebServer, sleep, until } from "./browser.mjs";
 
 const stats = (learner) => learner.tab.eval("window.zelvane.sound()");
@@ -61,6 +65,47 @@ test("over plain http from a name other than this machine's the page plays throu
     } finally {
         await learner.close();
         await server.stop();
+    }
+});
+
+// A certificate for classroom.test made here, and the hash of its public key that the browser is
+// told to trust, as a school's own CA would be.
+function testCertificate(dir) {
+    const cert = join(dir, "cert.pem"), key = join(dir, "key.pem");
+    execFileSync("openssl", ["req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+        "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=classroom.test",
+        "-addext", "subjectAltName=DNS:classroom.test"], { stdio: "ignore" });
+    const publicKey = execFileSync("openssl", ["x509", "-pubkey", "-noout", "-in", cert]);
+    const der = execFileSync("openssl", ["pkey", "-pubin", "-outform", "der"], { input: publicKey });
+    const spki = execFileSync("openssl", ["dgst", "-sha256", "-binary"], { input: der }).toString("base64");
+    return { cert, key, spki };
+}
+
+test("over https from a name other than this machine's the page is a secure context and plays through its worklet", async () => {
+    const dir = mkdtempSync(join(tmpdir(), "zelvane-tls-"));
+    const { cert, key, spki } = testCertificate(dir);
+    const server = await WebServer.start(["--host", "classroom.test", "--tls-cert", cert, "--tls-key", key]);
+    const port = server.address.split(":")[1];
+    assert.match(server.url, /^https:/, "the server says https");
+    const learner = await Learner.start({
+        server, url: `https://classroom.test:${port}/`,
+        args: ["--host-resolver-rules=MAP classroom.test 127.0.0.1", `--ignore-certificate-errors-spki-list=${spki}`],
+    });
+    try {
+        assert.equal(await learner.tab.eval("window.isSecureContext"), true, "a secure context");
+        const worklet = "(() => { const c = new AudioContext(); const w = c.audioWorklet; c.close(); return w !== undefined; })()";
+        assert.equal(await learner.tab.eval(worklet), true, "a worklet for it");
+        await learner.click(5, 470);
+        const s = await until("a second of sound", async () => {
+            const s = await stats(learner);
+            return s.received >= 24858 && s;
+        });
+        assert.ok(!s.fallback, JSON.stringify(s));
+        assert.ok(s.loud > s.received / 4, JSON.stringify(s));
+    } finally {
+        await learner.close();
+        await server.stop();
+        rmSync(dir, { recursive: true, force: true });
     }
 });
 

@@ -44,9 +44,20 @@ int run(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str());
 }
 
+bool write_test_certificate(const fs::path& dir) {
+    const std::string crt = (dir / "zelvane.crt").string(), key = (dir / "zelvane.key").string();
+    const std::string made = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+                             "-subj /CN=localhost -keyout " +
+                             key + " -out " + crt;
+    if (run(made) != 0) return false;
+    std::ofstream(dir / "zelvane.pem") << read_all(crt) << read_all(key);
+    return true;
+}
+
 NginxFolder::NginxFolder(const std::string& site) {
     std::string pattern = (fs::temp_directory_path() / "zelvane-nginx-XXXXXX").string();
     dir = mkdtemp(pattern.data());
+    write_test_certificate(dir);
     write_site(site);
     std::ofstream(dir / "nginx.conf") << "worker_processes 1;\npid " << (dir / "nginx.pid").string() << ";\nerror_log "
                                       << (dir / "error.log").string()
@@ -65,6 +76,7 @@ NginxFolder::~NginxFolder() {
 
 void NginxFolder::write_site(std::string site) const {
     replace_all(site, "/var/log/nginx/zelvane.log", (dir / "zelvane.log").string());
+    replace_all(site, "/etc/ssl/zelvane/", (dir / "").string());
     std::ofstream(dir / "site.conf") << site;
 }
 
@@ -76,7 +88,10 @@ NginxFront::NginxFront(unsigned short port_a, unsigned short port_b) : folder_("
     std::string site = read_all(fs::path(ZELVANE_SOURCE_DIR) / "deploy" / "nginx" / "zelvane.conf");
     replace_all(site, "10.0.0.11:8080", kHost + ":" + std::to_string(port_a));
     replace_all(site, "10.0.0.12:8080", kHost + ":" + std::to_string(port_b));
-    replace_all(site, "listen 80;", "listen " + kHost + ":" + std::to_string(port_) + ";");
+    // the test's pages speak plain HTTP: the https server is heard on our port without TLS, and
+    // port 80's redirect on a port of its own
+    replace_all(site, "listen 80;", "listen " + kHost + ":" + std::to_string(free_port(kHost)) + ";");
+    replace_all(site, "listen 443 ssl;", "listen " + kHost + ":" + std::to_string(port_) + ";");
     folder_.write_site(site);
     pid_ = fork();
     if (pid_ == 0) {

@@ -13,6 +13,9 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
 unsigned short free_port(const std::string& host);
 // A command's exit status, its output thrown away.
 int run(const std::string& command);
+// A self-signed certificate in dir: zelvane.crt and zelvane.key, and both in zelvane.pem (the
+// files deploy/ names under /etc/ssl/zelvane/).
+bool write_test_certificate(const std::filesystem::path& dir);
 
 // A folder of its own for nginx: its main file (temporary paths, logs and pid inside) includes
 // the given site configuration.
@@ -20,7 +23,7 @@ struct NginxFolder {
     std::filesystem::path dir;
     explicit NginxFolder(const std::string& site);
     ~NginxFolder();
-    // The site written again with its log in the folder.
+    // The site written again with its log and its certificate in the folder.
     void write_site(std::string site) const;
     std::string command(const std::string& flags) const;
 };
