@@ -5,6 +5,7 @@
 // with music the menu keeps moving, so the walk through a lesson is the first run's).  Figures as BENCH lines,
 // each beside a reference of this run (the time for one session alone, or the goal); the
 // exit status says whether every session drew its menu and the next learner was refused.
+#include "zelvane/test/bench_line.h"
 #include <algorithm>
 #include <atomic>
 #include <barrier>
@@ -93,9 +94,7 @@ double ms(Clock::duration d) {
 
 void bench(const char* name, double value, const char* unit, double reference, const char* reference_unit,
            const char* what) {
-    std::printf("BENCH %s %.3f %s %.3f %s %.4f %s\n", name, value, unit, reference, reference_unit,
-                reference != 0 ? value / reference : 0.0, what);
-    std::fflush(stdout);
+    zelvane::test::bench_line(name, value, unit, reference, reference_unit, what);
 }
 
 // One learner's way: its menu, a lesson, the menu again.  The figures it saw.

@@ -19,6 +19,7 @@
 #include "check.h"
 #include "machine_share.h"
 #include "server.h"
+#include "session_root.h"
 #include "results_keeper.h"
 #include "teacher_key.h"
 
@@ -30,7 +31,7 @@ constexpr const char* kUsage =
     "usage: zelvane-web [--listen ADDR:PORT] [--data DIR] [--sessions N] [--idle-minutes M] [--name NAME]\n"
     "                   [--idle-seconds S] [--hold-seconds S] [--drain-seconds S] [--names optional|required]\n"
     "                   [--teacher-key-file FILE] [--admin-listen ADDR:PORT] [--results FILE|postgresql://...]\n"
-    "                   [--host NAME ...]\n"
+    "                   [--host NAME ...] [--cpu-percent P] [--speed fast|real]
     "       zelvane-web --check URL\n"
     "  --listen        where to listen (default 127.0.0.1:8080; port 0 takes a free one)\n"
     "  --data          the courseware's data folder (default: the run directory or the\n"
@@ -52,7 +53,10 @@ constexpr const char* kUsage =
     "                  elsewhere without --host: any name)\n"
     "  --drain-seconds on SIGTERM the running sessions go on this long at most (default 600; 0: end\n"
     "                  at once); nobody new comes in, and a second SIGTERM ends them now\n"
-    "  --check URL     ask URL once and end: status 0 when it answers 200 (a container's health check)\n";
+    "  --check URL     ask URL once and end: status 0 when it answers 200 (a container's health check)\n"
+    "  --cpu-percent   a session's share of one core; one that uses more over a second is paused\n"
+    "                  for what it took beyond it (5 to 1600, default 100)\n"
+    "  --speed         real (default), or fast: the sessions' delays and pacing return at once (for tests)\n";
 
 // The options that set a time: the range each takes, in its own unit, and what it sets.
 struct TimeOption {
@@ -107,21 +111,6 @@ fs::path temp_base() {
     return tmp && *tmp ? fs::path(tmp) : fs::path("/tmp");
 }
 
-// The sessions' folders of a server that was killed before it could remove them: each root is
-// named for its server's process, and one whose process is gone is removed.
-void remove_stale_roots(const fs::path& base) {
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(base, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("zelvane-web-", 0) != 0) continue;
-        struct stat st {};
-        if (lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) continue;
-        const long pid = std::strtol(name.c_str() + 12, nullptr, 10);
-        if (pid <= 0 || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-        fs::remove_all(entry.path(), ec);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -134,7 +123,7 @@ int main(int argc, char** argv) {
         const std::string word = argv[i];
         if ((word == "--listen" || word == "--data" || word == "--sessions" || word == "--name" || word == "--names" ||
              word == "--teacher-key-file" || word == "--admin-listen" || word == "--results" ||
-             kTimeOptions.count(word) || word == "--host") &&
+             kTimeOptions.count(word) || word == "--host" || word == "--cpu-percent" || word == "--speed") &&
             i + 1 < argc) {
             const std::string value = argv[++i];
             if (word == "--data") {
@@ -162,6 +151,19 @@ int main(int argc, char** argv) {
                     return 2;
                 }
                 hosts.push_back(name);
+            } else if (word == "--cpu-percent") {
+                const long percent = whole(value, 5, 1600);
+                if (percent < 0) {
+                    std::fprintf(stderr, "zelvane-web: --cpu-percent wants 5 to 1600, not %s\n", value.c_str());
+                    return 2;
+                }
+                options.place.limits.cpu_share = static_cast<double>(percent) / 100.0;
+            } else if (word == "--speed") {
+                if (value != "fast" && value != "real") {
+                    std::fprintf(stderr, "zelvane-web: --speed is fast or real, not %s\n", value.c_str());
+                    return 2;
+                }
+                options.place.time_scale = value == "fast" ? 0 : 1;
             } else if (word == "--names") {
                 if (value != "optional" && value != "required") {
                     std::fprintf(stderr, "zelvane-web: --names wants optional or required, not %s\n", value.c_str());
@@ -235,13 +237,13 @@ int main(int argc, char** argv) {
                      unreadable.c_str());
         return 2;
     }
-    remove_stale_roots(temp_base());
-    std::string root = (temp_base() / ("zelvane-web-" + std::to_string(getpid()) + "-XXXXXX")).string();
-    if (!mkdtemp(root.data())) {
-        std::fprintf(stderr, "zelvane-web: cannot make a folder for the sessions: %s\n", std::strerror(errno));
+    std::string why;
+    const SessionRoot root = SessionRoot::make(temp_base(), &why);
+    if (root.path().empty()) {
+        std::fprintf(stderr, "zelvane-web: %s\n", why.c_str());
         return 1;
     }
-    options.place.temp_root = root;
+    options.place.temp_root = root.path();
     std::string seats_from = "--sessions";
     if (options.seats == 0) {
         const MachineShare share = measure_share("/", affinity_cores());
@@ -296,6 +298,5 @@ int main(int argc, char** argv) {
                      e.what());
         status = 1;
     }
-    fs::remove_all(options.place.temp_root, ec);
-    return status;
+    return status; // the sessions' folder goes with root
 }

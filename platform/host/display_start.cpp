@@ -49,7 +49,7 @@ std::string window_answer(int from, pid_t display) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
         pollfd p{from, POLLIN, 0};
         if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0)
-            return "it did not answer within " + std::to_string(kAnswerWithin.count() / 1000) + " s";
+            return "it did not answer within " + std::to_string(kAnswerWithin.count()) + " s";
         char buffer[256];
         const ssize_t n = read(from, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;

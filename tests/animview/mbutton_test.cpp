@@ -6,9 +6,11 @@
 #include <chrono>
 #include <thread>
 #include <utility>
+#include <unistd.h>
 #include <vector>
 
 #include "zelvane/test/case_name.h"
+#include "zelvane/test/processes.h"
 
 namespace {
 
@@ -323,12 +325,17 @@ TEST_P(ButtonMessages, SleepingIgnoresTheMouseAndDeleteIsPassedOn) {
     button.Process();
     fixture::move(300, 160);
     fixture::press(); // a press that would run the action at once
-    std::thread watchdog([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // the press is let go once the button has answered, or once it sleeps waiting for the mouse
+    const pid_t tester = gettid();
+    std::atomic<bool> answered{false};
+    std::thread watchdog([&] {
+        zelvane::test::wait_until([&] { return answered.load() || zelvane::test::asleep_in_a_wait(tester); },
+                                  std::chrono::seconds(10));
         fixture::release();
     });
     button.TransMes(GetParam().mes, nullptr, 0);
     EXPECT_EQ(button.Process(), GetParam().result);
+    answered = true;
     watchdog.join();
     EXPECT_EQ(button.actions, 0);
 }

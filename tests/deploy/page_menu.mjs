@@ -2,7 +2,7 @@
 // pixel as zelvane-drive's snapshot of it.  Usage: node page_menu.mjs URL EXPECTED.png SHOT.png
 // (SHOT.png: the browser's own screenshot of the tab, for a person to look at).
 import { writeFileSync } from "node:fs";
-import { Browser, readPng, differences, until } from "../web/browser.mjs";
+import { Browser, readPng, differences, until } from "../fronts/web/browser.mjs";
 
 const [url, expectedFile, shotFile] = process.argv.slice(2);
 const expected = readPng(expectedFile);

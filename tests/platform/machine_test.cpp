@@ -17,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 #include "zelvane/test/case_name.h"
+#include "zelvane/test/processes.h"
 
 namespace zelvane {
 namespace {
@@ -25,11 +26,7 @@ using namespace std::chrono_literals;
 
 // Waits (boundedly) for a condition that another process brings about.
 bool eventually(const std::function<bool()>& condition) {
-    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return condition();
+    return test::wait_until(condition, 10s, 1ms);
 }
 
 // A program of the session: a child process that attaches through the environment, as one
@@ -274,8 +271,8 @@ TEST_P(MachinePower, OffEndsAProgramWaitingIn) {
         for (;;)
             GetParam().wait();
     });
-    ASSERT_TRUE(eventually([&] { return slot_of(*m.get(), pid) != nullptr; }));
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(eventually([&] { return slot_of(*m.get(), pid) != nullptr && test::asleep_in_a_wait(pid); }))
+        << "the program never fell asleep in its wait";
     power_off(*m.get());
     EXPECT_EQ(exit_status(pid), 0);
 }
