@@ -31,7 +31,7 @@ constexpr const char* kUsage =
     "usage: zelvane-web [--listen ADDR:PORT] [--data DIR] [--sessions N] [--idle-minutes M] [--name NAME]\n"
     "                   [--idle-seconds S] [--hold-seconds S] [--drain-seconds S] [--names optional|required]\n"
     "                   [--teacher-key-file FILE] [--admin-listen ADDR:PORT] [--results FILE|postgresql://...]\n"
-    "                   [--host NAME ...] [--cpu-percent P] [--speed fast|real]
+    "                   [--host NAME ...] [--cpu-percent P] [--speed fast|real]\n"
     "       zelvane-web --check URL\n"
     "  --listen        where to listen (default 127.0.0.1:8080; port 0 takes a free one)\n"
     "  --data          the courseware's data folder (default: the run directory or the\n"

@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace road;
+using namespace courseware_run;
 using namespace std::chrono_literals;
 
 struct Phase {

@@ -375,11 +375,17 @@ export class Learner {
         l.ownServer = !server;
         l.server = server || (await WebServer.start(serverArgs, serverEnv));
         l.browser = await Browser.start({ width, height, env, args });
-        const before = l.server.sessions().length;
-        l.tab = await l.browser.open((url || l.server.url) + query, { name, device });
-        const sessions = await until("the session", () => l.server.sessions().length > before && l.server.sessions());
-        l.session = sessions[sessions.length - 1];
-        await l.settle();
+        try {
+            const before = l.server.sessions().length;
+            l.tab = await l.browser.open((url || l.server.url) + query, { name, device });
+            const sessions = await until("the session", () => l.server.sessions().length > before && l.server.sessions());
+            l.session = sessions[sessions.length - 1];
+            await l.settle();
+        } catch (e) {
+            // a learner that never got going leaves nothing running to hold the test file open
+            await l.close().catch(() => {});
+            throw e;
+        }
         return l;
     }
     // The programs wait for input with the screen still, and the page shows that screen.  With
@@ -388,11 +394,12 @@ export class Learner {
         probe(this.session.launcher, "idle", String(quietMs), String(this.seq ?? 0), String(inputs));
         this.seq = Number(probe(this.session.launcher, "seq"));
         let last = -1, stableSince = Date.now();
+        // a loaded machine (a suite's browsers starting together) may take many seconds to draw
         await until("the page's last frame", async () => {
             const n = await this.tab.framesDrawn();
             if (n !== last) { last = n; stableSince = Date.now(); }
             return n > 0 && Date.now() - stableSince >= 80;
-        });
+        }, 30000);
     }
     running(name) { return probe(this.session.launcher, "running", name, { check: false }) === 0; }
     mode() { return probe(this.session.launcher, "mode").trim(); }

@@ -2,7 +2,7 @@
 // second), and shrunk back once they come on time again.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { Cushion } from "../../fronts/web/page/cushion.js";
+import { Cushion } from "../../../fronts/web/page/cushion.js";
 
 const BLOCK = 0.02; // the server's blocks: 20 ms of sound each
 

@@ -57,6 +57,8 @@ test("a name with a control character is refused at the door and asked for again
     assert.equal(server.sessions().length, 0, "no session for a refused name");
     await typeName(tab, "Anna");
     await until("the session", () => connected(tab));
+    // the page may be connected a moment before the server's log says the session started
+    await until("the session in the server's log", () => server.sessions().length === 1);
     assert.equal(server.sessions().length, 1);
 });
 
