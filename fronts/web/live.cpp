@@ -25,6 +25,9 @@ constexpr auto kReloadGrace = 3s;      // for a page closed or reloaded to come 
 // The first page's close frame goes out at once; its answer is waited for this long (a page behind
 // a link that died never answers)
 constexpr auto kToldElsewhereWithin = 300ms;
+// A program that switches mode holds the picture until it waits, but at most kPictureHoldMs: a
+// hold that lapses by time bumps no generation, so the screen is looked at once more after a frame.
+constexpr auto kLookAgain = std::chrono::milliseconds(kPictureHoldMs + 50);
 
 // A fault of the page's side of the WebSocket protocol or of its compressed data: the socket was
 // sent its close code and is closed; the page broke the rules and does not come back.
@@ -64,7 +67,7 @@ awaitable<void> Live::run() {
     auto executor = server_.executor();
     watcher_.emplace(session_->machine(), [weak, executor] {
         asio::post(executor, [weak] {
-            if (auto live = weak.lock()) live->poke();
+            if (auto live = weak.lock()) live->look();
         });
     });
     server_.watch_launcher(session_->leader(), weak);
@@ -121,7 +124,7 @@ void Live::attach(std::shared_ptr<Socket> socket) {
     const int generation = ++generation_;
     encoder_.reset();
     sound_.clear();
-    can_send_ = true;
+    can_send_ = look_ = true;
     token_sent_ = false;
     drain_notice_due_ = drain_end_ != Clock::time_point{};
     last_input_ = Clock::now();
@@ -205,7 +208,9 @@ void Live::stop(const char* why, int close_code) {
 
 void Live::pump_input() {
     if (over_) return;
+    const std::size_t waiting = input_.size();
     const auto next = input_.pump(session_->machine(), Clock::now());
+    if (input_.size() < waiting) look(); // the pointer, at least, may have moved
     if (!next || input_timer_set_) return;
     input_timer_set_ = true;
     input_timer_.expires_at(*next);
@@ -225,6 +230,11 @@ void Live::poke() {
     poked_ = true;
     wake_.cancel();
     life_.cancel();
+}
+
+void Live::look() {
+    look_ = true;
+    poke();
 }
 
 // The page plays the sound: the card is played for it, and its blocks go out before frames.
@@ -304,7 +314,7 @@ awaitable<void> Live::read_loop(int generation) {
             co_return;
         }
         if (message->kind == PageMessage::Kind::Drawn) {
-            can_send_ = true;
+            can_send_ = look_ = true;
         } else if (message->kind == PageMessage::Kind::Sound) {
             play_sound(message->sound_on);
         } else if (message->kind == PageMessage::Kind::Ping) {
@@ -364,10 +374,18 @@ awaitable<void> Live::write_loop(int generation) {
             server_.count_sent(block.size());
             continue;
         }
-        if (can_send_) {
+        if (look_again_ && Clock::now() >= *look_again_) {
+            look_again_.reset();
+            look_ = true;
+        }
+        // the screen is only captured when it may have changed, never because a sound block went out
+        if (can_send_ && look_) {
+            look_ = false;
+            server_.count_look();
             std::vector<std::uint8_t> frame = encoder_.encode(session_->machine());
             if (!frame.empty()) {
                 can_send_ = false;
+                look_again_ = Clock::now() + kLookAgain;
                 co_await socket->async_write(asio::buffer(frame), asio::redirect_error(use_awaitable, ec));
                 if (ec) co_return;
                 server_.count_sent(frame.size());
@@ -379,7 +397,7 @@ awaitable<void> Live::write_loop(int generation) {
             poked_ = false;
             continue;
         }
-        wake_.expires_at(asio::steady_timer::time_point::max());
+        wake_.expires_at(look_again_ ? *look_again_ : asio::steady_timer::time_point::max());
         co_await wake_.async_wait(asio::redirect_error(use_awaitable, ec));
         poked_ = false;
     }

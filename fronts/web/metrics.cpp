@@ -61,6 +61,9 @@ std::string metrics_text(const RoomFigures& figures, const RoomCounters& counter
     count(out, "zelvane_pages_refused_total", counters.refused);
     family(out, "zelvane_sent_bytes_total", "counter", "Bytes sent to the pages over their WebSockets.");
     count(out, "zelvane_sent_bytes_total", counters.bytes_sent);
+    family(out, "zelvane_screen_looks_total", "counter",
+           "Times a session's screen was captured and compared with what its page shows.");
+    count(out, "zelvane_screen_looks_total", counters.screen_looks);
     family(out, "zelvane_sessions_cpu_cores", "gauge",
            "CPU of every session's processes over the last second, in cores.");
     sample(out, "zelvane_sessions_cpu_cores", figures.cpu_percent / 100);

@@ -27,6 +27,7 @@ class InputQueue {
     // is empty.
     std::optional<Clock::time_point> pump(Machine& machine, Clock::time_point now);
     bool empty() const { return waiting_.empty(); }
+    std::size_t size() const { return waiting_.size(); }
 
   private:
     bool may_go(const PageMessage& next, const Machine& machine, Clock::time_point now) const;

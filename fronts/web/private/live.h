@@ -1,7 +1,9 @@
 // A session and the socket of its page.  The socket may drop and a new one take its place: the
 // session waits for its page (a minute unless the server is told otherwise), then ends as a
 // closed tab does.  Frames go out when the screen changed and the page has drawn the last one;
-// input comes in and reaches the machine at once.
+// the screen is only looked at when it may have changed (input, the page's "drawn", the machine's
+// own word, a page attaching, and once more a moment after each frame), never for a sound block.
+// Input comes in and reaches the machine at once.
 #pragma once
 #include <boost/asio/steady_timer.hpp>
 #include <deque>
@@ -73,6 +75,8 @@ class Live : public std::enable_shared_from_this<Live>, public Seat {
     // Hands the machine what of the learner's input may go now, and looks again while some waits.
     void pump_input();
     void poke();
+    // The screen may have changed: the next chance to send looks at it.
+    void look();
 
     // The page plays the sound: the card is played for it, and its blocks go out before frames.
     void play_sound(bool on);
@@ -109,7 +113,10 @@ class Live : public std::enable_shared_from_this<Live>, public Seat {
     std::unique_ptr<WebSpeaker> speaker_;
     std::deque<std::vector<std::uint8_t>> sound_;
     FrameEncoder encoder_;
-    bool can_send_ = true, poked_ = false, over_ = false, launcher_done_ = false;
+    // can_send_: the page has drawn the last frame; look_: the screen may have changed since the
+    // last look (a sound block going out is no reason to look)
+    bool can_send_ = true, look_ = true, poked_ = false, over_ = false, launcher_done_ = false;
+    std::optional<Clock::time_point> look_again_; // the look after a frame, for a hold that lapses
     bool token_sent_ = false, paused_ = false, drain_notice_due_ = false, pong_due_ = false;
     std::chrono::system_clock::time_point born_at_ = std::chrono::system_clock::now();
     int close_code_ = 0;            // what the page is told when the session ends with its socket

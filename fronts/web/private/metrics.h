@@ -16,6 +16,7 @@ struct RoomCounters {
     std::map<std::string, std::uint64_t> ended; // sessions by how they ended (the log's words)
     std::uint64_t refused = 0;                  // new pages told that the room is full
     std::uint64_t bytes_sent = 0;               // to the pages over their WebSockets
+    std::uint64_t screen_looks = 0;             // sessions' screens captured to see what changed
 };
 
 // The label a session's end goes under: the log's words as one lower-case word with

@@ -99,8 +99,9 @@ class Server {
     // A draining server takes nobody new: to a balancer and a new page it is full.
     bool full() const { return draining_ || sessions_open() + seats_held_ >= options_.seats; }
     bool draining() const { return draining_; }
-    // What /metrics counts: bytes sent to pages, sessions ended by how, pages refused.
+    // What /metrics counts: bytes sent to pages, screens looked at, sessions ended by how, pages refused.
     void count_sent(std::size_t bytes) { counters_.bytes_sent += bytes; }
+    void count_look() { ++counters_.screen_looks; }
     void count_ended(const std::string& how) { ++counters_.ended[how]; }
     void count_refused() { ++counters_.refused; }
     const RoomCounters& counters() const { return counters_; }
