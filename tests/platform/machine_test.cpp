@@ -6,6 +6,7 @@
 #include "zelvane/input.h"
 #include "zelvane/random.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -149,6 +150,30 @@ TEST(MachineIdle, PollingProgramFallsAsleepAndSeesInjectedInput) {
     EXPECT_TRUE(eventually([&] { return slot_of(*m.get(), pid)->state.load() == ProgramState::WaitingInput; }));
     power_off(*m.get());
     EXPECT_EQ(exit_status(pid), 0);
+}
+
+// Two watchers of one screen (a learner's page and the teacher's view of it): one that returns
+// at once, having missed nothing, must not leave the other asleep through the next change.
+TEST(MachineIdle, AWatcherThatWakesLeavesTheOtherMarkedForTheNextChange) {
+    MachineMapping m = testing::make_machine({.time_scale = 0});
+    Machine& machine = *m.get();
+    const std::uint32_t shown = machine.hardware.video.generation.load();
+    std::atomic<bool> woke{false};
+    std::thread sleeper([&] {
+        wait_video_change(machine, shown, -1);
+        woke = true;
+    });
+    ASSERT_TRUE(eventually([&] { return machine.session.display_waiting.load() != 0; }));
+    std::this_thread::sleep_for(20ms); // into its futex wait, past the generation it read
+    wait_video_change(machine, shown - 1, -1); // returns at once: that generation is long gone
+    video_changed(machine);
+    const bool heard = eventually([&] { return woke.load(); });
+    if (!heard) { // let the sleeper go so that the test ends
+        machine.session.display_waiting.fetch_add(1);
+        video_changed(machine);
+    }
+    sleeper.join();
+    EXPECT_TRUE(heard) << "the change after the other watcher's return woke nobody";
 }
 
 TEST(MachineIdle, DrawingKeepsAPollingProgramBusy) {

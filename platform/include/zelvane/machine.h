@@ -106,7 +106,7 @@ struct SessionState {
     std::atomic<std::uint32_t> mouse_seen;      // the same, for mouse queries only (3, 5 and 6)
     std::atomic<std::int32_t> creator_pid;      // the process that made the machine: the session ends with it
     std::atomic<std::int32_t> display_pid;      // the window, while it runs
-    std::atomic<std::uint32_t> display_waiting; // 1 while the window sleeps until the screen changes
+    std::atomic<std::uint32_t> display_waiting; // how many watchers sleep until the screen changes
     std::array<ProgramSlot, kMaxPrograms> programs;
 };
 
