@@ -164,7 +164,7 @@ TEST(MachineIdle, AWatcherThatWakesLeavesTheOtherMarkedForTheNextChange) {
         woke = true;
     });
     ASSERT_TRUE(eventually([&] { return machine.session.display_waiting.load() != 0; }));
-    std::this_thread::sleep_for(20ms); // into its futex wait, past the generation it read
+    std::this_thread::sleep_for(20ms);         // into its futex wait, past the generation it read
     wait_video_change(machine, shown - 1, -1); // returns at once: that generation is long gone
     video_changed(machine);
     const bool heard = eventually([&] { return woke.load(); });
