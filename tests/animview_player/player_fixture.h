@@ -246,6 +246,17 @@ class Player : public ::testing::Test {
         }
     }
 
+    // After a refusal the window is still the player's, and a good name then plays and a key
+    // ends it: the end of every refused name's case.
+    void window_stays_and_a_good_name_plays() {
+        EXPECT_EQ(pixel(400, 12), 1) << "the title bar is gone";
+        EXPECT_EQ(pixel(221, 151), 15) << "the play button is gone";
+        ASSERT_TRUE(enter_name("tiny.fli"));
+        ASSERT_TRUE(run({"click 300 160"}));
+        ASSERT_TRUE(plays(tiny_animation()));
+        EXPECT_TRUE(run({"key Enter", "exit 0"}));
+    }
+
     std::unique_ptr<zelvane::drive::Session> session;
 };
 

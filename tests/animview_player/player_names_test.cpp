@@ -34,13 +34,7 @@ TEST_P(PlayerRefuses, NameInTheStatusBarAndTheWindowStays) {
     ASSERT_TRUE(enter_name(r.typed));
     ASSERT_TRUE(run({"click 300 160", "idle", "mode 12", "running animview"}));
     EXPECT_TRUE(shows(r.message, kHintX, kHintY, kRed));
-    EXPECT_EQ(pixel(400, 12), 1) << "the title bar is gone";
-    EXPECT_EQ(pixel(221, 151), 15) << "the play button is gone";
-
-    ASSERT_TRUE(enter_name("tiny.fli"));
-    ASSERT_TRUE(run({"click 300 160"}));
-    ASSERT_TRUE(plays(tiny_animation()));
-    EXPECT_TRUE(run({"key Enter", "exit 0"}));
+    window_stays_and_a_good_name_plays();
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PlayerRefuses, ::testing::ValuesIn(kRefusals), zelvane::test::case_name);
@@ -95,12 +89,7 @@ TEST_P(PlayerOutsideFiles, ToldAtOnceAndTheWindowStays) {
     std::printf("%s: the status bar told it %.1f ms after the click\n", f.name, took);
     EXPECT_TRUE(shows(f.message, kHintX, kHintY, kRed));
     ASSERT_TRUE(run({"idle", "mode 12"}));
-    EXPECT_EQ(pixel(400, 12), 1) << "the title bar is gone";
-    EXPECT_EQ(pixel(221, 151), 15) << "the play button is gone";
-    ASSERT_TRUE(enter_name("tiny.fli"));
-    ASSERT_TRUE(run({"click 300 160"}));
-    ASSERT_TRUE(plays(tiny_animation()));
-    EXPECT_TRUE(run({"key Enter", "exit 0"}));
+    window_stays_and_a_good_name_plays();
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PlayerOutsideFiles, ::testing::ValuesIn(kOutsideFiles),
