@@ -68,6 +68,36 @@ class RawClient {
             if (ec) return true;
         }
     }
+    // Reads the server's frames until its close frame; false when none came within `within`.  A
+    // page that resets right after its close frame must know the server has read that frame: a
+    // reset throws away what the server had not read yet.
+    bool reads_close_frame(std::chrono::milliseconds within) {
+        const auto until = Clock::now() + within;
+        auto take = [&](std::size_t count, Bytes& out) {
+            out.resize(count);
+            std::size_t got = 0;
+            while (got < count) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+                if (left.count() <= 0 || !readable(left)) return false;
+                boost::system::error_code ec;
+                got += socket_.read_some(boost::asio::buffer(out.data() + got, count - got), ec);
+                if (ec) return false;
+            }
+            return true;
+        };
+        for (Bytes head, more, payload;;) {
+            if (!take(2, head)) return false;
+            std::uint64_t length = head[1] & 0x7F;
+            if (length >= 126) {
+                if (!take(length == 126 ? 2 : 8, more)) return false;
+                length = 0;
+                for (std::uint8_t b : more)
+                    length = length << 8 | b;
+            }
+            if ((head[0] & 0x0F) == 0x8) return true;
+            if (!take(static_cast<std::size_t>(length), payload)) return false;
+        }
+    }
     // Gone without a word: a reset, not a close.
     void reset() {
         const linger now{1, 0};
@@ -136,6 +166,7 @@ TEST_P(Door, AnswersCraftedTrafficAtOnce) {
     if (!c.ended_by) return;
     client.send(c.frames);
     if (c.drop) {
+        ASSERT_TRUE(client.reads_close_frame(2s)) << "the server did not answer the close frame";
         client.reset();
     } else {
         EXPECT_TRUE(client.closed_by_server(2s)) << "the socket was left open";
