@@ -2,8 +2,11 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
+# The suite mostly waits on programs, X servers and browsers: it runs more cases at once than
+# there are cores (on two cores -j6 halved the suite's time and everything passed).
+TEST_JOBS  ?= $(shell echo $$(( $$(nproc) * 2 + 2 )))
 
-.PHONY: all build run web test test-asan bench sheet fuzz lint format format-check install clean
+.PHONY: all build run web test test-asan soak bench sheet fuzz lint format format-check install image clean
 
 all: build
 
@@ -19,11 +22,18 @@ web: build
 	$(BUILD)/courseware/zelvane-web --listen $(WEB_LISTEN)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS) --timeout 600
 
 test-asan:
 	scripts/bootstrap $(ASAN_BUILD) -DZELVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(TEST_JOBS) --timeout 900
+
+# The timing-sensitive suites again and again on two cores beside a CPU load (scripts/soak -h)
+SOAK_ROUNDS ?= 5
+SOAK_CORES  ?= 0,1
+SOAK_LOAD   ?= 2
+soak:
+	scripts/soak -n $(SOAK_ROUNDS) -c $(SOAK_CORES) -l $(SOAK_LOAD) $(BUILD)
 
 bench: build
 	scripts/bench $(BUILD)
@@ -48,6 +58,11 @@ format-check:
 PREFIX ?= $(HOME)/.local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The server's image (deploy/Dockerfile), with docker when its engine runs, else podman.
+IMAGE ?= zelvane-web
+image:
+	scripts/image $(IMAGE)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -57,12 +57,20 @@ int MButton::Process() {
     if (Mes == MES_DELETE) return MES_DELETE;
     auto holds = [this](int x, int y) { return x >= X && x <= X + W - 1 && y >= Y && y <= Y + H - 1; };
     auto inside = [&holds, &m] { return holds(m.x(), m.y()); };
+    auto post_hint = [this] {
+        if (sm && trans && MApp::Application)
+            if (MObj* bar = MApp::Application->GetObj("STATUSBAR")) bar->TransMes(MES_SHOW, status.data(), 0);
+        sm = 0;
+    };
     // A click too quick for the state to show it (pressed and released since the last look) is
     // judged by where the driver saw the press and the release, wherever the pointer is now.
     Mouse::Click click{};
     if (m.lf() && Mouse::QuickClick(click) && holds(click.press_x, click.press_y) &&
         holds(click.release_x, click.release_y)) {
         Mouse::ForgetClicks();
+        // the hint of a pointer that came in with the click goes first: what the action tells
+        // the status bar must not be replaced by it at the next step
+        if (inside()) post_hint();
         GetFocus();
         UnFocus();
         return F();
@@ -71,35 +79,29 @@ int MButton::Process() {
         sm = 1;
         return 1;
     }
-    if (sm && trans) {
-        if (MApp::Application)
-            if (MObj* bar = MApp::Application->GetObj("STATUSBAR")) bar->TransMes(MES_SHOW, status.data(), 0);
-        sm = 0;
-    }
+    post_hint();
     // The state of the moment counts, not a press event: a button held down outside and
     // brought in starts tracking too.  The loop gets no step until the button is up.
-    if (m.lp()) {
-        GetFocus();
-        BS = 1;
-        m.Reset();
-        while (m.lp()) {
-            if (!inside() && BS == 1) {
-                UnFocus();
-                BS = 0;
-            } else if (inside() && BS == 0) {
-                GetFocus();
-                BS = 1;
-            }
-            m.Reset();
+    if (!m.lp()) return 1;
+    GetFocus();
+    BS = 1;
+    m.Reset();
+    while (m.lp()) {
+        if (!inside() && BS == 1) {
+            UnFocus();
+            BS = 0;
+        } else if (inside() && BS == 0) {
+            GetFocus();
+            BS = 1;
         }
-        Mouse::ForgetClicks(); // the press and release just tracked are no quick click as well
+        m.Reset();
     }
-    if (BS == 1) {
-        UnFocus();
-        const int r = F();
-        BS = 0;
-        return r;
-    }
+    // Where the driver recorded the release decides, not the loop's last look: a move off the
+    // button and the release can both land between two looks.
+    bool released_inside = BS == 1;
+    if (Mouse::QuickClick(click)) released_inside = holds(click.release_x, click.release_y);
+    Mouse::ForgetClicks(); // the press and release just tracked are no quick click as well
+    if (BS == 1) UnFocus();
     BS = 0;
-    return 1;
+    return released_inside ? F() : 1;
 }

@@ -66,21 +66,33 @@ int MEdit::Process() {
         UnFocus();
         return 1;
     }
-    if (m.lf() && Mes == MES_INACTIVE) return 1;
-    const bool inside = m.x() >= X && m.x() <= X + W - 1 && m.y() >= Y && m.y() <= Y + H - 1;
-    const bool strictly = m.x() > X && m.x() < X + W - 1 && m.y() > Y && m.y() < Y + H - 1;
-    if (Mes == MES_INACTIVE && m.lp() && strictly) {
+    auto inside_at = [this](int x, int y) { return x >= X && x <= X + W - 1 && y >= Y && y <= Y + H - 1; };
+    auto strictly_at = [this](int x, int y) { return x > X && x < X + W - 1 && y > Y && y < Y + H - 1; };
+    // A click too quick for the state to show it counts where the driver saw its press and
+    // its release, as the buttons take it.
+    Mouse::Click click{};
+    const bool quick = m.lf() && Mouse::QuickClick(click);
+    if (Mes == MES_INACTIVE) {
+        const bool held = m.lp() && strictly_at(m.x(), m.y());
+        const bool tapped =
+            quick && strictly_at(click.press_x, click.press_y) && strictly_at(click.release_x, click.release_y);
+        if (!held && !tapped) return 1;
+        // the click is the field's now: its release must not open the field again later
+        Mouse::ForgetClicks();
         TransMes(MES_ACTIVE, nullptr, 0);
         UnFocus();
         return 1;
     }
-    if (Mes == MES_ACTIVE && m.lp() && !inside) {
-        TakeTypedKeys();
-        TransMes(MES_INACTIVE, nullptr, 0);
-        UnFocus();
-        return 1;
+    if (Mes == MES_ACTIVE) {
+        if ((m.lp() && !inside_at(m.x(), m.y())) || (quick && !inside_at(click.press_x, click.press_y))) {
+            TakeTypedKeys();
+            TransMes(MES_INACTIVE, nullptr, 0);
+            UnFocus();
+            return 1;
+        }
+        if (quick) Mouse::ForgetClicks(); // a click on the active field changes nothing
     }
-    if (Mes != MES_INACTIVE) GetFocus();
+    GetFocus();
     return 1;
 }
 

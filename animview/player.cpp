@@ -13,6 +13,7 @@
 #include "mbutton.h"
 #include "medit.h"
 #include "mtext.h"
+#include "zelvane/progress.h"
 
 // The video mode in force just before playback (the 640x480 mode of the graphics start-up).
 std::int16_t ivmode;
@@ -96,7 +97,9 @@ int myMButton::F() {
         // a key typed into the window earlier must not end the animation before it starts
         while (bioskey(1))
             bioskey(0);
+        zelvane::progress_playing(name);
         fli_play_file(animation);
+        zelvane::progress_playing(nullptr);
         fli_close(animation);
         dos_set_vmode(ivmode);
         closegraph();

@@ -26,13 +26,10 @@ struct SndfileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
-struct Sound {
-    std::uint32_t rate = 0;
-    std::vector<std::int16_t> frames;
-};
+} // namespace
 
 // The file as DOS opened data files, letter case aside; mono frames, or why not.
-std::string load(const char* name, Sound& sound) {
+std::string load_wav_file(const char* name, Sound& sound) {
     std::FILE* file = dos_fopen(name, "rb");
     if (!file) return std::string(name) + ": " + std::strerror(errno);
     SF_INFO info{};
@@ -57,6 +54,8 @@ std::string load(const char* name, Sound& sound) {
     return {};
 }
 
+namespace {
+
 // The machine's clock plays what nobody else does, from `since` on.
 void play_by_the_clock(Machine& m, std::chrono::steady_clock::time_point since, std::uint64_t first) {
     SampleChannel& channel = m.hardware.sound.samples;
@@ -74,7 +73,7 @@ void play_by_the_clock(Machine& m, std::chrono::steady_clock::time_point since, 
 std::string play_wav_file(const char* name) {
     if (!name || !*name) return "no file named";
     Sound sound;
-    if (std::string problem = load(name, sound); !problem.empty()) return problem;
+    if (std::string problem = load_wav_file(name, sound); !problem.empty()) return problem;
 
     Machine& m = machine();
     if (!samples_claim(m, sound.rate)) return std::string(name) + ": the sound channel is in use";

@@ -12,20 +12,33 @@ set(ZELVANE_INSTALL_PROGRAMDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING
 set(install_build ${CMAKE_BINARY_DIR}/install)
 set(install_sources ${CMAKE_CURRENT_LIST_DIR}/install)
 
-# The four programs, the outside programs, the window and the test driver.
+# The four programs, the outside programs, the window and the test driver.  What a server runs
+# (the courseware and zelvane-web, with the data below) is the install component `server`, which
+# the image installs alone: `cmake --build B --target server && cmake --install B --component server`.
 set(ZELVANE_INSTALLED_PROGRAMS)
-foreach(program tutorix modtour handson animview open ending play s zelvane-display zelvane-drive zelvane-web)
-  if(TARGET ${program})
+set(ZELVANE_SERVER_PROGRAMS)
+foreach(program tutorix modtour handson animview open ending play s zelvane-web zelvane-display zelvane-drive)
+  if(NOT TARGET ${program})
+    message(STATUS "install: ${program} is not part of this tree yet and will not be installed")
+  elseif(program MATCHES "^zelvane-(display|drive)$")
+    install(TARGETS ${program} RUNTIME DESTINATION ${ZELVANE_INSTALL_PROGRAMDIR})
     list(APPEND ZELVANE_INSTALLED_PROGRAMS ${program})
   else()
-    message(STATUS "install: ${program} is not part of this tree yet and will not be installed")
+    install(TARGETS ${program} RUNTIME DESTINATION ${ZELVANE_INSTALL_PROGRAMDIR} COMPONENT server)
+    list(APPEND ZELVANE_INSTALLED_PROGRAMS ${program})
+    list(APPEND ZELVANE_SERVER_PROGRAMS ${program})
   endif()
 endforeach()
-install(TARGETS ${ZELVANE_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${ZELVANE_INSTALL_PROGRAMDIR})
 
 # Every data file the programs read: the font, the pictures, the songs, the sounds, the animation.
-install(DIRECTORY ${ZELVANE_RUN_DIR}/ DESTINATION ${ZELVANE_INSTALL_DATADIR}
+install(DIRECTORY ${ZELVANE_RUN_DIR}/ DESTINATION ${ZELVANE_INSTALL_DATADIR} COMPONENT server
   FILES_MATCHING PATTERN "hzk16" PATTERN "*.dat" PATTERN "*.tdn" PATTERN "*.FLI")
+add_custom_target(server)
+foreach(target ${ZELVANE_SERVER_PROGRAMS} hzk16 pictures songs sounds animation)
+  if(TARGET ${target})
+    add_dependencies(server ${target})
+  endif()
+endforeach()
 
 # The command finds the programs and the data from where it lies itself, so the installed tree
 # can be moved.

@@ -2,6 +2,7 @@
 // the TOP view and a line for its thickness; the result is shown and the player is started.
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "bios.h"
 #include "bmp.h"
@@ -15,6 +16,7 @@
 #include "pcx.h"
 #include "songs.h"
 #include "winx.h"
+#include "zelvane/progress.h"
 
 // The anchor (last left press), the last drawn crosshair or band end, and the box as drawn.
 int winx1, winy1, bkx1, bkx2;
@@ -99,6 +101,7 @@ void showcaption(int n) {
     }
     disp_hz(320, 85, captions[n - 1].lines[0], 5);
     disp_hz(320, 105, captions[n - 1].lines[1], 5);
+    zelvane::progress_screen(zelvane::Lesson::Handson, n, static_cast<int>(std::size(captions)));
 }
 
 void crosshair(int x, int y) {
@@ -249,6 +252,7 @@ int main(int argc, char* argv[]) {
     max_ver(kTop, kBottom);
     show_mouse();
     drawbox();
+    zelvane::progress_box_drawn();
 
     showcaption(8);
     winx2 = winx1;
@@ -256,6 +260,7 @@ int main(int argc, char* argv[]) {
     bky1 = globcx;
     bky2 = globdx;
     drawline();
+    zelvane::progress_thickness_drawn();
     setcolor(7);
     rectangle(winx2, winy2, bky1, bky2);
 
@@ -272,6 +277,7 @@ int main(int argc, char* argv[]) {
         learnerpause();
     }
 
+    zelvane::progress_lesson_finished();
     endsong();
     // The player must not take the release of the click that ended the last caption for a
     // click of its own (its pointer starts at the centre, over its quit button).

@@ -14,6 +14,7 @@
 #include "mouseclick.h"
 #include "songs.h"
 #include "winx.h"
+#include "zelvane/progress.h"
 
 namespace {
 
@@ -77,17 +78,18 @@ struct Entry {
     int feedback;
     const char* command;
     const char* quiet_command;
+    zelvane::Lesson lesson;
 };
 
 constexpr Entry menu[] = {
     {"\xBD\xCC\xD1\xA7\xC6\xAA\xA3\xBA\xC8\xCF\xCA\xB6\xA3\xB3\xA3\xC4\xA3\xD3", 150, 200, 4, "open -wmz",
-     "open -wmz -ns"}, // 教学篇：认识３ＤＳ
+     "open -wmz -ns", zelvane::Lesson::Open}, // 教学篇：认识３ＤＳ
     {"\xBD\xCC\xD1\xA7\xC6\xAA\xA3\xBA\xD1\xA7\xBB\xE1\xBD\xA8\xC4\xA3\xD0\xCD", 230, 280, 4, "modtour -wmz",
-     "modtour -wmz -ns"}, // 教学篇：学会建模型
+     "modtour -wmz -ns", zelvane::Lesson::Modtour}, // 教学篇：学会建模型
     {"\xCA\xB5\xD3\xC3\xC6\xAA\xA3\xBA\xCA\xB5\xCA\xB1\xD6\xC6\xD7\xF7", 310, 360, 4, "handson -wmz",
-     "handson -wmz -ns"}, // 实用篇：实时制作
-    {"\xCA\xB5\xD3\xC3\xC6\xAA\xA3\xBA\xCC\xE2\xC4\xBF\xB2\xE2\xCA\xD4", 390, 440, 11, "ending -wmz",
-     "ending -wmz -ns"}, // 实用篇：题目测试
+     "handson -wmz -ns", zelvane::Lesson::Handson}, // 实用篇：实时制作
+    {"\xCA\xB5\xD3\xC3\xC6\xAA\xA3\xBA\xCC\xE2\xC4\xBF\xB2\xE2\xCA\xD4", 390, 440, 11, "ending -wmz", "ending -wmz -ns",
+     zelvane::Lesson::Ending}, // 实用篇：题目测试
 };
 constexpr int kLeft = 200, kRight = 450;
 constexpr int kEsc = 0x011B;
@@ -173,6 +175,7 @@ void pressfeedback(const Entry& entry) {
     for (;;) {
         buildmenu(first_pass);
         first_pass = false;
+        zelvane::progress_menu();
         const Entry* chosen = nullptr;
         while (!chosen) {
             int x = 0, y = 0;
@@ -184,6 +187,7 @@ void pressfeedback(const Entry& entry) {
             chosen = entryat(x, y);
         }
         pressfeedback(*chosen);
+        zelvane::progress_lesson_started(chosen->lesson);
         if (snd != 1) {
             endsong();
             run_command(chosen->command);
@@ -191,6 +195,7 @@ void pressfeedback(const Entry& entry) {
         } else {
             run_command(chosen->quiet_command);
         }
+        zelvane::progress_lesson_ended();
         forgetkeys();
     }
 }

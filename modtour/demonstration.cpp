@@ -3,6 +3,7 @@
 // any wait through the exit button or Esc.
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "dos.h"
 #include "graphics.h"
@@ -14,6 +15,7 @@
 #include "bmp.h"
 #include "songs.h"
 #include "winx.h"
+#include "zelvane/progress.h"
 
 namespace {
 
@@ -182,7 +184,7 @@ void drawlines(const Step& step, int color) {
         if (step.lines[i]) disp_hz(70, kLineY[i], step.lines[i], color);
 }
 
-void runstep(const Step* previous, const Step& step) {
+void runstep(const Step* previous, const Step& step, int number) {
     for (const char* op = step.order; *op; ++op) {
         switch (*op) {
         case 'E':
@@ -199,6 +201,7 @@ void runstep(const Step* previous, const Step& step) {
             break;
         }
     }
+    zelvane::progress_screen(zelvane::Lesson::Modtour, number, static_cast<int>(std::size(script)));
     show_mouse();
     pressakeyormouse();
     hide_mouse();
@@ -240,11 +243,13 @@ int main(int argc, char* argv[]) {
     line(240, 170, 50, 220);
 
     const Step* previous = nullptr;
+    int number = 0;
     for (const Step& step : script) {
-        runstep(previous, step);
+        runstep(previous, step, ++number);
         previous = &step;
     }
 
+    zelvane::progress_lesson_finished();
     endsong();
     return 0; // graphics stay on: the launcher rebuilds its screen
 }

@@ -18,11 +18,18 @@
 #include <thread>
 #include <vector>
 
-#include "kit.h"
+#include "zelvane/test/bench_line.h"
+#include "zelvane/test/desktop.h"
+#include "zelvane/test/procfs.h"
+#include "zelvane/test/windowed_session.h"
 
 namespace {
 
-using namespace zelvane::bench;
+using namespace zelvane::test;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+const std::string kRunDir = ZELVANE_RUN_DIR;
 
 constexpr int kScreenW = 1600, kScreenH = 1200;
 constexpr int kRuns = 10;
@@ -71,7 +78,7 @@ void wait_gone(XClient& x, const std::string& title) {
 double time_to_picture(XClient& x, const std::string& display, const std::vector<std::string>& words,
                        const std::string& title, std::vector<std::uint32_t>& want, Place& where) {
     const auto t0 = Clock::now();
-    const pid_t pid = spawn(words, {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"}, run_dir().c_str());
+    const pid_t pid = start_quietly(words, {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"}, kRunDir);
     double ms = -1;
     if (find(x, title, where, 10s)) {
         const auto rows = probe_rows(where);
@@ -92,7 +99,7 @@ double time_to_picture(XClient& x, const std::string& display, const std::vector
             }
         }
     }
-    end(pid);
+    end_process(pid);
     wait_gone(x, title);
     return ms;
 }
@@ -163,17 +170,11 @@ double share_with_moving_pointer(XClient& x, const Place& p, pid_t window, std::
     return (cpu_seconds(window) - before) / std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-void bench(const char* name, double value, const char* unit, double reference, const char* reference_unit,
-           const char* what) {
-    std::printf("BENCH %s %.3f %s %.3f %s %.4f %s\n", name, value, unit, reference, reference_unit,
-                reference > 0 ? value / reference : 0.0, what);
-}
-
 } // namespace
 
 int main() {
-    XServer server(kScreenW, kScreenH);
-    if (!server) {
+    const Xvfb server = quiet_x_server(kScreenW, kScreenH);
+    if (server.display().empty()) {
         std::printf("display_bench: no Xvfb, nothing measured\n");
         return 0;
     }
@@ -182,8 +183,8 @@ int main() {
     const std::string reference = std::string(REFERENCE_WINDOW);
 
     // start to menu, beside a plain window's first picture
-    const double start_quiet = median_start(x, server.display(), {run_dir() + "/tutorix", "-nosound"}, "Zelvane");
-    const double start_music = median_start(x, server.display(), {run_dir() + "/tutorix"}, "Zelvane");
+    const double start_quiet = median_start(x, server.display(), {kRunDir + "/tutorix", "-nosound"}, "Zelvane");
+    const double start_music = median_start(x, server.display(), {kRunDir + "/tutorix"}, "Zelvane");
     const double start_plain = median_start(x, server.display(), {reference}, "reference");
     std::printf("start to the menu on the X server: %.1f ms without music, %.1f ms with; a plain window: %.1f ms\n",
                 start_quiet, start_music, start_plain);
@@ -238,7 +239,7 @@ int main() {
         press = median_press_to_picture(x, p, 20, [&] { return session.settle(200ms); });
     }
     {
-        const pid_t plain = spawn({reference}, {"DISPLAY=" + server.display()});
+        const pid_t plain = start_quietly({reference}, {"DISPLAY=" + server.display()});
         Place p;
         if (find(x, "reference", p, 5s)) {
             std::this_thread::sleep_for(300ms);
@@ -248,7 +249,7 @@ int main() {
                 return true;
             });
         }
-        end(plain);
+        end_process(plain);
     }
     const auto sleeping = true_peak_kb();
 
@@ -263,17 +264,19 @@ int main() {
     std::printf("window peak resident memory %ld kB, %d threads; true: %ld kB\n", window_kb, window_threads,
                 sleeping.value_or(0));
 
-    bench("start_to_menu_window_quiet", start_quiet, "ms", start_plain, "ms", "a plain Xlib window's first picture");
-    bench("start_to_menu_window_music", start_music, "ms", start_plain, "ms", "a plain Xlib window's first picture");
-    bench("window_latency_pointer", latency, "ms", latency_plain, "ms",
-          "a plain Xlib window drawing under the pointer");
-    bench("input_latency_press_to_next_screen", press, "ms", press_plain, "ms",
-          "a plain Xlib window repainting on a press");
-    bench("window_cpu_still", still * 100, "%core", spin * 100, "%core", "a loop that spins");
-    bench("window_cpu_pointer_60hz", moving * 100, "%core", spin * 100, "%core", "a loop that spins");
-    bench("window_cpu_animation", playing * 100, "%core", spin * 100, "%core", "a loop that spins");
-    bench("window_memory", static_cast<double>(window_kb), "kB", static_cast<double>(sleeping.value_or(0)), "kB",
-          "peak resident set of true");
-    std::printf("BENCH window_threads %d threads - - - at its most, animation playing\n", window_threads);
+    bench_line("start_to_menu_window_quiet", start_quiet, "ms", start_plain, "ms",
+               "a plain Xlib window's first picture");
+    bench_line("start_to_menu_window_music", start_music, "ms", start_plain, "ms",
+               "a plain Xlib window's first picture");
+    bench_line("window_latency_pointer", latency, "ms", latency_plain, "ms",
+               "a plain Xlib window drawing under the pointer");
+    bench_line("input_latency_press_to_next_screen", press, "ms", press_plain, "ms",
+               "a plain Xlib window repainting on a press");
+    bench_line("window_cpu_still", still * 100, "%core", spin * 100, "%core", "a loop that spins");
+    bench_line("window_cpu_pointer_60hz", moving * 100, "%core", spin * 100, "%core", "a loop that spins");
+    bench_line("window_cpu_animation", playing * 100, "%core", spin * 100, "%core", "a loop that spins");
+    bench_line("window_memory", static_cast<double>(window_kb), "kB", static_cast<double>(sleeping.value_or(0)), "kB",
+               "peak resident set of true");
+    bench_line("window_threads", window_threads, "threads", "at its most, animation playing");
     return 0;
 }

@@ -3,6 +3,7 @@
 // each beside a plain copy of the 300 kB of video memory, measured in the same run.  This is why
 // the window keeps a copy of video memory instead of dirty bits in the programs' writers: a still
 // screen costs about one such copy.  Prints figures and ratios; judges nothing.
+#include "zelvane/test/bench_line.h"
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -62,7 +63,6 @@ int main() {
                 plain, still, pointer, palette);
     for (auto [name, value] :
          {std::pair{"frame_update_still", still}, {"frame_update_pointer", pointer}, {"frame_update_palette", palette}})
-        std::printf("BENCH %s %.2f us %.2f us %.3f a copy of video memory (memcpy of 300 kB)\n", name, value, plain,
-                    value / plain);
+        zelvane::test::bench_line(name, value, "us", plain, "us", "a copy of video memory (memcpy of 300 kB)");
     return 0;
 }

@@ -4,6 +4,7 @@
 // was killed inside it.  Each figure is the median of a few runs from the fault to the moment no
 // process of the session runs any more, printed beside the power switch (the window closed)
 // measured the same way in the same run.  Prints figures; judges nothing.
+#include "zelvane/test/bench_line.h"
 #include "zelvane/input.h"
 #include "zelvane/machine.h"
 #include "zelvane/test/desktop.h"
@@ -194,7 +195,7 @@ void print(const char* name, double ms, double reference, const char* what) {
         std::printf("%s: not measured (the session did not start)\n", name);
         return;
     }
-    std::printf("BENCH %s %.1f ms %.1f ms %.3f %s\n", name, ms, reference, reference > 0 ? ms / reference : 0.0, what);
+    zelvane::test::bench_line(name, ms, "ms", reference, "ms", what);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // ffmpeg's start-up and our per-file work cancel out, what is left is the decoding of a frame.
 // ffmpeg decodes to raw palette indices (wall time of the run, best of three); ours decodes in
 // process.  Prints, asserts nothing.
+#include "zelvane/test/bench_line.h"
 #include "synthetic_fli.h"
 #include "zelvane/fli_decoder.h"
 
@@ -174,7 +175,7 @@ int main() {
         return 0;
     }
     std::printf("ratio     ours takes %.3f of ffmpeg's time a frame\n", ours_frame_us / ffmpeg_frame_us);
-    std::printf("BENCH fli_decode_frame %.2f us %.2f us %.3f ffmpeg's flic decoder, slope over 1x and %dx the frames\n",
-                ours_frame_us, ffmpeg_frame_us, ours_frame_us / ffmpeg_frame_us, kTimes);
+    zelvane::test::bench_line("fli_decode_frame", ours_frame_us, "us", ffmpeg_frame_us, "us",
+                              "ffmpeg's flic decoder, slope over 1x and " + std::to_string(kTimes) + "x the frames");
     return 0;
 }

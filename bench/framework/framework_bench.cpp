@@ -3,9 +3,11 @@
 // touches it and how fast its cursor blinks.  The reference, measured in the same run
 // on a machine of its own, is the least a polling program can take: one that only peeks at
 // the keyboard.  It prints figures and asserts nothing.
+#include "zelvane/test/bench_line.h"
 #include <bios.h>
 #include <zelvane/input.h>
 #include <zelvane/machine.h>
+#include <zelvane/test/processes.h>
 
 #include <chrono>
 #include <cstdio>
@@ -45,14 +47,7 @@ double cpu_seconds(pid_t pid) {
     return static_cast<double>(ns) / 1e9;
 }
 
-bool wait_until(auto condition, std::chrono::milliseconds limit) {
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-}
+using zelvane::test::wait_until;
 
 std::optional<zelvane::MachineMapping> real_time_machine() {
     std::string error;
@@ -151,8 +146,8 @@ int main() {
     std::printf("the player at rest with an active field: %.2f%% of a core (target: at most 1%%)\n", 100 * window);
     std::printf("a program that only peeks at the keyboard: %.2f%% of a core; the window takes %.2f times that\n",
                 100 * floor, floor > 0 ? window / floor : 0.0);
-    std::printf("BENCH player_window_idle_cpu %.3f %%core %.3f %%core %.3f a program that only peeks at the keyboard\n",
-                100 * window, 100 * floor, floor > 0 ? window / floor : 0.0);
+    zelvane::test::bench_line("player_window_idle_cpu", 100 * window, "%core", 100 * floor, "%core",
+                              "a program that only peeks at the keyboard");
     std::printf("cursor: %.2f changes a second, so it shows and hides %.2f times a second\n", changes_per_second,
                 changes_per_second / 2);
     return 0;

@@ -1,5 +1,6 @@
 // How much the Chinese text routine's way of drawing, one putpixel per set pixel, costs over
 // storing the same pixels straight into video memory.  Prints the ratio after the run.
+#include "zelvane/test/bench_line.h"
 #include "graphics.h"
 #include "zelvane/machine.h"
 
@@ -61,8 +62,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         double putpixel = times_["BM_GlyphByPutpixel"], store = times_["BM_GlyphByStore"];
         if (store > 0) std::printf("glyph by putpixel / by plain stores: %.2f\n", putpixel / store);
         if (store > 0)
-            std::printf("BENCH glyph_by_putpixel %.1f ns %.1f ns %.2f plain stores into video memory\n", putpixel,
-                        store, putpixel / store);
+            zelvane::test::bench_line("glyph_by_putpixel", putpixel, "ns", store, "ns",
+                                      "plain stores into video memory");
     }
 
   private:

@@ -2,6 +2,7 @@
 // that of a loop that spins, how soon a waiting program sees injected input, and the pace of a
 // text cursor that blinks every 32 passes of a five-object event loop.  Prints figures and
 // ratios; judges nothing.
+#include "zelvane/test/bench_line.h"
 #include "bios.h"
 #include "dos.h"
 #include "zelvane/input.h"
@@ -160,8 +161,8 @@ int main() {
     const double spinning = processor_share(nullptr, kSpinRun, true);
     std::printf("processor share over %llds at a menu: %.3f%% of a core; a spinning loop: %.1f%%; ratio %.5f\n",
                 static_cast<long long>(kIdleRun.count()), waiting * 100, spinning * 100, waiting / spinning);
-    std::printf("BENCH menu_wait_cpu %.4f %%core %.2f %%core %.5f a loop spinning on the machine\n", waiting * 100,
-                spinning * 100, waiting / spinning);
+    zelvane::test::bench_line("menu_wait_cpu", waiting * 100, "%core", spinning * 100, "%core",
+                              "a loop spinning on the machine");
     latency();
     blink_pace();
 }

@@ -5,6 +5,7 @@
 // directory whose "play" is the empty program; and the opening watched to the menu.  Prints
 // medians and ratios; judges nothing.  The launcher is meant to reach its menu within 100 ms, a
 // skipped opening should cost nothing, and a watched one take about a second and a half.
+#include "zelvane/test/bench_line.h"
 #include "zelvane/drive.h"
 
 #include <algorithm>
@@ -23,10 +24,7 @@ using zelvane::drive::Session;
 
 constexpr int kRuns = 25;
 
-double median(std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
+using zelvane::test::median;
 
 // Milliseconds from the start of the command to the moment `until` returns, over `runs` runs.
 template <class Until>
@@ -108,14 +106,11 @@ int main() {
     std::printf("real time, a key at once, the opening skipped:  %7.2f ms\n", skipped);
     std::printf("real time, a key at once, no opening at all:    %7.2f ms  (skipped: %.2f x)\n", no_opening,
                 skipped / no_opening);
-    std::printf("BENCH start_to_menu_quiet %.2f ms %.2f ms %.2f an empty program's start and end\n", quiet, empty,
-                quiet / empty);
-    std::printf("BENCH start_to_menu_music %.2f ms %.2f ms %.2f an empty program's start and end\n", music, empty,
-                music / empty);
     std::printf("real time, the opening watched to the menu:     %7.2f ms  (meant: 1400 to 1800 ms)\n", watched);
-    std::printf("BENCH start_to_menu_opening_skipped %.2f ms %.2f ms %.2f the start without an opening\n", skipped,
-                no_opening, skipped / no_opening);
-    std::printf("BENCH start_to_menu_opening_watched %.2f ms %.2f ms %.2f the opening's own 1.5 s\n", watched, 1500.0,
-                watched / 1500.0);
+    using zelvane::test::bench_line;
+    bench_line("start_to_menu_quiet", quiet, "ms", empty, "ms", "an empty program's start and end");
+    bench_line("start_to_menu_music", music, "ms", empty, "ms", "an empty program's start and end");
+    bench_line("start_to_menu_opening_skipped", skipped, "ms", no_opening, "ms", "the start without an opening");
+    bench_line("start_to_menu_opening_watched", watched, "ms", 1500.0, "ms", "the opening's own 1.5 s");
     return 0;
 }

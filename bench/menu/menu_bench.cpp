@@ -4,6 +4,7 @@
 // zelvane-song2wav's cost per second of the same song rendered as fast as it goes, measured in the
 // same run.  Goals: at most 2% of a core with music, 0.5% without; before the card moved into the
 // machine, music alone cost 3.5-4.0% of a core in each program.  Prints figures and ratios.
+#include "zelvane/test/bench_line.h"
 #include "zelvane/machine.h"
 
 #include <fcntl.h>
@@ -204,13 +205,10 @@ int main() {
     if (offline > 0) {
         std::printf("zelvane-song2wav, the same song as fast as it goes: %.3f%% of a core per second of audio\n",
                     offline * 100);
-        std::printf(
-            "BENCH menu_idle_cpu_music_vs_song2wav %.3f %%core %.3f %%core %.2f song2wav per second of the song\n",
-            music * 100, offline * 100, music / offline);
+        zelvane::test::bench_line("menu_idle_cpu_music_vs_song2wav", music * 100, "%core", offline * 100, "%core",
+                                  "song2wav per second of the song");
     }
-    std::printf("BENCH menu_idle_cpu_quiet %.3f %%core %.1f %%core %.5f a loop that spins\n", silent * 100, spin * 100,
-                silent / spin);
-    std::printf("BENCH menu_idle_cpu_music %.3f %%core %.1f %%core %.5f a loop that spins\n", music * 100, spin * 100,
-                music / spin);
+    zelvane::test::bench_line("menu_idle_cpu_quiet", silent * 100, "%core", spin * 100, "%core", "a loop that spins");
+    zelvane::test::bench_line("menu_idle_cpu_music", music * 100, "%core", spin * 100, "%core", "a loop that spins");
     return 0;
 }

@@ -3,6 +3,7 @@
 // callback asks for), timed against the song's own length in real time. The figure is the share
 // of one core that playback takes. The chip emulated with one key held for as long is measured
 // beside it, so the sequencer's and the renderer's own part shows.
+#include "zelvane/test/bench_line.h"
 #include "fm_renderer.h"
 #include "nuked_chip.h"
 #include "opl_voices.h"
@@ -103,9 +104,8 @@ int main() {
                     "the song %.2f times that\n",
                     std::filesystem::path(path).filename().c_str(), seconds, 1000 * with_song, percent,
                     100.0 * chip_alone / seconds, with_song / chip_alone);
-        std::printf("BENCH music_%s %.1f ms %.0f ms %.5f the song's own length in real time\n",
-                    std::filesystem::path(path).filename().c_str(), 1000 * with_song, 1000 * seconds,
-                    with_song / seconds);
+        zelvane::test::bench_line("music_" + std::filesystem::path(path).filename().string(), 1000 * with_song, "ms",
+                                  1000 * seconds, "ms", "the song's own length in real time");
     }
     std::printf("music playback: at most %.2f%% of a core against a target of at most %.0f%%: %s\n", worst,
                 target_percent, worst <= target_percent ? "met" : "NOT met");

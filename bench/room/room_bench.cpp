@@ -26,7 +26,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "kit.h"
+#include "zelvane/test/bench_line.h"
+#include "zelvane/test/procfs.h"
 #include "page_client.h"
 #include "room_curve.h"
 #include "room_usage.h"
@@ -36,7 +37,7 @@
 namespace {
 
 using namespace zelvane::web::test;
-using zelvane::web::bench::bench_line;
+using zelvane::test::bench_line;
 using zelvane::web::bench::room_usage;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -223,7 +224,7 @@ bool run_room(const std::string& server_program, int learners, double rest_secon
 bool run_curve(const std::string& server, const std::vector<std::string>& extra, const std::vector<int>& sizes,
                double rest_seconds, int turns) {
     using zelvane::web::bench::CurvePoint;
-    const double spinning = zelvane::bench::spinning_share(1000ms) * 100;
+    const double spinning = zelvane::test::spinning_share(1000ms) * 100;
     const CurvePoint alone = zelvane::web::bench::curve_point(server, extra, 1, rest_seconds, turns);
     bool ok = alone.whole == 1;
     std::printf("room_bench: %-8s %-22s %-22s %-12s %-12s %-10s %-10s\n", "learners", "first picture med (p90)",

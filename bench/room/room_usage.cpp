@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "kit.h"
+#include "zelvane/test/procfs.h"
 #include "session_limits.h"
 
 namespace zelvane::web::bench {
@@ -52,7 +52,7 @@ RoomUsage room_usage(pid_t server, const std::vector<test::StartedSession>& sess
     while (dirent* e = proc ? readdir(proc) : nullptr) {
         const long pid = std::strtol(e->d_name, nullptr, 10);
         if (pid <= 0 || pid == server || !groups.count(group_of(static_cast<pid_t>(pid)))) continue;
-        u.cpu += zelvane::bench::cpu_seconds(static_cast<pid_t>(pid));
+        u.cpu += zelvane::test::cpu_seconds(static_cast<pid_t>(pid));
         if (with_memory) u.memory += process_memory(static_cast<pid_t>(pid));
         u.processes++;
     }
@@ -67,13 +67,6 @@ double busiest_thread(const RoomUsage& before, const RoomUsage& after, double se
         most = std::max(most, now - (was == before.server_tids.end() ? 0 : was->second));
     }
     return seconds > 0 ? most / seconds * 100 : 0;
-}
-
-void bench_line(const char* name, double value, const char* unit, double reference, const char* reference_unit,
-                const char* what) {
-    std::printf("BENCH %s %.3f %s %.3f %s %.4f %s\n", name, value, unit, reference, reference_unit,
-                reference != 0 ? value / reference : 0.0, what);
-    std::fflush(stdout);
 }
 
 double percentile(std::vector<double> values, double fraction) {

@@ -23,10 +23,6 @@ RoomUsage room_usage(pid_t server, const std::vector<test::StartedSession>& sess
 // The share of a core the busiest thread of the server took between two readings.
 double busiest_thread(const RoomUsage& before, const RoomUsage& after, double seconds);
 
-// BENCH name value unit reference reference-unit ratio what
-void bench_line(const char* name, double value, const char* unit, double reference, const char* reference_unit,
-                const char* what);
-
 double percentile(std::vector<double> values, double fraction);
 
 } // namespace zelvane::web::bench

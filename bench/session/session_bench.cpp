@@ -11,11 +11,18 @@
 #include <thread>
 #include <vector>
 
-#include "kit.h"
+#include "zelvane/test/bench_line.h"
+#include "zelvane/test/desktop.h"
+#include "zelvane/test/procfs.h"
+#include "zelvane/test/windowed_session.h"
 
 namespace {
 
-using namespace zelvane::bench;
+using namespace zelvane::test;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+const std::string kRunDir = ZELVANE_RUN_DIR;
 
 constexpr auto kMeasured = 4000ms;
 
@@ -24,7 +31,7 @@ struct Wait {
     const char* waiter; // the program that waits there
 };
 
-void report(zelvane::bench::WindowedSession& session, const Wait& wait, bool music, long reference_kb, double spin) {
+void report(WindowedSession& session, const Wait& wait, bool music, long reference_kb, double spin) {
     zelvane::Machine& m = session.machine();
     pid_t waiter = -1;
     for (pid_t pid : session.processes())
@@ -35,28 +42,27 @@ void report(zelvane::bench::WindowedSession& session, const Wait& wait, bool mus
     }
     // the program and the window over the same span: with music the window renders it
     const double program_before = cpu_seconds(waiter), window_before = cpu_seconds(session.window());
-    const auto started = zelvane::bench::Clock::now();
+    const auto started = Clock::now();
     std::this_thread::sleep_for(kMeasured);
-    const double span = std::chrono::duration<double>(zelvane::bench::Clock::now() - started).count();
+    const double span = std::chrono::duration<double>(Clock::now() - started).count();
     const double program = (cpu_seconds(waiter) - program_before) / span;
     const double window = (cpu_seconds(session.window()) - window_before) / span;
     const char* sound = music ? "music" : "quiet";
     std::printf("%-22s %-6s %-16s %7.3f%% of a core; the window %7.3f%%\n", wait.name, sound, wait.waiter,
                 program * 100, window * 100);
-    std::printf("BENCH idle_cpu_%s_%s %.4f %%core %.1f %%core %.6f a loop that spins; the waiting program alone\n",
-                wait.name, sound, program * 100, spin * 100, program / spin);
-    std::printf("BENCH idle_cpu_%s_%s_with_window %.4f %%core %.1f %%core %.6f a loop that spins; the waiting program "
-                "and the window, which plays the sound card\n",
-                wait.name, sound, (program + window) * 100, spin * 100, (program + window) / spin);
+    bench_line(std::string("idle_cpu_") + wait.name + "_" + sound, program * 100, "%core", spin * 100, "%core",
+               "a loop that spins; the waiting program alone");
+    bench_line(std::string("idle_cpu_") + wait.name + "_" + sound + "_with_window", (program + window) * 100, "%core",
+               spin * 100, "%core",
+               "a loop that spins; the waiting program and the window, which plays the sound card");
     for (pid_t pid : session.processes()) {
         const auto kb = peak_kb(pid);
         if (!kb) continue;
         const std::string name = WindowedSession::name_of(m, pid);
         std::printf("%-22s %-6s %-16s %8ld kB peak resident, %d threads\n", wait.name, sound, name.c_str(), *kb,
                     thread_count(pid));
-        std::printf("BENCH memory_%s_%s_%s %ld kB %ld kB %.2f peak resident set of a minimal C++ program\n", wait.name,
-                    sound, name.c_str(), *kb, reference_kb,
-                    static_cast<double>(*kb) / static_cast<double>(reference_kb));
+        bench_line(std::string("memory_") + wait.name + "_" + sound + "_" + name, static_cast<double>(*kb), "kB",
+                   static_cast<double>(reference_kb), "kB", "peak resident set of a minimal C++ program");
     }
 }
 
@@ -92,8 +98,8 @@ bool player(const std::string& display, long reference_kb, double spin) {
 } // namespace
 
 int main() {
-    XServer server(1600, 1200);
-    if (!server) {
+    const Xvfb server = quiet_x_server(1600, 1200);
+    if (server.display().empty()) {
         std::printf("session_bench: no Xvfb, nothing measured\n");
         return 0;
     }

@@ -2,6 +2,7 @@
 // pcxtoppm and bmptopnm, run as whole processes in the same benchmark.  A tool's start-up is
 // measured by running it on a 16x10 picture and subtracted, so the ratio printed at the end is
 // of the decoding alone; no time is a pass mark.
+#include "zelvane/test/bench_line.h"
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -129,8 +130,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         }
         printf("%-12s / (%s - %s) = %.3f / (%.3f - %.3f) ms = %.2f\n", ours, theirs, start, a->second, b->second,
                c->second, a->second / decoding);
-        printf("BENCH %s %.3f ms %.3f ms %.3f netpbm's %s less its start-up\n", figure, a->second, decoding,
-               a->second / decoding, theirs + 3);
+        zelvane::test::bench_line(figure, a->second, "ms", decoding, "ms",
+                                  std::string("netpbm's ") + (theirs + 3) + " less its start-up");
     }
 
   private:

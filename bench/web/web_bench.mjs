@@ -9,7 +9,7 @@
 import { execFileSync, spawn } from "node:child_process";
 import readline from "node:readline";
 import { join } from "node:path";
-import { Browser, Learner, RUN_DIR, WebServer, sleep, until } from "../../tests/web/browser.mjs";
+import { Browser, Learner, RUN_DIR, WebServer, sleep, until } from "../../tests/fronts/web/browser.mjs";
 
 // The relay, in a process of its own, counting what flows to the browser.
 async function relay(target) {

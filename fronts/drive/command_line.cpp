@@ -31,7 +31,9 @@ const char* const kUsage =
     "  mode HH           expect the video mode (03, 12, 13)\n"
     "  running NAME      expect a program of that name to be running in the session now\n"
     "  stdout TEXT       expect what the programs wrote to standard output so far to contain TEXT (C escapes)\n"
-    "  wait EXPECTATION  try pixel, rgb, mode, running or stdout again until it holds or --timeout passes\n"
+    "  progress [TEXT]   without TEXT print the progress record (\"progress: modtour 5/35\"); with it, expect\n"
+    "                    the record to say TEXT, whole or as its first words\n"
+    "  wait EXPECTATION  try pixel, rgb, mode, running, stdout or progress again until it holds or --timeout passes\n"
     "  exit [CODE]       wait for PROGRAM to end; with CODE, expect that exit status\n"
     "exit status: 0 every step held; 1 an expectation failed (step, line and what was seen on standard error);\n"
     "             2 bad usage, a program that could not start, or a waiting step that timed out\n";

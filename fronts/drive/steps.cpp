@@ -131,14 +131,19 @@ StepResult Session::run(std::string_view step) {
         if (!text || text->empty()) return usage(step, "stdout TEXT (C escapes like \\n, \\xNN)");
         return expect_stdout(*text);
     }
+    if (is("progress")) return rest.empty() ? print_progress() : expect_progress(rest);
     if (is("wait")) {
         // an expectation tried again until it holds or the step's time is up: for what a
         // program shows once it gets there, however loaded the machine
         std::string_view unused;
         const std::string_view expectation = first_word(rest, unused);
+        if (expectation == "progress") {
+            if (unused.empty()) return usage(step, "wait progress TEXT");
+            return wait_progress(unused);
+        }
         if (expectation != "pixel" && expectation != "rgb" && expectation != "mode" && expectation != "running" &&
             expectation != "stdout")
-            return usage(step, "wait pixel|rgb|mode|running|stdout ...");
+            return usage(step, "wait pixel|rgb|mode|running|stdout|progress ...");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.timeout_ms);
         for (;;) {
             StepResult result = run(rest);

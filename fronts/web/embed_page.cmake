@@ -1,5 +1,9 @@
 # Writes OUTPUT, a C++ file that holds the page's files as byte arrays and lists them with their
-# paths and types.  FILES is a list of NAME=PATH; the type follows the name's ending.
+# paths and types.  FILES is a list of NAME=PATH; the type follows the name's ending.  FUNCTION
+# names the function that lists them (page_files unless told).
+if(NOT FUNCTION)
+  set(FUNCTION page_files)
+endif()
 set(text "// Made at build time from the page's files; do not edit.\n#include \"page.h\"\n\nnamespace zelvane::web {\nnamespace {\n")
 set(table "")
 set(n 0)
@@ -19,6 +23,8 @@ foreach(entry IN LISTS FILES)
     set(type "text/javascript; charset=utf-8")
   elseif(name MATCHES "\\.css$")
     set(type "text/css; charset=utf-8")
+  elseif(name MATCHES "\\.ttf$")
+    set(type "font/ttf")
   elseif(name MATCHES "\\.png$")
     set(type "image/png")
   else()
@@ -29,7 +35,7 @@ foreach(entry IN LISTS FILES)
   math(EXPR n "${n} + 1")
 endforeach()
 string(APPEND text "\nconst PageFile files[] = {\n${table}};\n\n} // namespace\n\n")
-string(APPEND text "std::span<const PageFile> page_files() { return files; }\n\n} // namespace zelvane::web\n")
+string(APPEND text "std::span<const PageFile> ${FUNCTION}() { return files; }\n\n} // namespace zelvane::web\n")
 file(WRITE "${OUTPUT}.new" "${text}")
 file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.new")

@@ -14,15 +14,28 @@
 namespace zelvane::web {
 namespace {
 
-constexpr auto kProgramsGrace = 600ms;       // the programs' own ending after power off
-constexpr auto kKilledGrace = 300ms;         // then what is left, killed
-constexpr std::size_t kMostSoundBlocks = 10; // 200 ms waiting to go out; older sound is dropped
-constexpr double kMessagesPerSecond = 400;   // a page's input: pointer moves come once a frame or so
+constexpr auto kProgramsGrace = 600ms; // the programs' own ending after power off
+constexpr auto kKilledGrace = 300ms;   // then what is left, killed
+// a second waiting to go out (a slow link's stall, as the page's cushion covers); older is dropped
+constexpr std::size_t kMostSoundBlocks = 50;
+constexpr double kMessagesPerSecond = 400; // a page's input: pointer moves come once a frame or so
 constexpr double kMessageBurst = 800;
 constexpr auto kPageToldGrace = 500ms; // for the page to hear that its lesson is over
+constexpr auto kReloadGrace = 3s;      // for a page closed or reloaded to come back
+// The first page's close frame goes out at once; its answer is waited for this long (a page behind
+// a link that died never answers)
+constexpr auto kToldElsewhereWithin = 300ms;
 // A program that switches mode holds the picture until it waits, but at most kPictureHoldMs: a
-// hold that lapses by time says nothing, so the screen is looked at once more after each frame.
+// hold that lapses by time bumps no generation, so the screen is looked at once more after a frame.
 constexpr auto kLookAgain = std::chrono::milliseconds(kPictureHoldMs + 50);
+
+// A fault of the page's side of the WebSocket protocol or of its compressed data: the socket was
+// sent its close code and is closed; the page broke the rules and does not come back.
+bool broke_the_protocol(const beast::error_code& ec) {
+    return ec == websocket::condition::protocol_violation ||
+           ec.category() == beast::zlib::make_error_code(beast::zlib::error::general).category() ||
+           ec == websocket::error::bad_close_payload;
+}
 
 double seconds_since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
@@ -30,9 +43,30 @@ double seconds_since(Clock::time_point t) {
 
 } // namespace
 
-Live::Live(Server& server, std::unique_ptr<Session> session, int number, asio::any_io_executor executor)
+Live::Live(Server& server, std::unique_ptr<Session> session, int number, std::string name,
+           asio::any_io_executor executor)
     : server_(server), executor_(std::move(executor)), session_(std::move(session)), number_(number),
-      token_(new_token()), wake_(executor_), life_(executor_) {}
+      name_(std::move(name)), token_(new_token()), wake_(executor_), life_(executor_), input_timer_(executor_) {}
+
+std::chrono::system_clock::time_point Live::last_input() const {
+    return std::chrono::system_clock::now() -
+           std::chrono::duration_cast<std::chrono::system_clock::duration>(Clock::now() - last_input_.load());
+}
+
+std::string Live::token() const {
+    std::lock_guard lock(token_mutex_);
+    return token_;
+}
+
+void Live::end_by_teacher() {
+    hand_over([](Live& live) {
+        if (live.over_) return;
+        live.ended_by_ = "ended by the teacher";
+        live.close_code_ = kCloseEndedByTeacher;
+        live.over_ = true;
+        live.poke();
+    });
+}
 
 // Watches the machine and waits for the session's end; the first socket is attached apart.
 awaitable<void> Live::run() {
@@ -45,10 +79,9 @@ awaitable<void> Live::run() {
         });
     });
     server_.watch_launcher(session_->leader(), weak);
-    bool idle = false; // ended for want of input, its page still there to be told
     while (!over_) {
-        auto deadline = last_input_ + server_.idle_limit();
-        if (!socket_) deadline = std::min(deadline, dropped_at_ + server_.hold());
+        auto deadline = last_input_.load() + server_.idle_limit();
+        if (!socket_) deadline = std::min(deadline, dropped_at_ + held_for_);
         // the page is told the lesson is over, then the socket goes whether it answered or not
         if (launcher_done_) deadline = std::min(deadline, launcher_done_at_ + kPageToldGrace);
         if (launcher_done_ && (!socket_ || Clock::now() >= deadline)) {
@@ -56,8 +89,9 @@ awaitable<void> Live::run() {
             break;
         }
         if (Clock::now() >= deadline) {
-            idle = socket_ != nullptr;
-            ended_by_ = idle ? "idle" : "the page did not return";
+            // ended for want of input, its page still there to be told
+            if (socket_) close_code_ = kCloseSessionIdle;
+            ended_by_ = socket_ ? "idle" : "the page did not return";
             break;
         }
         life_.expires_at(deadline);
@@ -68,13 +102,13 @@ awaitable<void> Live::run() {
     if (socket_) {
         auto socket = socket_;
         socket_.reset();
-        if (idle) {
+        if (close_code_ != 0) {
             // the page is told why, so that it says so rather than trying to return
             asio::co_spawn(
                 executor_,
-                [socket]() -> awaitable<void> {
+                [socket, code = close_code_]() -> awaitable<void> {
                     beast::error_code ignored;
-                    co_await socket->async_close(websocket::close_code(kCloseSessionIdle),
+                    co_await socket->async_close(websocket::close_code(code),
                                                  asio::redirect_error(use_awaitable, ignored));
                     beast::get_lowest_layer(*socket).socket().close(ignored);
                 },
@@ -100,6 +134,7 @@ void Live::attach(std::shared_ptr<Socket> socket) {
     sound_.clear();
     can_send_ = look_ = true;
     token_sent_ = false;
+    drain_notice_due_ = drain_end_ != Clock::time_point{};
     last_input_ = Clock::now();
     auto self = shared_from_this();
     asio::co_spawn(
@@ -107,6 +142,39 @@ void Live::attach(std::shared_ptr<Socket> socket) {
     asio::co_spawn(
         executor_, [self, generation]() -> awaitable<void> { co_await self->read_loop(generation); }, asio::detached);
     poke();
+}
+
+awaitable<void> Live::take_over(std::shared_ptr<Socket> socket) {
+    auto self = shared_from_this();
+    {
+        std::lock_guard lock(token_mutex_);
+        token_ = new_token();
+    }
+    if (auto first = std::exchange(socket_, nullptr)) {
+        ++generation_; // the first page's loops stop here
+        // while the first page is told, the session counts as waiting for the page that is here
+        dropped_at_ = Clock::now();
+        held_for_ = server_.hold();
+        note_page();
+        asio::steady_timer limit(executor_, kToldElsewhereWithin);
+        limit.async_wait([first](const beast::error_code& ec) {
+            beast::error_code ignored;
+            if (!ec) beast::get_lowest_layer(*first).socket().close(ignored);
+        });
+        beast::error_code ignored;
+        co_await first->async_close(websocket::close_code(kCloseElsewhere),
+                                    asio::redirect_error(use_awaitable, ignored));
+        limit.cancel();
+        beast::get_lowest_layer(*first).socket().close(ignored);
+        std::fprintf(stderr, "zelvane-web: session %d went on in another page\n", number_);
+    }
+    if (over_) {
+        beast::error_code ignored;
+        co_await socket->async_close(websocket::close_code(kCloseSessionGone),
+                                     asio::redirect_error(use_awaitable, ignored));
+        co_return;
+    }
+    attach(std::move(socket));
 }
 
 // The server stops: the session's programs end now and its directory goes.
@@ -135,20 +203,42 @@ void Live::pause(Clock::duration how_long) {
         live.paused_ = true;
         live.session_->pause_processes();
         auto timer = std::make_shared<asio::steady_timer>(live.executor_, how_long);
-        auto self = live.shared_from_this();
-        timer->async_wait([self, timer](const beast::error_code&) {
+        timer->async_wait([self = live.shared_from_this(), timer](const beast::error_code&) {
             self->paused_ = false;
             self->session_->resume_processes();
         });
     });
 }
 
-// The server found the session over its limits: it ends.
-void Live::stop(const char* why) {
-    hand_over([why](Live& live) {
+// The server found the session over its limits, or its drain time passed: it ends.
+void Live::stop(const char* why, int close_code) {
+    hand_over([why, close_code](Live& live) {
         if (live.over_) return;
         live.ended_by_ = why;
+        live.close_code_ = close_code;
         live.over_ = true;
+        live.poke();
+    });
+}
+
+void Live::pump_input() {
+    if (over_) return;
+    const std::size_t waiting = input_.size();
+    const auto next = input_.pump(session_->machine(), Clock::now());
+    if (input_.size() < waiting) look(); // the pointer, at least, may have moved
+    if (!next || input_timer_set_) return;
+    input_timer_set_ = true;
+    input_timer_.expires_at(*next);
+    input_timer_.async_wait([self = shared_from_this()](const beast::error_code&) {
+        self->input_timer_set_ = false;
+        self->pump_input();
+    });
+}
+
+void Live::warn_of_drain(Clock::time_point end) {
+    hand_over([end](Live& live) {
+        live.drain_end_ = end;
+        live.drain_notice_due_ = true;
         live.poke();
     });
 }
@@ -163,10 +253,6 @@ void Live::poke() {
 void Live::look() {
     look_ = true;
     poke();
-}
-
-void Live::note_page() {
-    waiting_.store(!socket_ && !over_);
 }
 
 // The page plays the sound: the card is played for it, and its blocks go out before frames.
@@ -195,13 +281,14 @@ void Live::queue_sound(std::vector<std::uint8_t> block) {
 }
 
 // The socket's end, as the page or the network made it.
-void Live::socket_ended(int generation, const char* why, bool may_return) {
+void Live::socket_ended(int generation, const char* why, bool may_return, Clock::duration hold) {
     if (generation != generation_ || over_) return;
     socket_.reset();
     if (may_return && !launcher_done_) {
         dropped_at_ = Clock::now();
-        std::fprintf(stderr, "zelvane-web: session %d lost its page; kept %d s for it to return\n", number_,
-                     static_cast<int>(server_.hold().count()));
+        held_for_ = hold;
+        std::fprintf(stderr, "zelvane-web: session %d lost its page (%s); kept %lld ms for it to return\n", number_,
+                     why, static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(hold).count()));
     } else {
         ended_by_ = why;
         over_ = true;
@@ -221,12 +308,16 @@ awaitable<void> Live::read_loop(int generation) {
         if (ec) {
             if (launcher_done_)
                 socket_ended(generation, "the launcher ended", false);
-            else if (ec == websocket::error::closed)
-                socket_ended(generation, "closed by the page", false);
+            else if (socket->reason().code == kClosePageLeft)
+                socket_ended(generation, "closed or reloaded", true, kReloadGrace); // a reload returns at once
+            else if (ec == websocket::error::closed || socket->reason().code != websocket::close_code::none)
+                socket_ended(generation, "closed by the page", false); // however the connection fell after
             else if (ec == websocket::error::message_too_big)
                 socket_ended(generation, "a message too big", false);
+            else if (broke_the_protocol(ec))
+                socket_ended(generation, "a protocol error", false);
             else
-                socket_ended(generation, "connection lost", true);
+                socket_ended(generation, "connection lost", true, server_.hold());
             co_return;
         }
         const auto data = buffer.cdata();
@@ -244,10 +335,12 @@ awaitable<void> Live::read_loop(int generation) {
             can_send_ = look_ = true;
         } else if (message->kind == PageMessage::Kind::Sound) {
             play_sound(message->sound_on);
+        } else if (message->kind == PageMessage::Kind::Ping) {
+            pong_due_ = true;
         } else {
             last_input_ = Clock::now();
-            apply(session_->machine(), *message);
-            look_ = true; // the pointer, at least, may have moved
+            input_.push(*message);
+            pump_input();
         }
         poke();
     }
@@ -264,6 +357,16 @@ awaitable<void> Live::write_loop(int generation) {
             const std::string hello = char(kTokenMessage) + token_ + server_.name();
             co_await socket->async_write(asio::buffer(hello), asio::redirect_error(use_awaitable, ec));
             if (ec) co_return;
+            server_.count_sent(hello.size());
+            continue;
+        }
+        if (drain_notice_due_) {
+            drain_notice_due_ = false;
+            const auto left = std::chrono::duration_cast<std::chrono::seconds>(drain_end_ - Clock::now()).count();
+            const std::string notice = char(kDrainMessage) + std::to_string(std::max<long long>(0, left));
+            co_await socket->async_write(asio::buffer(notice), asio::redirect_error(use_awaitable, ec));
+            if (ec) co_return;
+            server_.count_sent(notice.size());
             continue;
         }
         if (launcher_done_) {
@@ -274,22 +377,36 @@ awaitable<void> Live::write_loop(int generation) {
                                              asio::redirect_error(use_awaitable, ec));
             co_return;
         }
+        if (pong_due_) {
+            pong_due_ = false;
+            const std::uint8_t pong[] = {kPongMessage};
+            co_await socket->async_write(asio::buffer(pong), asio::redirect_error(use_awaitable, ec));
+            if (ec) co_return;
+            continue;
+        }
         if (!sound_.empty()) {
             std::vector<std::uint8_t> block = std::move(sound_.front());
             sound_.pop_front();
             co_await socket->async_write(asio::buffer(block), asio::redirect_error(use_awaitable, ec));
             if (ec) co_return;
+            server_.count_sent(block.size());
             continue;
         }
-        // the screen is only looked at when it may have changed: a sound block going out is no reason
+        if (look_again_ && Clock::now() >= *look_again_) {
+            look_again_.reset();
+            look_ = true;
+        }
+        // the screen is only captured when it may have changed, never because a sound block went out
         if (can_send_ && look_) {
             look_ = false;
+            server_.count_look();
             std::vector<std::uint8_t> frame = encoder_.encode(session_->machine());
             if (!frame.empty()) {
                 can_send_ = false;
                 look_again_ = Clock::now() + kLookAgain;
                 co_await socket->async_write(asio::buffer(frame), asio::redirect_error(use_awaitable, ec));
                 if (ec) co_return;
+                server_.count_sent(frame.size());
                 continue;
             }
             watcher_->arm(encoder_.generation());
@@ -301,16 +418,13 @@ awaitable<void> Live::write_loop(int generation) {
         wake_.expires_at(look_again_ ? *look_again_ : asio::steady_timer::time_point::max());
         co_await wake_.async_wait(asio::redirect_error(use_awaitable, ec));
         poked_ = false;
-        if (look_again_ && Clock::now() >= *look_again_) {
-            look_again_.reset();
-            look_ = true;
-        }
     }
 }
 
 // The machine off, every program ended, the directory removed: within a second.
 awaitable<void> Live::end() {
     const auto started = Clock::now();
+    server_.seat_ending(*this);
     speaker_.reset();
     sound_.clear();
     watcher_->stop();
@@ -331,6 +445,7 @@ awaitable<void> Live::end() {
         session_->kill_processes();
         gone = co_await wait_gone(kKilledGrace);
     }
+    server_.count_ended(ended_by_);
     server_.forget_launcher(session_->leader());
     const bool removed = session_->remove_dir();
     std::fprintf(stderr, "zelvane-web: session %d ended after %.1f s (%s); programs %s, directory %s, in %.0f ms\n",

@@ -44,6 +44,10 @@ std::optional<PageMessage> parse_message(std::span<const std::uint8_t> bytes) {
         m.kind = PageMessage::Kind::Sound;
         m.sound_on = bytes[1] == 1;
         return m;
+    case kPingMessage:
+        if (bytes.size() != 1) return std::nullopt;
+        m.kind = PageMessage::Kind::Ping;
+        return m;
     default:
         return std::nullopt;
     }
@@ -69,6 +73,7 @@ void apply(Machine& machine, const PageMessage& message) {
         break;
     case PageMessage::Kind::Drawn:
     case PageMessage::Kind::Sound:
+    case PageMessage::Kind::Ping:
         break;
     }
 }

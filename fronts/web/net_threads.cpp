@@ -34,18 +34,12 @@ NetThreads::~NetThreads() {
     stop();
 }
 
-boost::asio::io_context& NetThreads::take() {
+NetThreads::Lease NetThreads::take() {
     Net* best = nets_.front().get();
     for (auto& net : nets_)
-        if (net->connections.load(std::memory_order_relaxed) < best->connections.load(std::memory_order_relaxed))
-            best = net.get();
-    best->connections.fetch_add(1, std::memory_order_relaxed);
-    return best->io;
-}
-
-void NetThreads::left(const boost::asio::io_context& io) {
-    for (auto& net : nets_)
-        if (&net->io == &io) net->connections.fetch_sub(1, std::memory_order_relaxed);
+        if (net->load->load(std::memory_order_relaxed) < best->load->load(std::memory_order_relaxed)) best = net.get();
+    best->load->fetch_add(1, std::memory_order_relaxed);
+    return Lease(best->io, best->load);
 }
 
 void NetThreads::stop() {

@@ -1,10 +1,12 @@
 // The room's housekeeping: what every session costs, once a second; the launchers reaped as they
 // end; the room's figures; and the end of every session when the server stops.
+#include <boost/asio/post.hpp>
 #include <algorithm>
 #include <cstdio>
 #include <thread>
 
 #include "live.h"
+#include "results_keeper.h"
 #include "server.h"
 #include "server_signals.h"
 
@@ -12,12 +14,10 @@ namespace zelvane::web {
 
 RoomFigures Server::figures(bool with_memory) const {
     RoomFigures figures;
+    figures.draining = draining_;
     figures.seats = options_.seats;
-    {
-        std::lock_guard lock(mutex_);
-        figures.started = static_cast<std::uint64_t>(sessions_started_);
-    }
-    figures.cpu_percent = cpu_percent_.load();
+    figures.started = static_cast<std::uint64_t>(sessions_started_.load());
+    figures.cpu_percent = cpu_percent_;
     std::vector<pid_t> groups;
     for (const auto& [pid, live] : lives()) {
         groups.push_back(pid);
@@ -63,6 +63,7 @@ void Server::measure() {
         }
     }
     cpu_seen_ = std::move(seen);
+    keep_results();
     cpu_percent_ = interval > 0 ? used_all / interval * 100 : 0;
     measure_timer_.expires_after(1s);
     measure_timer_.async_wait([this](const beast::error_code& ec) {
@@ -70,14 +71,33 @@ void Server::measure() {
     });
 }
 
+void Server::keep_results() {
+    if (!options_.results) return;
+    const auto seats = seats_now();
+    std::lock_guard lock(mutex_);
+    options_.results->round(seats);
+}
+
+std::vector<std::pair<pid_t, std::shared_ptr<Live>>> Server::lives() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<pid_t, std::shared_ptr<Live>>> out;
+    for (const auto& [pid, weak] : launchers_)
+        out.emplace_back(pid, weak.lock());
+    return out;
+}
+
 void Server::watch_launcher(pid_t pid, std::weak_ptr<Live> live) {
     std::lock_guard lock(mutex_);
     launchers_[pid] = std::move(live);
 }
 
+// From a session's thread: the drained server's end is looked for on its own.
 void Server::forget_launcher(pid_t pid) {
-    std::lock_guard lock(mutex_);
-    launchers_.erase(pid);
+    {
+        std::lock_guard lock(mutex_);
+        launchers_.erase(pid);
+    }
+    asio::post(io_, [this] { end_when_empty(); });
 }
 
 void Server::reap() {
@@ -100,19 +120,23 @@ void Server::reap() {
 void Server::end_all() {
     std::fprintf(stderr, "zelvane-web: stopping: every session ends\n");
     acceptor_.close();
+    if (admin_acceptor_) admin_acceptor_->close();
+    // a result that came since the last look is kept before the sessions go
+    keep_results();
     measure_timer_.cancel();
+    drain_timer_.cancel();
     // the network threads first: then nothing else touches a session while it is abandoned
     nets_.stop();
-    std::vector<std::shared_ptr<Live>> open;
+    std::vector<std::shared_ptr<Live>> lives;
     for (auto& [pid, live] : this->lives())
-        if (live) open.push_back(live);
-    for (auto& live : open)
+        if (live) lives.push_back(live);
+    for (auto& live : lives)
         live->abandon();
     // Reaped before we go, so that nothing of a session outlives the server even as a zombie.
     const auto until = Clock::now() + 1s;
     while (Clock::now() < until) {
         reap_children([](pid_t, int) {});
-        if (std::all_of(open.begin(), open.end(), [](auto& live) { return live->processes_gone(); })) break;
+        if (std::all_of(lives.begin(), lives.end(), [](auto& live) { return live->processes_gone(); })) break;
         std::this_thread::sleep_for(2ms);
     }
     io_.stop();

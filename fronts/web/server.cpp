@@ -8,21 +8,102 @@
 
 #include "door.h"
 #include "live.h"
+#include "results_keeper.h"
 #include "server_signals.h"
 
 namespace zelvane::web {
 
-Server::Server(asio::io_context& io, ServerOptions options)
-    : io_(io), options_(std::move(options)), acceptor_(io), measure_timer_(io), nets_(options_.net_threads) {
+Server::Server(asio::io_context& io, NetThreads& nets, ServerOptions options)
+    : io_(io), nets_(nets), options_(std::move(options)), acceptor_(io),
+      arrivals_(std::make_shared<Arrivals>(Arrivals::caps_for(options_.descriptors))), measure_timer_(io),
+      drain_timer_(io) {
     if (options_.seats <= 0) options_.seats = default_seats();
     const tcp::endpoint endpoint(asio::ip::make_address(options_.address), options_.port);
     acceptor_.open(endpoint.protocol());
     acceptor_.set_option(asio::socket_base::reuse_address(true));
     acceptor_.bind(endpoint);
     acceptor_.listen();
+    if (!options_.admin_address.empty()) {
+        const tcp::endpoint admin(asio::ip::make_address(options_.admin_address), options_.admin_port);
+        admin_acceptor_ = std::make_unique<tcp::acceptor>(io);
+        admin_acceptor_->open(admin.protocol());
+        admin_acceptor_->set_option(asio::socket_base::reuse_address(true));
+        admin_acceptor_->bind(admin);
+        admin_acceptor_->listen();
+    }
+    desk_ = std::make_unique<TeacherDesk>(options_.teacher_key, classroom());
 }
 
-Server::~Server() = default;
+// What the teacher's desk sees of this server: its seats, where their learners are, and the
+// results when they are kept.
+Classroom Server::classroom() {
+    Classroom room;
+    room.server = options_.name;
+    room.seats = [this] { return seats_now(); };
+    room.progress = [](Seat& seat, SeatRow& row) { read_seat_progress(seat.machine(), row); };
+    if (ResultsKeeper* keeper = options_.results) {
+        // the keeper is also given the sessions' last looks, from their threads
+        room.database = [this, keeper] {
+            std::lock_guard lock(mutex_);
+            return keeper->database();
+        };
+        room.shared_class = [this, keeper](const ClassView& local) {
+            std::lock_guard lock(mutex_);
+            return keeper->shared_class(local);
+        };
+        room.results_csv = [this, keeper] {
+            std::lock_guard lock(mutex_);
+            return keeper->csv();
+        };
+    }
+    return room;
+}
+
+std::optional<tcp::endpoint> Server::admin_endpoint() const {
+    if (!admin_acceptor_) return std::nullopt;
+    return admin_acceptor_->local_endpoint();
+}
+
+std::vector<std::shared_ptr<Seat>> Server::seats_now() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::shared_ptr<Seat>> seats;
+    for (const auto& [pid, weak] : launchers_)
+        if (auto live = weak.lock()) seats.push_back(live);
+    return seats;
+}
+
+void Server::seat_ending(Seat& seat) {
+    std::lock_guard lock(mutex_);
+    if (options_.results) options_.results->last_look(seat);
+}
+
+int Server::sessions_open() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(launchers_.size());
+}
+
+void Server::count_ended(const std::string& how) {
+    std::lock_guard lock(mutex_);
+    ++counters_.ended[how];
+}
+
+void Server::count_refused() {
+    std::lock_guard lock(mutex_);
+    ++counters_.refused;
+}
+
+RoomCounters Server::counters() const {
+    std::lock_guard lock(mutex_);
+    RoomCounters counters = counters_;
+    counters.bytes_sent = bytes_sent_.load(std::memory_order_relaxed);
+    counters.screen_looks = screen_looks_.load(std::memory_order_relaxed);
+    return counters;
+}
+
+// The network threads end before the rest of the server: nothing of theirs reaches it after.
+Server::~Server() {
+    nets_.stop();
+}
 
 tcp::endpoint Server::endpoint() const {
     return acceptor_.local_endpoint();
@@ -31,10 +112,9 @@ tcp::endpoint Server::endpoint() const {
 void Server::start() {
     signals_ = std::make_unique<ServerSignals>(io_);
     reap();
-    signals_->stop.async_wait([this](const beast::error_code& ec, int) {
-        if (!ec) end_all();
-    });
-    asio::co_spawn(io_, accept_loop(*this, acceptor_, nets_), asio::detached);
+    wait_stop_signal();
+    asio::co_spawn(io_, accept_loop(*this, acceptor_, false), asio::detached);
+    if (admin_acceptor_) asio::co_spawn(io_, accept_loop(*this, *admin_acceptor_, true), asio::detached);
     measure();
 }
 
@@ -57,41 +137,6 @@ std::shared_ptr<Live> Server::find_session(const std::string& token) const {
     for (const auto& [pid, weak] : launchers_)
         if (auto live = weak.lock(); live && live->token() == token) return live;
     return nullptr;
-}
-
-std::vector<std::pair<pid_t, std::shared_ptr<Live>>> Server::lives() const {
-    std::lock_guard lock(mutex_);
-    std::vector<std::pair<pid_t, std::shared_ptr<Live>>> out;
-    for (const auto& [pid, weak] : launchers_)
-        out.emplace_back(pid, weak.lock());
-    return out;
-}
-
-int Server::next_session_number() {
-    std::lock_guard lock(mutex_);
-    return ++sessions_started_;
-}
-
-int Server::sessions_open() const {
-    std::lock_guard lock(mutex_);
-    return static_cast<int>(launchers_.size());
-}
-
-bool Server::full() const {
-    std::lock_guard lock(mutex_);
-    return static_cast<int>(launchers_.size()) + seats_held_ >= options_.seats;
-}
-
-bool Server::hold_seat() {
-    std::lock_guard lock(mutex_);
-    if (static_cast<int>(launchers_.size()) + seats_held_ >= options_.seats) return false;
-    ++seats_held_;
-    return true;
-}
-
-void Server::free_seat() {
-    std::lock_guard lock(mutex_);
-    --seats_held_;
 }
 
 bool parse_listen(const std::string& text, std::string& address, unsigned short& port) {

@@ -67,6 +67,7 @@ std::unique_ptr<Session> Session::start(const SessionPlace& place, const std::ve
 
     MachineOptions options;
     options.start_display = false;
+    options.time_scale = place.time_scale;
     std::string why;
     auto mapping = create_machine(options, &why);
     if (!mapping) {

@@ -1,6 +1,8 @@
 // Limits set before exec, and the server's view of its sessions' processes through /proc.
 #include "session_limits.h"
 
+#include "machine_share.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -103,17 +105,7 @@ std::map<pid_t, GroupUsage> sample_groups(const std::vector<pid_t>& groups, bool
 }
 
 int default_seats() {
-    const long cores = std::max(1u, std::thread::hardware_concurrency());
-    long long available = 0;
-    std::ifstream in("/proc/meminfo");
-    std::string key;
-    long long kb = 0;
-    while (in >> key >> kb) {
-        if (key == "MemAvailable:") available = kb * 1024;
-        in.ignore(4096, '\n');
-    }
-    long long by_memory = available > 0 ? available / (64ll << 20) : 8 * cores;
-    return static_cast<int>(std::max(1ll, std::min<long long>(8 * cores, by_memory)));
+    return seats_for(measure_share("/", affinity_cores()));
 }
 
 } // namespace zelvane::web

@@ -20,6 +20,7 @@
 
 #include "frame.h"
 #include "full_screen.h"
+#include "showing.h"
 #include "keymap.h"
 #include "picture.h"
 #include "presenter.h"
@@ -94,14 +95,17 @@ class Window {
         SDL_Rect usable{0, 0, 1280, 960};
         SDL_GetDisplayUsableBounds(0, &usable);
         const int scale = default_scale(usable.w, usable.h);
+        // made hidden: showing it is asked for below, without SDL's unbounded wait for the desktop
         window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
         if (!window_) return false;
         presenter_ = std::make_unique<Presenter>();
         std::string error;
         if (!presenter_->open(window_, &error)) return false;
         full_screen_.emplace(window_);
         SDL_ShowCursor(SDL_DISABLE); // the machine's own pointer is drawn in the picture
+        showing_.emplace(window_);
+        showing_->ask();
         return true;
     }
 
@@ -114,6 +118,7 @@ class Window {
         const Uint32 since = SDL_GetTicks() - presented_at_;
         int wait_ms = pending_ ? static_cast<int>(since >= kFrameGapMs ? 0 : kFrameGapMs - since) : 1000;
         if (auto check = full_screen_->next_check_ms()) wait_ms = std::min(wait_ms, *check);
+        if (const int check = showing_->next_check_ms(); check >= 0) wait_ms = std::min(wait_ms, check);
         if (title_until_) {
             const Sint64 left_ms = Sint64(title_until_) - Sint64(SDL_GetTicks());
             wait_ms = std::min(wait_ms, static_cast<int>(std::max<Sint64>(0, left_ms)));
@@ -124,6 +129,7 @@ class Window {
                 if (!handle(event)) return false;
         }
         if (leaving_) return false;
+        showing_->check();
         if (title_until_ && SDL_TICKS_PASSED(SDL_GetTicks(), title_until_)) {
             SDL_SetWindowTitle(window_, kTitle);
             title_until_ = 0;
@@ -217,7 +223,7 @@ class Window {
         const auto folder = screenshot_folder([](const char* name) { return std::getenv(name); });
         if (auto path = write_numbered_screenshot(machine_.hardware.video, folder, &error)) {
             std::fprintf(stderr, "zelvane-display: screenshot %s\n", path->c_str());
-            show_in_title("Zelvane - screenshot " + path->filename().string());
+            show_in_title("Zelvane - screenshot " + path->string()); // the folder too: where to look for it
         } else {
             std::fprintf(stderr, "zelvane-display: screenshot failed: %s\n", error.c_str());
             show_in_title("Zelvane - screenshot failed: " + error);
@@ -252,6 +258,7 @@ class Window {
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Presenter> presenter_;
     std::optional<FullScreen> full_screen_;
+    std::optional<Showing> showing_;
     fronts::ScreenWatcher* watcher_ = nullptr;
     Frame frame_;
     std::uint32_t generation_ = ~0u;

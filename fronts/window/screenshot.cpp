@@ -24,6 +24,8 @@ const char* set(const Environment& env, const char* name) {
     return v && *v ? v : nullptr;
 }
 
+} // namespace
+
 // XDG_PICTURES_DIR="$HOME/Pictures" as xdg-user-dirs writes it: a quoted absolute path or one
 // that starts with $HOME.
 std::optional<fs::path> pictures_from_user_dirs(const fs::path& file, const fs::path& home) {
@@ -45,6 +47,8 @@ std::optional<fs::path> pictures_from_user_dirs(const fs::path& file, const fs::
     }
     return std::nullopt;
 }
+
+namespace {
 
 bool write_png(const fs::path& path, int fd, ScreenSize size, const std::vector<std::uint8_t>& rgb,
                std::string* error) {

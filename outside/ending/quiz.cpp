@@ -14,6 +14,7 @@
 #include "questions.h"
 #include "taskwait.h"
 #include "winx.h"
+#include "zelvane/progress.h"
 
 namespace {
 
@@ -151,9 +152,11 @@ bool ask(int round, int q) {
             disp_hz(kMeaningX, answertop(slot) + (kAnswerHeight - 16) / 2, meaning, 1);
         if (order[slot] == 0) rightslot = slot;
     }
+    zelvane::progress_screen(zelvane::Lesson::Ending, q + 1, kQuestions);
 
     const int chosen = chooseanswer();
     const bool right = chosen == rightslot;
+    zelvane::progress_answer(q + 1, order[chosen]);
     if (right) {
         answerbutton(chosen, question.answers[0], kGreen, 0);
         disp_hz(kLineX, kResultY, kRight, 2);
@@ -186,6 +189,8 @@ void results(int score) {
     const int y = answertop(0);
     w95hzbutton(kAnswerX, y, kAnswerMX, y + kAnswerHeight, 0, kTryAgain, 0);
     disp_hz(kLineX, answertop(1) + 8, kToLeave, 8);
+    zelvane::progress_test_done();
+    zelvane::progress_lesson_finished();
     for (;;) {
         int cx = 0, cy = 0;
         const int pressed = lessonclick(&cx, &cy);
@@ -206,6 +211,7 @@ int main(int argc, char* argv[]) {
     // only the exit button or Esc ends this lesson
     for (int round = 0;; ++round) {
         int score = 0;
+        zelvane::progress_test_round();
         for (int q = 0; q < kQuestions; ++q)
             if (ask(round, q)) ++score;
         results(score);

@@ -10,6 +10,7 @@
 #include "screens.h"
 #include "songs.h"
 #include "taskwait.h"
+#include "zelvane/progress.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ void drawscreen(const Screen* previous, const Screen& screen, int number) {
     disp_hz(kLineX, kTaskY, screen.task, 1);
     progress(number, 8);
     if (screen.glossary) disp_hz(kLineX, kGlossaryY, screen.glossary, 1);
+    zelvane::progress_screen(zelvane::Lesson::Open, number, kScreens);
 }
 
 // Waits until the learner clicks the part with the left button; leaving is the wait's own.
@@ -101,6 +103,7 @@ void dotask(const Screen& screen) {
             return;
         } else {
             hint(screen.hint, 4);
+            zelvane::progress_wrong_try();
         }
     }
 }
@@ -118,6 +121,7 @@ int main(int argc, char* argv[]) {
         previous = &screens[i];
     }
 
+    zelvane::progress_lesson_finished();
     endsong();
     return 0; // graphics stay on: the launcher rebuilds its screen
 }

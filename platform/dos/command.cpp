@@ -3,6 +3,7 @@
 // attaches to the same screen, mouse and keyboard.
 #include "dos.h"
 #include "machine_shared.h"
+#include "process.h"
 #include "zelvane/host.h"
 #include "zelvane/program_lookup.h"
 #include "zelvane/machine.h"
@@ -150,6 +151,16 @@ int run_command(const char* command) {
     int status = 0;
     const pid_t done = wait_child(pid, status);
     program_busy();
+    // Ctrl+C in a terminal reaches the child and us alike.  We ignored it while the child ran;
+    // the child powered the machine off for it (or died of it before it could): we end as
+    // interrupted too, not as if all went well.
+    const int code = done == pid ? host::exit_code(status) : -1;
+    const bool died_of_it = done == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
+    if ((died_of_it || (code == 128 + SIGINT && machine().hardware.power.load() == 0)) &&
+        process().ending_signal == 0) {
+        process().ending_signal = SIGINT;
+        power_off(machine());
+    }
     check_power();
-    return done == pid ? host::exit_code(status) : -1;
+    return code;
 }

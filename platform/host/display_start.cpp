@@ -31,13 +31,13 @@ constexpr const char* kDisplayProgram = "zelvane-display";
 constexpr auto kAnswerWithin = std::chrono::seconds(10); // to reach the desktop and open the window
 constexpr int kCloseWithin = 2000;                       // ms for the window to close when asked
 
-bool display_available() {
-    if (std::getenv("ZELVANE_HEADLESS")) return false;
-    auto set = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v && *v;
-    };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+bool variable_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+bool display_named() {
+    return variable_set("DISPLAY") || variable_set("WAYLAND_DISPLAY");
 }
 
 // Waits for the window's word: "ready", or why it could not open.  Empty when it is ready.
@@ -49,7 +49,7 @@ std::string window_answer(int from, pid_t display) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
         pollfd p{from, POLLIN, 0};
         if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0)
-            return "it did not answer within " + std::to_string(kAnswerWithin.count() / 1000) + " s";
+            return "it did not answer within " + std::to_string(kAnswerWithin.count()) + " s";
         char buffer[256];
         const ssize_t n = read(from, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
@@ -95,7 +95,11 @@ std::string find_display_program() {
 } // namespace
 
 std::optional<std::string> start_display(Machine& m, int fd) {
-    if (!display_available()) return std::nullopt;
+    if (std::getenv("ZELVANE_HEADLESS")) return std::nullopt;
+    // Without a desktop nobody would see the programs or reach them: they would run unseen.
+    if (!display_named())
+        return std::string("there is no display to open the window on (DISPLAY is not set); "
+                           "set ZELVANE_HEADLESS=1 to run without one");
     std::string program = find_display_program();
     if (program.empty()) return std::nullopt; // no window program installed: the programs run on, unseen
     int ready[2];

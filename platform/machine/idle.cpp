@@ -51,14 +51,16 @@ void futex_wake_all(std::atomic<std::uint32_t>& word) {
 }
 
 void wake_display(Machine& m) {
-    if (m.session.display_waiting.exchange(0) != 0) futex_wake_all(m.hardware.video.generation);
+    if (m.session.display_waiting.load() != 0) futex_wake_all(m.hardware.video.generation);
 }
 
 std::uint32_t wait_video_change(Machine& m, std::uint32_t seen, int timeout_ms) {
-    m.session.display_waiting.store(1);
+    // a count, not a flag: a front may watch with several watchers (a learner's page and the
+    // teacher's view of it), and one that wakes must not unmark another that still sleeps
+    m.session.display_waiting.fetch_add(1);
     const std::uint32_t now = m.hardware.video.generation.load();
     if (now == seen) futex_wait(m.hardware.video.generation, seen, timeout_ms);
-    m.session.display_waiting.store(0);
+    m.session.display_waiting.fetch_sub(1);
     return m.hardware.video.generation.load();
 }
 

@@ -1,6 +1,7 @@
 #include "framework_fixture.h"
 
 #include <cstdlib>
+#include <dos.h>
 #include <fstream>
 #include <graphics.h>
 #include <optional>
@@ -102,6 +103,22 @@ void release() {
     zelvane::release_mouse_button(m(), zelvane::MouseButton::Left);
 }
 
+void tap() {
+    zelvane::tap_mouse_button(m(), zelvane::MouseButton::Left);
+}
+
+void release_at(int x, int y) {
+    zelvane::MachineLock lock(m());
+    auto& mouse = m().hardware.mouse;
+    mouse.x = static_cast<std::int16_t>(x);
+    mouse.y = static_cast<std::int16_t>(y);
+    mouse.buttons = static_cast<std::uint16_t>(mouse.buttons & ~1u);
+    auto& record = mouse.release[0];
+    ++record.count;
+    record.x = mouse.x;
+    record.y = mouse.y;
+}
+
 void key(std::uint16_t code) {
     zelvane::push_key(m(), code);
 }
@@ -114,6 +131,43 @@ int keys_waiting() {
 
 int hidden_depth() {
     return -m().hardware.mouse.visible;
+}
+
+void play(const Acts& acts, const std::function<void()>& step, const std::function<void()>& other) {
+    for (auto [act, at] : acts) {
+        switch (act) {
+        case Act::Move:
+            move(at.first, at.second);
+            break;
+        case Act::Press:
+            press();
+            break;
+        case Act::Release:
+            release();
+            break;
+        case Act::ReleaseAt:
+            release_at(at.first, at.second);
+            break;
+        case Act::Tap:
+            tap();
+            break;
+        case Act::ResetDriver: {
+            REGS regs{};
+            int86(0x33, &regs, &regs); // the driver's counts go, as at a program's start (the pointer
+                                       // goes to the centre)
+            break;
+        }
+        case Act::Key:
+            key(static_cast<std::uint16_t>(at.first));
+            break;
+        case Act::Other:
+            other();
+            break;
+        case Act::Step:
+            step();
+            break;
+        }
+    }
 }
 
 void AppTest::SetUp() {

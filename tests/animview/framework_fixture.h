@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -30,9 +31,19 @@ bool any_pixel(int x1, int y1, int x2, int y2, int color);
 void move(int x, int y);
 void press(); // the left button
 void release();
+void tap();                    // a press and its release before any program looks
+void release_at(int x, int y); // a move and the release together, before any program looks
 void key(std::uint16_t code);
 int keys_waiting();
 int hidden_depth(); // how many hides of the pointer are not yet matched by a show
+
+// What a table of clicks does between the steps of the objects it watches: the mouse and keys of
+// the machine, the watched object's step, and Other, the step of another object of the window
+// (which reads the driver's records as the player's buttons do).  Each act has a point: where
+// to move or release, or the key's code in x.
+enum class Act { Move, Press, Release, ReleaseAt, Tap, ResetDriver, Key, Other, Step };
+using Acts = std::vector<std::pair<Act, std::pair<int, int>>>;
+void play(const Acts& acts, const std::function<void()>& step, const std::function<void()>& other);
 
 // A test with the application started (graphics, mouse, font) and, when painted, its window.
 class AppTest : public ::testing::Test {

@@ -6,11 +6,11 @@
 #include <chrono>
 #include <thread>
 #include <utility>
+#include <unistd.h>
 #include <vector>
 
-#include <dos.h>
-
 #include "zelvane/test/case_name.h"
+#include "zelvane/test/processes.h"
 
 namespace {
 
@@ -191,8 +191,7 @@ TEST_F(Tracking, ButtonHeldOutsideAndBroughtInStartsTracking) {
 struct QuickCase {
     const char* name;
     friend void PrintTo(const QuickCase& c, std::ostream* os) { *os << c.name; }
-    enum Act { Move, Press, Release, Reset, OtherStep, Step };
-    std::vector<std::pair<Act, std::pair<int, int>>> acts;
+    fixture::Acts acts;
     int actions;
 };
 
@@ -203,31 +202,8 @@ TEST_P(QuickClick, ActsWhenPressAndReleaseBothLieInsideTheButton) {
     MButton other(220, 230, 230, 30, kPlay, "B2", "", 0);
     button.Process();
     other.Process();
-    for (auto [act, at] : GetParam().acts) {
-        switch (act) {
-        case QuickCase::Move:
-            fixture::move(at.first, at.second);
-            break;
-        case QuickCase::Press:
-            fixture::press();
-            break;
-        case QuickCase::Release:
-            fixture::release();
-            break;
-        case QuickCase::Reset: {
-            REGS regs{};
-            int86(0x33, &regs, &regs); // the driver's counts go, as at a program's start (the pointer
-                                       // goes to the centre, over the other button)
-            break;
-        }
-        case QuickCase::OtherStep:
-            EXPECT_EQ(other.Process(), 1);
-            break;
-        case QuickCase::Step:
-            button.Process();
-            break;
-        }
-    }
+    fixture::play(
+        GetParam().acts, [&] { button.Process(); }, [&] { EXPECT_EQ(other.Process(), 1); });
     button.Process();
     other.Process();
     button.Process(); // one click acts once
@@ -236,46 +212,87 @@ TEST_P(QuickClick, ActsWhenPressAndReleaseBothLieInsideTheButton) {
 }
 
 using Q = QuickCase;
+using fixture::Act;
 INSTANTIATE_TEST_SUITE_P(
     Clicks, QuickClick,
     ::testing::Values(
-        Q{"TapInside", {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Release, {}}}, 1},
+        Q{"TapInside", {{Act::Move, {300, 160}}, {Act::Press, {}}, {Act::Release, {}}}, 1},
         Q{"TapInsideThenThePointerLeft",
-          {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Release, {}}, {Q::Move, {10, 10}}},
+          {{Act::Move, {300, 160}}, {Act::Press, {}}, {Act::Release, {}}, {Act::Move, {10, 10}}},
           1},
         Q{"TapSeenFirstByTheOtherButton",
-          {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Release, {}}, {Q::OtherStep, {}}},
+          {{Act::Move, {300, 160}}, {Act::Press, {}}, {Act::Release, {}}, {Act::Other, {}}},
           1},
         Q{"TwoTapsBeforeALookAreOneClick",
-          {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Release, {}}, {Q::Press, {}}, {Q::Release, {}}},
+          {{Act::Move, {300, 160}}, {Act::Press, {}}, {Act::Release, {}}, {Act::Press, {}}, {Act::Release, {}}},
           1},
-        Q{"TapOnTheOtherButton", {{Q::Move, {300, 240}}, {Q::Press, {}}, {Q::Release, {}}}, 0},
+        Q{"TapOnTheOtherButton", {{Act::Move, {300, 240}}, {Act::Press, {}}, {Act::Release, {}}}, 0},
         Q{"PressedInsideReleasedOutside",
-          {{Q::Move, {300, 160}}, {Q::Press, {}}, {Q::Move, {100, 100}}, {Q::Release, {}}},
+          {{Act::Move, {300, 160}}, {Act::Press, {}}, {Act::Move, {100, 100}}, {Act::Release, {}}},
           0},
         Q{"PressedOutsideReleasedInside",
-          {{Q::Move, {100, 100}}, {Q::Press, {}}, {Q::Move, {300, 160}}, {Q::Release, {}}},
+          {{Act::Move, {100, 100}}, {Act::Press, {}}, {Act::Move, {300, 160}}, {Act::Release, {}}},
           0},
         Q{"PressSeenOutsideThenReleasedInside",
-          {{Q::Move, {100, 100}}, {Q::Press, {}}, {Q::OtherStep, {}}, {Q::Move, {300, 160}}, {Q::Release, {}}},
+          {{Act::Move, {100, 100}}, {Act::Press, {}}, {Act::Other, {}}, {Act::Move, {300, 160}}, {Act::Release, {}}},
           0},
         Q{"ReleaseWhosePressWasNeverSeen",
-          {{Q::Move, {300, 160}},
-           {Q::Press, {}},
-           {Q::Reset, {}},
-           {Q::Move, {300, 160}},
-           {Q::OtherStep, {}},
-           {Q::Release, {}}},
+          {{Act::Move, {300, 160}},
+           {Act::Press, {}},
+           {Act::ResetDriver, {}},
+           {Act::Move, {300, 160}},
+           {Act::Other, {}},
+           {Act::Release, {}}},
           0},
         Q{"TapOutsideThenPointerIn",
-          {{Q::Move, {100, 100}},
-           {Q::Press, {}},
-           {Q::Release, {}},
-           {Q::OtherStep, {}},
-           {Q::Move, {300, 160}},
-           {Q::Step, {}}},
+          {{Act::Move, {100, 100}},
+           {Act::Press, {}},
+           {Act::Release, {}},
+           {Act::Other, {}},
+           {Act::Move, {300, 160}},
+           {Act::Step, {}}},
           0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The tracking loop looks at the state again and again, but the last move and the release can
+// land together between two of its looks: where the driver recorded the release decides.
+struct ReleaseCase {
+    const char* name;
+    friend void PrintTo(const ReleaseCase& c, std::ostream* os) { *os << c.name; }
+    bool left_first; // the loop saw the pointer outside before the release
+    int x, y;        // where the release lands
+    int actions;
+};
+
+class TrackedRelease : public Tracking, public ::testing::WithParamInterface<ReleaseCase> {};
+
+TEST_P(TrackedRelease, CountsWhereTheReleaseWasRecorded) {
+    const ReleaseCase& c = GetParam();
+    Watched button(0);
+    button.Process();
+    fixture::move(300, 165);
+    fixture::press();
+    std::thread step([&] { button.Process(); });
+    EXPECT_TRUE(wait_look(button, true));
+    if (c.left_first) {
+        fixture::move(100, 100);
+        EXPECT_TRUE(wait_look(button, false));
+    }
+    fixture::release_at(c.x, c.y);
+    step.join();
+    EXPECT_EQ(button.actions, c.actions);
+    EXPECT_FALSE(button.pressed) << "raised again";
+    button.Process();
+    EXPECT_EQ(button.actions, c.actions) << "the release is no quick click afterwards";
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, TrackedRelease,
+                         ::testing::Values(ReleaseCase{"MovedOffAndReleasedAtOnce", false, 300, 100, 0},
+                                           ReleaseCase{"MovedJustPastTheEdge", false, 450, 165, 0},
+                                           ReleaseCase{"ReleasedInsideAtOnce", false, 301, 166, 1},
+                                           ReleaseCase{"BackInAndReleasedAtOnce", true, 300, 165, 1},
+                                           ReleaseCase{"StillOutsideWhenReleased", true, 90, 90, 0}),
+                         zelvane::test::case_name);
 
 // A press tracked while it is held is acted on at its release, and that press and release are
 // not taken for a quick click at the next step.
@@ -308,12 +325,17 @@ TEST_P(ButtonMessages, SleepingIgnoresTheMouseAndDeleteIsPassedOn) {
     button.Process();
     fixture::move(300, 160);
     fixture::press(); // a press that would run the action at once
-    std::thread watchdog([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // the press is let go once the button has answered, or once it sleeps waiting for the mouse
+    const pid_t tester = gettid();
+    std::atomic<bool> answered{false};
+    std::thread watchdog([&] {
+        zelvane::test::wait_until([&] { return answered.load() || zelvane::test::asleep_in_a_wait(tester); },
+                                  std::chrono::seconds(10));
         fixture::release();
     });
     button.TransMes(GetParam().mes, nullptr, 0);
     EXPECT_EQ(button.Process(), GetParam().result);
+    answered = true;
     watchdog.join();
     EXPECT_EQ(button.actions, 0);
 }

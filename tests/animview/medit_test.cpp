@@ -181,6 +181,84 @@ INSTANTIATE_TEST_SUITE_P(Points, FieldClicks,
                                            Click{"BorderKeepsItActive", true, 440, 221, true}),
                          zelvane::test::case_name);
 
+// Clicks too quick for the field's look to see the button down: the press and the release
+// both land between two steps, and count where the driver recorded them.  Other objects of the
+// window read the driver's records in their own steps ("Other"), as the player's buttons do.
+struct QuickCase {
+    const char* name;
+    friend void PrintTo(const QuickCase& c, std::ostream* os) { *os << c.name; }
+    fixture::Acts acts;
+    bool active_after;
+    const char* text = "3d.FLI";
+};
+
+class FieldQuickClicks : public Field, public ::testing::WithParamInterface<QuickCase> {};
+
+TEST_P(FieldQuickClicks, TakesAClickWhosePressAndReleaseLieInside) {
+    MEdit field(kX, kY, 20, TEXT, "3d.FLI", "E1");
+    field.Process();
+    fixture::play(
+        GetParam().acts, [&] { field.Process(); },
+        [] {
+            Mouse::Click click{};
+            Mouse::QuickClick(click);
+        });
+    for (int i = 0; i < 3; ++i)
+        field.Process();
+    EXPECT_EQ(field.GetMes(), GetParam().active_after ? MES_ACTIVE : MES_INACTIVE);
+    EXPECT_STREQ(field.GetEdit(), GetParam().text);
+}
+
+using Q = QuickCase;
+using fixture::Act;
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, FieldQuickClicks,
+    ::testing::Values(
+        Q{"TapInsideOpens", {{Act::Move, {350, 211}}, {Act::Tap, {}}}, true},
+        Q{"TapSeenFirstByAnotherObject", {{Act::Move, {350, 211}}, {Act::Tap, {}}, {Act::Other, {}}}, true},
+        Q{"TapOnTheBorderStaysShut", {{Act::Move, {270, 211}}, {Act::Tap, {}}}, false},
+        Q{"TapBesideStaysShut", {{Act::Move, {350, 250}}, {Act::Tap, {}}}, false},
+        Q{"PressedInsideReleasedOutside",
+          {{Act::Move, {350, 211}}, {Act::Press, {}}, {Act::ReleaseAt, {350, 250}}},
+          false},
+        Q{"PressedOutsideReleasedInside",
+          {{Act::Move, {350, 250}}, {Act::Press, {}}, {Act::ReleaseAt, {350, 211}}},
+          false},
+        Q{"TapThenTypedKeyGoesIn",
+          {{Act::Move, {350, 211}}, {Act::Tap, {}}, {Act::Step, {}}, {Act::Key, {KeyX, 0}}},
+          true,
+          "3d.FLIx"},
+        Q{"HeldClickThenEnterStaysShut",
+          {{Act::Move, {350, 211}},
+           {Act::Press, {}},
+           {Act::Step, {}},
+           {Act::Release, {}},
+           {Act::Other, {}},
+           {Act::Key, {Enter, 0}},
+           {Act::Step, {}}},
+          false},
+        Q{"TapOpensThenEnterStaysShut",
+          {{Act::Move, {350, 211}},
+           {Act::Tap, {}},
+           {Act::Step, {}},
+           {Act::Other, {}},
+           {Act::Key, {Enter, 0}},
+           {Act::Step, {}}},
+          false},
+        Q{"OpenThenTapOutsideTakesTheTypedKeys",
+          {{Act::Move, {350, 211}},
+           {Act::Tap, {}},
+           {Act::Step, {}},
+           {Act::Key, {KeyX, 0}},
+           {Act::Move, {100, 100}},
+           {Act::Tap, {}}},
+          false,
+          "3d.FLIx"},
+        Q{"OpenThenTapInsideStaysOpen",
+          {{Act::Move, {350, 211}}, {Act::Tap, {}}, {Act::Step, {}}, {Act::Move, {300, 205}}, {Act::Tap, {}}},
+          true}),
+    zelvane::test::case_name);
+
 TEST_F(Field, ClickOutsideRedrawsTheFieldWithoutTheCursor) {
     MEdit field(kX, kY, 20, TEXT, "3d.FLI", "E1");
     activate(field);

@@ -109,10 +109,10 @@ TEST_F(Music, WithoutTheVariableNoLogIsWritten) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-class AudioDriver : public Music, public testing::WithParamInterface<const char*> {};
-
-TEST_P(AudioDriver, APlayedSongFailsNothingAndPrintsNothing) {
-    const ScopedEnv driver("SDL_AUDIODRIVER", GetParam());
+// The library writes to the machine's sound card and opens no audio device itself: with a sound
+// driver named that does not exist, a song played through fails nothing and prints nothing.
+TEST_F(Music, OpensNoAudioDeviceSoAPlayedSongFailsNothingAndPrintsNothing) {
+    const ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     const std::string path = dir.write("ch.dat", a_song());
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -132,10 +132,6 @@ TEST_P(AudioDriver, APlayedSongFailsNothingAndPrintsNothing) {
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
 }
-
-// the library opens no audio device itself: whatever driver the environment names, nothing fails
-// and nothing is printed ("no-such-driver" opens nothing at all)
-INSTANTIATE_TEST_SUITE_P(Drivers, AudioDriver, testing::Values("dummy", "no-such-driver"), zelvane::test::case_name);
 
 TEST_F(Music, InterruptAndTerminateStillEndTheProgram) {
     // the machine's own handling of the signals (they switch it off) is in place once a program

@@ -3,9 +3,11 @@
 #include "bios.h"
 #include "machine_fixture.h"
 #include "zelvane/input.h"
+#include "zelvane/test/processes.h"
 
 #include <chrono>
 #include <thread>
+#include <unistd.h>
 
 namespace zelvane {
 namespace {
@@ -70,9 +72,10 @@ TEST_F(KeyboardTest, ShiftFlagsComeInAl) {
 }
 
 TEST_F(KeyboardTest, ReadWaitsForAKeyTypedLater) {
-    std::thread typist([this] {
-        // most likely typed while the reader is already asleep in its read
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const pid_t reader = gettid();
+    std::thread typist([this, reader] {
+        // typed once the reader is asleep in its read
+        test::wait_until([reader] { return test::asleep_in_a_wait(reader); }, std::chrono::seconds(10));
         push_key(m(), 0x1C0D);
     });
     EXPECT_EQ(bioskey(0), 0x1C0D);

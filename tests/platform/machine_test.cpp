@@ -6,6 +6,7 @@
 #include "zelvane/input.h"
 #include "zelvane/random.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <unistd.h>
 #include "zelvane/test/case_name.h"
+#include "zelvane/test/processes.h"
 
 namespace zelvane {
 namespace {
@@ -25,11 +27,7 @@ using namespace std::chrono_literals;
 
 // Waits (boundedly) for a condition that another process brings about.
 bool eventually(const std::function<bool()>& condition) {
-    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return condition();
+    return test::wait_until(condition, 10s, 1ms);
 }
 
 // A program of the session: a child process that attaches through the environment, as one
@@ -154,6 +152,30 @@ TEST(MachineIdle, PollingProgramFallsAsleepAndSeesInjectedInput) {
     EXPECT_EQ(exit_status(pid), 0);
 }
 
+// Two watchers of one screen (a learner's page and the teacher's view of it): one that returns
+// at once, having missed nothing, must not leave the other asleep through the next change.
+TEST(MachineIdle, AWatcherThatWakesLeavesTheOtherMarkedForTheNextChange) {
+    MachineMapping m = testing::make_machine({.time_scale = 0});
+    Machine& machine = *m.get();
+    const std::uint32_t shown = machine.hardware.video.generation.load();
+    std::atomic<bool> woke{false};
+    std::thread sleeper([&] {
+        wait_video_change(machine, shown, -1);
+        woke = true;
+    });
+    ASSERT_TRUE(eventually([&] { return machine.session.display_waiting.load() != 0; }));
+    std::this_thread::sleep_for(20ms);         // into its futex wait, past the generation it read
+    wait_video_change(machine, shown - 1, -1); // returns at once: that generation is long gone
+    video_changed(machine);
+    const bool heard = eventually([&] { return woke.load(); });
+    if (!heard) { // let the sleeper go so that the test ends
+        machine.session.display_waiting.fetch_add(1);
+        video_changed(machine);
+    }
+    sleeper.join();
+    EXPECT_TRUE(heard) << "the change after the other watcher's return woke nobody";
+}
+
 TEST(MachineIdle, DrawingKeepsAPollingProgramBusy) {
     MachineMapping m = testing::make_machine({.time_scale = 0});
     pid_t pid = start_program(m.fd(), [] {
@@ -170,12 +192,16 @@ TEST(MachineIdle, DrawingKeepsAPollingProgramBusy) {
     EXPECT_EQ(exit_status(pid), 0);
 }
 
+constexpr const char* kNoScreen = "there is no display to open the window on (DISPLAY is not set); "
+                                  "set ZELVANE_HEADLESS=1 to run without one";
+
 struct DisplayCase {
     const char* name;
     const char* display; // DISPLAY, or nullptr: unset
     bool headless;       // ZELVANE_HEADLESS set
     bool started;
-    const char* answer = "ready"; // what the window tells its creator once it tried to open
+    const char* answer = "ready";  // what the window tells its creator once it tried to open
+    const char* refused = nullptr; // the whole sentence when no machine is made
     friend std::ostream& operator<<(std::ostream& os, const DisplayCase& c) { return os << c.name; }
 };
 
@@ -221,10 +247,9 @@ TEST_P(MachineDisplay, StartsOnlyWithAScreen) {
         setenv("ZELVANE_HEADLESS", "1", 1);
     else
         unsetenv("ZELVANE_HEADLESS");
-    if (std::string(GetParam().answer) != "ready") {
+    if (GetParam().refused) {
         EXPECT_FALSE(m);
-        EXPECT_EQ(error, std::string("the window could not open on display :7 (") + GetParam().answer +
-                             "); set ZELVANE_HEADLESS=1 to run without one");
+        EXPECT_EQ(error, GetParam().refused);
         fs::remove_all(dir);
         return;
     }
@@ -244,13 +269,17 @@ TEST_P(MachineDisplay, StartsOnlyWithAScreen) {
     fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, MachineDisplay,
-    ::testing::Values(DisplayCase{"WithAScreen", ":7", false, true},
-                      DisplayCase{"UnreachableScreen", ":7", false, false, "No available video device"},
-                      DisplayCase{"HeadlessAsked", ":7", true, false}, DisplayCase{"EmptyDisplay", "", false, false},
-                      DisplayCase{"NoScreen", nullptr, false, false}),
-    zelvane::test::case_name);
+INSTANTIATE_TEST_SUITE_P(Screens, MachineDisplay,
+                         ::testing::Values(DisplayCase{"WithAScreen", ":7", false, true},
+                                           DisplayCase{
+                                               "UnreachableScreen", ":7", false, false, "No available video device",
+                                               "the window could not open on display :7 (No available video device); "
+                                               "set ZELVANE_HEADLESS=1 to run without one"},
+                                           DisplayCase{"HeadlessAsked", ":7", true, false},
+                                           DisplayCase{"HeadlessWithoutScreen", nullptr, true, false},
+                                           DisplayCase{"EmptyDisplay", "", false, false, "ready", kNoScreen},
+                                           DisplayCase{"NoScreen", nullptr, false, false, "ready", kNoScreen}),
+                         zelvane::test::case_name);
 
 struct WaitCase {
     const char* name;
@@ -267,8 +296,8 @@ TEST_P(MachinePower, OffEndsAProgramWaitingIn) {
         for (;;)
             GetParam().wait();
     });
-    ASSERT_TRUE(eventually([&] { return slot_of(*m.get(), pid) != nullptr; }));
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(eventually([&] { return slot_of(*m.get(), pid) != nullptr && test::asleep_in_a_wait(pid); }))
+        << "the program never fell asleep in its wait";
     power_off(*m.get());
     EXPECT_EQ(exit_status(pid), 0);
 }

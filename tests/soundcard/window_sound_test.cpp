@@ -11,6 +11,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -58,12 +60,25 @@ double rms(const std::vector<std::int16_t>& samples, std::size_t from, std::size
 
 struct Heard {
     std::vector<std::int16_t> samples; // interleaved stereo at the chip's rate
+    bool at_the_menu = false;          // the launcher's menu came to wait for the learner
     std::uintmax_t bytes_at_end_of_wait = 0;
     std::uintmax_t bytes_a_second_later = 0;
 };
 
-// The launcher in a window for `wait`, and what the window's sound device was given.
-Heard launcher_in_a_window(const std::vector<std::string>& options, std::chrono::milliseconds wait) {
+constexpr std::size_t kRate = 49716;
+constexpr std::uintmax_t kBytesASecond = kRate * 2 * sizeof(std::int16_t);
+
+std::uintmax_t size_of(const fs::path& path) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    return ec ? 0 : size;
+}
+
+// The launcher in a window until its menu waits for the learner and then until `heard_enough`
+// says yes of the sound device's file (tried for up to 20 s), and what the device was given
+// then and a second later.
+Heard launcher_in_a_window(const std::vector<std::string>& options,
+                           const std::function<bool(const fs::path& raw, std::uintmax_t at_menu)>& heard_enough) {
     Heard heard;
     zelvane::test::Xvfb x("1280x1024x24", own_environment(), kQuiet, 10s);
     EXPECT_FALSE(x.display().empty()) << "no Xvfb";
@@ -74,32 +89,54 @@ Heard launcher_in_a_window(const std::vector<std::string>& options, std::chrono:
     const pid_t launcher =
         spawn(words, {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw.string()});
     EXPECT_GT(launcher, 0);
-    std::this_thread::sleep_for(wait);
-    std::error_code ec;
-    heard.bytes_at_end_of_wait = fs::file_size(raw, ec);
-    std::this_thread::sleep_for(1s);
-    heard.bytes_a_second_later = fs::file_size(raw, ec);
+    std::optional<zelvane::MachineMapping> machine;
+    // the opening plays its four seconds first; the menu comes after it
+    heard.at_the_menu = zelvane::test::wait_until(
+        [&] {
+            if (!machine) machine = zelvane::test::attach_to_machine_of(launcher);
+            return machine && zelvane::test::waits_for_input(*machine->get(), "tutorix");
+        },
+        30s, 20ms);
+    if (heard.at_the_menu) {
+        const std::uintmax_t at_menu = size_of(raw);
+        zelvane::test::wait_until([&] { return heard_enough(raw, at_menu); }, 20s, 20ms);
+        heard.bytes_at_end_of_wait = size_of(raw);
+        std::this_thread::sleep_for(1s); // what the device is given in the next second
+        heard.bytes_a_second_later = size_of(raw);
+    }
+    machine.reset();
     kill(launcher, SIGTERM); // its window goes with it
     waitpid(launcher, nullptr, 0);
-    std::this_thread::sleep_for(200ms);
     heard.samples = read_pcm(raw);
+    std::error_code ec;
     fs::remove(raw, ec);
     return heard;
 }
 
-constexpr std::size_t kRate = 49716;
-
 TEST(TheWindow, PlaysTheLaunchersSongThroughItsSoundDevice) {
-    // the opening plays its four seconds first; the launcher's song starts at the menu after it
-    const Heard heard = launcher_in_a_window({}, 7500ms);
+    // two seconds of the song the launcher starts at its menu
+    const Heard heard = launcher_in_a_window(
+        {}, [](const fs::path& raw, std::uintmax_t at_menu) { return size_of(raw) >= at_menu + 2 * kBytesASecond; });
+    ASSERT_TRUE(heard.at_the_menu) << "the menu never waited for the learner";
     ASSERT_GT(heard.samples.size(), 2 * kRate * 2) << "the device was given less than two seconds";
-    EXPECT_GT(rms(heard.samples, heard.samples.size() - 2 * kRate, heard.samples.size()), 100.0);
+    const std::size_t end_of_wait = heard.bytes_at_end_of_wait / sizeof(std::int16_t);
+    EXPECT_GT(rms(heard.samples, end_of_wait - 2 * kRate, end_of_wait), 100.0);
     EXPECT_GT(heard.bytes_a_second_later, heard.bytes_at_end_of_wait) << "the song stopped";
 }
 
 TEST(TheWindow, ClosesItsSoundDeviceWhileTheCardRests) {
-    const Heard heard = launcher_in_a_window({"-nosound"}, 3s);
-    // silence for a second or so, then nothing more is written
+    // the device was given something, then nothing for half a second: it has closed, or is closing
+    std::uintmax_t last = 0;
+    auto last_change = std::chrono::steady_clock::now();
+    const Heard heard = launcher_in_a_window({"-nosound"}, [&](const fs::path& raw, std::uintmax_t) {
+        const std::uintmax_t now = size_of(raw);
+        if (now != last) {
+            last = now;
+            last_change = std::chrono::steady_clock::now();
+        }
+        return now > 0 && std::chrono::steady_clock::now() - last_change >= 500ms;
+    });
+    ASSERT_TRUE(heard.at_the_menu) << "the menu never waited for the learner";
     EXPECT_GT(heard.bytes_at_end_of_wait, 0u) << "the device never played";
     EXPECT_EQ(heard.bytes_a_second_later, heard.bytes_at_end_of_wait);
     EXPECT_EQ(rms(heard.samples, 0, heard.samples.size()), 0.0);

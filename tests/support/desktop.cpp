@@ -56,4 +56,9 @@ Xvfb::~Xvfb() {
     }
 }
 
+Xvfb quiet_x_server(int width, int height) {
+    return Xvfb(std::to_string(width) + "x" + std::to_string(height) + "x24", environment_without({}),
+                {.in = kDevNull, .out = kDevNull, .err = kDevNull, .own_group = false});
+}
+
 } // namespace zelvane::test

@@ -4,12 +4,14 @@
 #include "zelvane/host.h"
 #include "zelvane/input.h"
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -75,13 +77,26 @@ pid_t start_as_from_shell(const std::vector<std::string>& words, const AsFromShe
                   .on_path = how.on_path});
 }
 
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit, std::chrono::milliseconds step) {
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit, std::chrono::microseconds step) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= until) return false;
         std::this_thread::sleep_for(step);
     }
     return true;
+}
+
+void end_process(pid_t pid, std::chrono::milliseconds grace) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    const bool ended = wait_until(
+        [pid] {
+            return waitpid(pid, nullptr, WNOHANG) != 0; // ended and reaped, or not ours to wait for
+        },
+        grace, std::chrono::milliseconds(5));
+    if (ended) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
 }
 
 bool running(pid_t pid) {
@@ -110,6 +125,15 @@ std::string first_line(const fs::path& path) {
 }
 
 } // namespace
+
+bool asleep_in_a_wait(pid_t task) {
+    const fs::path proc = "/proc/" + std::to_string(task);
+    const std::string wchan = first_line(proc / "wchan");
+    if (!wchan.empty() && wchan != "0") return wchan.find("futex") != std::string::npos;
+    const std::string stat = first_line(proc / "stat");
+    const std::size_t name_end = stat.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] == 'S';
+}
 
 std::vector<ProcessInfo> all_processes() {
     std::vector<ProcessInfo> out;

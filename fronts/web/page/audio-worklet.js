@@ -1,8 +1,9 @@
 // The page's speaker: plays the machine's sound as it comes from the server, 8-bit mu-law mono
-// blocks decoded on the main thread into floats.  Playback starts once 60 ms are queued and the
-// queue is kept under 200 ms (older sound is dropped), so the sound lags the picture by 60 to
-// 200 ms and a late block does not stutter.  Counts what it has received for the page's tools.
-const START_MS = 60, MOST_MS = 200;
+// blocks decoded on the main thread into floats.  Playback starts once the cushion is queued
+// (60 ms on a good link, up to a second where blocks come late) and the queue is kept under
+// twice that (older sound is dropped), so the sound lags the picture by about the cushion and a
+// late block does not stutter.  Counts what it has received and how often it ran dry.
+import { Cushion } from "./cushion.js";
 
 class Speaker extends AudioWorkletProcessor {
     constructor() {
@@ -13,6 +14,8 @@ class Speaker extends AudioWorkletProcessor {
         this.playing = false;
         this.received = 0;
         this.loud = 0;
+        this.dry = 0; // times playback ran out of sound
+        this.cushion = new Cushion();
         this.port.onmessage = (event) => this.take(event.data);
     }
 
@@ -21,17 +24,19 @@ class Speaker extends AudioWorkletProcessor {
         this.queued += block.length;
         this.received += block.length;
         for (let i = 0; i < block.length; ++i) if (Math.abs(block[i]) > 1 / 256) this.loud++;
-        const most = sampleRate * MOST_MS / 1000;
+        this.cushion.arrived(currentTime, block.length / sampleRate);
+        const most = sampleRate * this.cushion.most();
         while (this.queued - this.offset > most && this.queue.length > 1) {
             this.queued -= this.queue.shift().length;
             this.offset = 0;
         }
-        this.port.postMessage({ received: this.received, loud: this.loud });
+        this.port.postMessage({ received: this.received, loud: this.loud, dry: this.dry,
+            cushion: Math.round(this.cushion.start() * 1000) });
     }
 
     process(inputs, outputs) {
         const out = outputs[0][0];
-        if (!this.playing && this.queued - this.offset >= sampleRate * START_MS / 1000) this.playing = true;
+        if (!this.playing && this.queued - this.offset >= sampleRate * this.cushion.start()) this.playing = true;
         let i = 0;
         while (this.playing && i < out.length && this.queue.length) {
             const block = this.queue[0];
@@ -47,7 +52,10 @@ class Speaker extends AudioWorkletProcessor {
         }
         if (i < out.length) {
             out.fill(0, i);
-            if (!this.queue.length) this.playing = false; // ran dry: wait for 60 ms again
+            if (!this.queue.length && this.playing) {
+                this.playing = false; // ran dry: wait for the cushion again
+                this.dry++;
+            }
         }
         for (let c = 1; c < outputs[0].length; ++c) outputs[0][c].set(out);
         return true;

@@ -2,14 +2,16 @@
 // in as a new session (when a seat is free) or back to its own (with its token).
 #pragma once
 #include "beast_names.h"
-#include "net_threads.h"
 
 namespace zelvane::web {
 
 class Server;
 
-// Accepts connections until the acceptor is closed, each served on its own on one of the
-// network threads.
-awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor, NetThreads& nets);
+// Accepts connections until the acceptor is closed, each served on its own.  The
+// administrators' port answers only the room's figures.
+awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor, bool admin);
+
+// One connection's requests, from the page at that address (its own, or the one TLS came from).
+awaitable<void> serve_connection(Server& server, tcp::socket socket, bool admin, asio::ip::address from);
 
 } // namespace zelvane::web

@@ -17,7 +17,7 @@
 namespace zelvane::web {
 
 struct PageMessage {
-    enum class Kind { Move, Press, Release, Key, Drawn, Sound } kind = Kind::Drawn;
+    enum class Kind { Move, Press, Release, Key, Drawn, Sound, Ping } kind = Kind::Drawn;
     int button = 0;
     int x = 0, y = 0;
     std::uint16_t code = 0;

@@ -1,7 +1,7 @@
-// The server's network threads: an io_context each, on a thread of its own.  A connection is
-// served wholly on one of them (the one with the fewest connections when it came), and so is
-// the session it opens: a session's socket, timers and machine are only ever touched by its
-// own thread, and a room of many pages spreads over every core.
+// The server's network threads: an io_context each, on a thread of its own.  A session is served
+// wholly on one of them (the one with the fewest sessions when it came): its socket, timers and
+// frames are only ever touched by its own thread, and a room of many pages spreads over every
+// core.  The server's own thread keeps the door, the teacher's desk and the housekeeping.
 #pragma once
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -22,9 +22,27 @@ class NetThreads {
 
     int size() const { return static_cast<int>(nets_.size()); }
 
-    // The thread for a new connection; the connection says when it is gone with left().
-    boost::asio::io_context& take();
-    void left(const boost::asio::io_context& io);
+    // A thread's place, held while what was given it lasts; it counts towards that thread's
+    // load until dropped, and may outlive the threads (a coroutine's frame ended late).
+    class Lease {
+      public:
+        Lease(boost::asio::io_context& io, std::shared_ptr<std::atomic<int>> count)
+            : io_(&io), count_(std::move(count)) {}
+        ~Lease() {
+            if (count_) count_->fetch_sub(1, std::memory_order_relaxed);
+        }
+        Lease(Lease&& other) noexcept = default;
+        Lease& operator=(Lease&&) = delete;
+        Lease(const Lease&) = delete;
+        boost::asio::io_context& io() const { return *io_; }
+
+      private:
+        boost::asio::io_context* io_;
+        std::shared_ptr<std::atomic<int>> count_;
+    };
+
+    // The least loaded thread, for a new session or connection.
+    Lease take();
 
     // Every thread ends once its handler at hand returns; what is pending stays unrun.
     void stop();
@@ -33,7 +51,7 @@ class NetThreads {
     struct Net {
         boost::asio::io_context io{1};
         boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{io.get_executor()};
-        std::atomic<int> connections{0};
+        std::shared_ptr<std::atomic<int>> load = std::make_shared<std::atomic<int>>(0);
         std::thread thread;
     };
     std::vector<std::unique_ptr<Net>> nets_;

@@ -16,6 +16,13 @@ std::string new_token();
 // the Sec-WebSocket-Protocol header; empty when there is none.
 inline constexpr std::string_view kResumePrefix = "zelvane.resume.";
 std::string resume_protocol(std::string_view header);
+// True when the header offers a resume protocol that is not one of ours ("zelvane.resume." and
+// anything but 32 hex digits): such a request is refused, never taken for a new session.
+bool bad_resume_protocol(std::string_view header);
+// Takes the next of a header's comma-separated items off its front, without the spaces around it.
+std::string_view next_header_item(std::string_view& header);
+// The value of name=... in a request target's query, or empty.
+std::string query_value(std::string_view target, std::string_view name);
 
 // True when a WebSocket upgrade may be accepted: no Origin (a tool, not a page) or the origin
 // of the page this host serves (http or https, the same host and port).
@@ -31,7 +38,10 @@ struct RoomFigures {
     double cpu_percent = 0;   // of one core, every session's processes, over the last second
     std::uint64_t memory = 0; // bytes, every session's processes
     std::uint64_t started = 0;
+    bool draining = false; // after SIGTERM: the running sessions go on, nobody new comes in
 };
+// Ready for a new learner: a seat free and the server not draining (/healthz says 200).
+bool room_ready(const RoomFigures& figures);
 std::string status_json(const RoomFigures& figures);
 std::string health_json(const RoomFigures& figures);
 

@@ -21,6 +21,7 @@ struct SessionPlace {
     std::filesystem::path temp_root;    // the sessions' directories are made here
     std::string launcher = "tutorix";
     SessionLimits limits;
+    int time_scale = 1; // the machines' clock: 1 real time; 0 delays and pacing return at once (tests)
 };
 
 class Session {

@@ -18,6 +18,11 @@ using Environment = std::function<const char*(const char*)>;
 // XDG_CONFIG_HOME or ~/.config); else ~/Pictures/zelvane.  Empty when there is no home either.
 std::filesystem::path screenshot_folder(const Environment& env);
 
+// XDG_PICTURES_DIR from a user-dirs.dirs file as xdg-user-dirs writes it ("$HOME/Pictures" or an
+// absolute path, quoted), with $HOME as home; nothing when the file names none.
+std::optional<std::filesystem::path> pictures_from_user_dirs(const std::filesystem::path& file,
+                                                             const std::filesystem::path& home);
+
 // Writes zelvane-NNN.png with the first free number into `folder` (made when missing); returns
 // the file's path, or nothing with the reason in `error`.
 std::optional<std::filesystem::path> write_numbered_screenshot(const Video& video, const std::filesystem::path& folder,

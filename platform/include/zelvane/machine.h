@@ -10,6 +10,7 @@
 #include <pthread.h>
 #include <string>
 
+#include "zelvane/progress.h"
 #include "zelvane/sound_card.h"
 
 namespace zelvane {
@@ -93,7 +94,8 @@ struct Hardware {
     Video video;
     MouseDriver mouse;
     Keyboard keyboard;
-    SoundCard sound; // its chip state outlives the programs that write to it
+    SoundCard sound;         // its chip state outlives the programs that write to it
+    ProgressDevice progress; // ours: where the learner is, for the fronts
 };
 
 // The session's bookkeeping beside the hardware: which programs run and what they wait for,
@@ -104,7 +106,7 @@ struct SessionState {
     std::atomic<std::uint32_t> mouse_seen;      // the same, for mouse queries only (3, 5 and 6)
     std::atomic<std::int32_t> creator_pid;      // the process that made the machine: the session ends with it
     std::atomic<std::int32_t> display_pid;      // the window, while it runs
-    std::atomic<std::uint32_t> display_waiting; // 1 while the window sleeps until the screen changes
+    std::atomic<std::uint32_t> display_waiting; // how many watchers sleep until the screen changes
     std::array<ProgramSlot, kMaxPrograms> programs;
 };
 

@@ -77,6 +77,11 @@ class Session {
     StepResult expect_mode(int mode);
     StepResult expect_running(std::string_view name);
     StepResult expect_stdout(std::string_view text);
+    // The progress record: printed in words ("progress: modtour 5/35") on standard output, or
+    // expected to say text (its words or its first words); wait_progress waits for that.
+    StepResult print_progress();
+    StepResult expect_progress(std::string_view text);
+    StepResult wait_progress(std::string_view text);
     // Waits for the program to end; with a code, expects that exit status.
     StepResult exit(std::optional<int> code);
 

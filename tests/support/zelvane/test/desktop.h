@@ -39,4 +39,7 @@ class Xvfb {
     std::string display_;
 };
 
+// An X server of width x height at 24 bits, started with our environment, its streams nowhere.
+Xvfb quiet_x_server(int width, int height);
+
 } // namespace zelvane::test

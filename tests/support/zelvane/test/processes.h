@@ -31,6 +31,9 @@ struct Spawning {
 // environment; the child's pid, or -1.
 pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& env, const Spawning& how = {});
 
+// Ends a process we started: SIGTERM, then SIGKILL once grace has passed, and reaps it.
+void end_process(pid_t pid, std::chrono::milliseconds grace = std::chrono::seconds(1));
+
 // Our environment without the variables whose entries start with one of the prefixes ("DISPLAY=").
 std::vector<std::string> environment_without(const std::vector<std::string>& prefixes);
 
@@ -49,10 +52,14 @@ pid_t start_as_from_shell(const std::vector<std::string>& words, const AsFromShe
 
 // Asks done every step until it says yes (true) or limit has passed (false).
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit,
-                std::chrono::milliseconds step = std::chrono::milliseconds(2));
+                std::chrono::microseconds step = std::chrono::milliseconds(2));
 
 // A process that is running: not gone, and not a zombie waiting for its parent.
 bool running(pid_t pid);
+
+// Whether a process or thread (by its kernel id) sleeps in a futex wait now, as every wait of the
+// machine does; where the kernel hides the wait's name, whether it sleeps at all.
+bool asleep_in_a_wait(pid_t task);
 
 // One process as /proc shows it now.
 struct ProcessInfo {

@@ -1,0 +1,79 @@
+// The door at Debian's usual limit of 1024 open files with more idle connections than that: the
+// connections that waited longest are dropped, the door does not spin on its failing accept, and
+// a new learner still gets the page and a session.
+#include <gtest/gtest.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <chrono>
+#include <memory>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
+
+#include "page_client.h"
+#include "session_limits.h"
+#include "web_server.h"
+
+namespace {
+
+using namespace zelvane::web::test;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string kServer = std::string(ZELVANE_RUN_DIR) + "/zelvane-web";
+constexpr int kIdleConnections = 1100;
+
+struct Limit {
+    const char* name;
+    unsigned files; // the server's limit of open files
+    friend std::ostream& operator<<(std::ostream& os, const Limit& l) { return os << l.name; }
+};
+
+class DoorExhaustion : public testing::TestWithParam<Limit> {};
+
+// At 1024 the caps on waiting connections keep descriptors free; at 40 even the caps are more
+// than the server has, and the door runs out: it drops the oldest waiting connection, tells one
+// at the door that it is busy and waits a moment before it accepts again.
+TEST_P(DoorExhaustion, NewLearnersGetInPastMoreIdleConnectionsThanDescriptors) {
+    const unsigned kServerFiles = GetParam().files;
+    rlimit ours{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &ours), 0);
+    if (ours.rlim_max < kIdleConnections + 200) GTEST_SKIP() << "this test needs 1300 open files of its own";
+    ours.rlim_cur = ours.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &ours);
+
+    WebServerProcess server(kServer, {"--sessions", "2"}, kServerFiles);
+    ASSERT_TRUE(server.running()) << server.log();
+    boost::asio::io_context io;
+    std::vector<std::unique_ptr<boost::asio::ip::tcp::socket>> idle;
+    const boost::asio::ip::tcp::endpoint door(boost::asio::ip::make_address("127.0.0.1"), server.port());
+    for (int i = 0; i < kIdleConnections; ++i) {
+        auto socket = std::make_unique<boost::asio::ip::tcp::socket>(io);
+        boost::system::error_code ec;
+        socket->connect(door, ec);
+        if (!ec) idle.push_back(std::move(socket));
+    }
+    ASSERT_GT(idle.size(), kServerFiles) << "the idle connections outnumber the server's descriptors";
+
+    // the door neither spins on the accept that fails nor gives up
+    const double cpu_before = zelvane::web::process_cpu_seconds(server.pid());
+    std::this_thread::sleep_for(2s);
+    const double cpu = zelvane::web::process_cpu_seconds(server.pid()) - cpu_before;
+    EXPECT_LT(cpu, 0.5) << "the server used " << cpu << " s of CPU in 2 s with nothing to do";
+
+    const auto asked = Clock::now();
+    const HttpAnswer page = http_get("127.0.0.1", server.port(), "/");
+    const double answered_in = std::chrono::duration<double>(Clock::now() - asked).count();
+    EXPECT_EQ(page.status, 200) << server.log();
+    EXPECT_LT(answered_in, 5.0) << "the page came after " << answered_in << " s";
+    std::printf("the page came %.3f s after it was asked for past %zu idle connections\n", answered_in, idle.size());
+
+    PageClient learner;
+    ASSERT_TRUE(learner.open("127.0.0.1", server.port(), {})) << server.log();
+    EXPECT_TRUE(learner.wait_frame(10s)) << "the new learner's session draws; the server's log:\n" << server.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, DoorExhaustion, testing::Values(Limit{"Debian1024", 1024}, Limit{"Tiny40", 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
