@@ -33,6 +33,17 @@ std::vector<std::uint8_t> button(std::uint8_t kind) {
     return {kind, 0, kTurnX & 0xFF, kTurnX >> 8, kTurnY & 0xFF, kTurnY >> 8};
 }
 
+// True once the picture differs from `page`.  The picture is hashed only when a frame came: a
+// check on every message (some fifty sound blocks a second a page) made the load client, on the
+// server's cores, the busiest program of a large room.
+auto picture_changed(const PageClient& c, std::uint64_t page) {
+    return [&c, page, seen = -1]() mutable {
+        if (c.frames() == seen) return false;
+        seen = c.frames();
+        return c.picture_hash() != page;
+    };
+}
+
 struct Learner {
     PageClient client;
     bool at_menu = false, whole = false;
@@ -70,7 +81,7 @@ void turn_pages(Learner& l, int turns) {
     c.send_raw({'M', kDemoX & 0xFF, kDemoX >> 8, kDemoY & 0xFF, kDemoY >> 8});
     c.settle(150ms, 2s);
     c.click(kDemoX, kDemoY);
-    if (!c.run_until([&] { return c.picture_hash() != menu; }, 20s)) {
+    if (!c.run_until(picture_changed(c, menu), 20s)) {
         l.why = "the demonstration did not come";
         return;
     }
@@ -81,13 +92,13 @@ void turn_pages(Learner& l, int turns) {
         const std::uint64_t page = c.picture_hash();
         auto clicked = Clock::now();
         c.send_raw(button('D'));
-        c.run_until([&] { return c.picture_hash() != page; }, 120ms);
+        c.run_until(picture_changed(c, page), 120ms);
         const bool released = c.picture_hash() == page;
         if (released) {
             clicked = Clock::now();
             c.send_raw(button('U'));
         }
-        if (!c.run_until([&] { return c.picture_hash() != page; }, 20s)) {
+        if (!c.run_until(picture_changed(c, page), 20s)) {
             l.why = "a page did not turn";
             return;
         }
