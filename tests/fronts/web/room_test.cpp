@@ -162,12 +162,12 @@ int net_threads_of(pid_t server) {
     return count;
 }
 
-TEST(Room, SessionsOnTwoNetworkThreadsReturnToTheirOwnFromAConnectionTheOtherTookIn) {
+TEST(Room, SessionsOnTwoNetworkThreadsEachTakeTheirReturningPageBack) {
     WebServerProcess server(kServer, {"--sessions", "2", "--net-threads", "2", "--hold-seconds", "5"});
     ASSERT_TRUE(server.running());
     EXPECT_EQ(net_threads_of(server.pid()), 2);
-    // a connection goes to the thread with the fewest: the two sessions are on one thread each,
-    // and a page that returns comes in on the other's
+    // a new session goes to the thread with the fewest: the two are on one thread each, and a
+    // returning page, let in by the server's thread, moves to its own session's
     auto a = at_menu(server), b = at_menu(server);
     ASSERT_TRUE(a && b);
     int number = 0;
