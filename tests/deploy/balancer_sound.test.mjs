@@ -14,7 +14,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { WebServer, sleep, until } from "../fronts/web/browser.mjs";
-import { Learner, aSecondOfSound, spkiOf } from "../fronts/web/learner.mjs";
+import { Learner, expectSoundThroughTheWorklet, spkiOf } from "../fronts/web/learner.mjs";
 
 const SOURCE = fileURLToPath(new URL("../..", import.meta.url));
 const NAME = "classroom.test";
@@ -112,12 +112,7 @@ async function classroomBehind(t, balancer) {
             args: [`--host-resolver-rules=MAP ${NAME} 127.0.0.1`,
                 `--ignore-certificate-errors-spki-list=${spkiOf(join(dir, "zelvane.crt"))}`],
         });
-        assert.equal(await learner.tab.eval("window.isSecureContext"), true, "a secure context");
-        const worklet = "(() => { const c = new AudioContext(); const w = c.audioWorklet; c.close(); return w !== undefined; })()";
-        assert.equal(await learner.tab.eval(worklet), true, "a worklet for it");
-        const s = await aSecondOfSound(learner);
-        assert.ok(!s.fallback, JSON.stringify(s));
-        assert.ok(s.loud > s.received / 4, JSON.stringify(s));
+        await expectSoundThroughTheWorklet(learner);
         assert.equal(await learner.tab.eval(`document.getElementById("sound").textContent`), "声音：开");
         front.kill("SIGTERM");
         await Promise.race([exited, sleep(5000)]);

@@ -1,5 +1,6 @@
 // One learner at the page, for the browser tests: a server, a browser and a tab, with the session's
 // launcher known; and web_probe, which reads and waits on that session's machine.
+import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { join } from "node:path";
 import { BIN_DIR, Browser, WebServer, until } from "./browser.mjs";
@@ -94,6 +95,16 @@ export async function aSecondOfSound(learner) {
         const s = await soundOf(learner);
         return s.received >= 24858 && s;
     });
+}
+
+// The page is a secure context, so the browser gives it a worklet, and its sound starts through it.
+export async function expectSoundThroughTheWorklet(learner) {
+    assert.equal(await learner.tab.eval("window.isSecureContext"), true, "a secure context");
+    const worklet = "(() => { const c = new AudioContext(); const w = c.audioWorklet; c.close(); return w !== undefined; })()";
+    assert.equal(await learner.tab.eval(worklet), true, "a worklet for it");
+    const s = await aSecondOfSound(learner);
+    assert.ok(!s.fallback, JSON.stringify(s));
+    assert.ok(s.loud > s.received / 4, JSON.stringify(s));
 }
 
 // The hash of a certificate's public key, as Chromium's --ignore-certificate-errors-spki-list

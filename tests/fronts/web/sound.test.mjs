@@ -7,7 +7,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { WebServer, sleep, until } from "./browser.mjs";
-import { Learner, aSecondOfSound, soundOf as stats, spkiOf } from "./learner.mjs";
+import { Learner, aSecondOfSound, expectSoundThroughTheWorklet, soundOf as stats, spkiOf } from "./learner.mjs";
 
 test("the first click starts the sound, and the launcher's song at the menu reaches the page's speaker", async () => {
     const learner = await Learner.start();
@@ -80,12 +80,7 @@ test("over https from a name other than this machine's the page is a secure cont
         args: ["--host-resolver-rules=MAP classroom.test 127.0.0.1", `--ignore-certificate-errors-spki-list=${spki}`],
     });
     try {
-        assert.equal(await learner.tab.eval("window.isSecureContext"), true, "a secure context");
-        const worklet = "(() => { const c = new AudioContext(); const w = c.audioWorklet; c.close(); return w !== undefined; })()";
-        assert.equal(await learner.tab.eval(worklet), true, "a worklet for it");
-        const s = await aSecondOfSound(learner);
-        assert.ok(!s.fallback, JSON.stringify(s));
-        assert.ok(s.loud > s.received / 4, JSON.stringify(s));
+        await expectSoundThroughTheWorklet(learner);
     } finally {
         await learner.close();
         await server.stop();
