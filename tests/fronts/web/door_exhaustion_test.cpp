@@ -89,20 +89,30 @@ namespace ssl = asio::ssl;
 using TlsStream = ssl::stream<asio::ip::tcp::socket>;
 
 // Connections to port that do the TLS handshake (or not) and then say nothing, each started
-// before the last is through; those the server took within a few seconds.
+// before the last is through; returned once every handshake has ended one way or the other, so
+// that the server has nothing left to do for them.
 std::vector<std::unique_ptr<TlsStream>> quiet_connections(asio::io_context& io, ssl::context& context,
                                                           unsigned short port, int count, bool handshake) {
     const asio::ip::tcp::endpoint door(asio::ip::make_address("127.0.0.1"), port);
     std::vector<std::unique_ptr<TlsStream>> streams;
+    int handshaking = 0;
     for (int i = 0; i < count; ++i) {
         auto stream = std::make_unique<TlsStream>(io, context);
         boost::system::error_code ec;
         stream->next_layer().connect(door, ec);
         if (ec) continue;
-        if (handshake) stream->async_handshake(ssl::stream_base::client, [](boost::system::error_code) {});
+        if (handshake) {
+            ++handshaking;
+            stream->async_handshake(ssl::stream_base::client,
+                                    [&handshaking](boost::system::error_code) { --handshaking; });
+        }
         streams.push_back(std::move(stream));
     }
-    io.run_for(3s);
+    // a loaded machine under the sanitizers takes many seconds for a thousand handshakes
+    const auto deadline = Clock::now() + 60s;
+    io.run_for(1s);
+    while (handshaking > 0 && Clock::now() < deadline)
+        io.run_for(100ms);
     return streams;
 }
 
