@@ -327,7 +327,7 @@ std::optional<std::vector<ScriptStep>> parse_script(std::string_view script, std
         std::string why;
         std::optional<Step> step = parse_step(line, &why);
         if (!step) {
-            if (error) *error = where + ": " + why;
+            if (error) *error = where + ": " + std::move(why);
             return std::nullopt;
         }
         steps.push_back({std::move(*step), std::string(line), where});
