@@ -69,7 +69,8 @@ class Reserve {
     Reserve(const Reserve&) = delete;
     Reserve& operator=(const Reserve&) = delete;
 
-    void answer_busy(tcp::acceptor& acceptor) {
+    // plain: the port speaks plain HTTP; a TLS page could not read the words, and is only closed
+    void answer_busy(tcp::acceptor& acceptor, bool plain) {
         if (fd_ < 0) return;
         close(fd_);
         beast::error_code ec;
@@ -77,7 +78,7 @@ class Reserve {
         acceptor.accept(late, ec);
         if (!ec) {
             late.non_blocking(true, ec);
-            asio::write(late, asio::buffer(kBusy), ec); // a few bytes: they fit in the socket's buffer
+            if (plain) asio::write(late, asio::buffer(kBusy), ec); // a few bytes: they fit in the socket's buffer
             late.shutdown(tcp::socket::shutdown_both, ec);
             late.close(ec);
         }
@@ -212,25 +213,6 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
     asio::co_spawn(executor, admit(server, std::move(moved), std::move(request), std::move(in)), asio::detached);
 }
 
-// A connection counted among those that are not a session yet, until it is one or ends.
-class Arrival {
-  public:
-    Arrival(std::shared_ptr<Arrivals> arrivals, const asio::ip::address& from, std::function<void()> drop)
-        : arrivals_(std::move(arrivals)), ticket_(arrivals_->arrive(from, std::move(drop))) {}
-    ~Arrival() { leave(); }
-    Arrival(const Arrival&) = delete;
-    Arrival& operator=(const Arrival&) = delete;
-    void leave() {
-        if (!left_) arrivals_->leave(ticket_);
-        left_ = true;
-    }
-
-  private:
-    std::shared_ptr<Arrivals> arrivals_; // a connection's frame may be destroyed after the server
-    Arrivals::Ticket ticket_;
-    bool left_ = false;
-};
-
 } // namespace
 
 awaitable<void> serve_connection(Server& server, tcp::socket socket, bool admin, asio::ip::address from) {
@@ -300,7 +282,7 @@ awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor, bool admin)
             const std::size_t waiting = server.arrivals().waiting();
             server.arrivals().ran_out(kKeptForSessions);
             if (waiting > 0) continue;
-            reserve.answer_busy(acceptor);
+            reserve.answer_busy(acceptor, admin || !server.tls());
             timer.expires_after(pause);
             co_await timer.async_wait(asio::redirect_error(use_awaitable, ec));
             pause = std::min(pause * 2, kLongestPause);
@@ -308,14 +290,7 @@ awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor, bool admin)
         }
         pause = kFirstPause;
         if (!admin && server.tls()) {
-            // the encryption on a network thread: it is the heaviest work a page's bytes meet
-            NetThreads::Lease lease = server.nets().take();
-            const auto protocol = socket.local_endpoint(ec).protocol();
-            const int fd = ec ? -1 : socket.release(ec);
-            if (ec) continue;
-            tcp::socket moved(lease.io(), protocol, fd);
-            asio::io_context& io = lease.io();
-            asio::co_spawn(io, serve_tls(server, std::move(moved), server.tls(), std::move(lease)), asio::detached);
+            asio::co_spawn(acceptor.get_executor(), serve_tls(server, std::move(socket), server.tls()), asio::detached);
         } else {
             const asio::ip::address from = socket.remote_endpoint(ec).address();
             asio::co_spawn(acceptor.get_executor(), serve_connection(server, std::move(socket), admin, from),

@@ -16,6 +16,7 @@
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 
+#include "arrivals.h"
 #include "door.h"
 #include "server.h"
 
@@ -102,25 +103,33 @@ std::shared_ptr<asio::ssl::context> load_tls(const std::string& certificate, con
     return context;
 }
 
-awaitable<void> serve_tls(Server& server, tcp::socket socket, std::shared_ptr<asio::ssl::context> context,
-                          NetThreads::Lease /*held while the connection lasts*/) {
+awaitable<void> serve_tls(Server& server, tcp::socket socket, std::shared_ptr<asio::ssl::context> context) {
     beast::error_code ec;
     const asio::ip::address from = socket.remote_endpoint(ec).address();
     const auto executor = socket.get_executor();
-    asio::local::stream_protocol::socket inside(executor), door_end(executor);
-    asio::local::connect_pair(inside, door_end, ec);
-    if (ec) co_return; // out of descriptors: this connection is dropped, the door goes on
-    auto link = std::make_shared<Link>(beast::tcp_stream(std::move(socket)), *context, std::move(inside));
-    link->tls.next_layer().expires_after(kHandshakeLimit);
-    co_await link->tls.async_handshake(asio::ssl::stream_base::server, asio::redirect_error(use_awaitable, ec));
-    if (ec) co_return;
+    auto link = std::make_shared<Link>(beast::tcp_stream(std::move(socket)), *context,
+                                       asio::local::stream_protocol::socket(executor));
+    {
+        // Waiting at the door from its accept, as a plain connection is: one that never starts
+        // TLS, or starts it and stalls, is dropped past the caps like any other that says nothing.
+        Arrival arrival(server.shared_arrivals(), from, [&link] {
+            beast::error_code ignored;
+            link->tls.next_layer().socket().close(ignored);
+        });
+        link->tls.next_layer().expires_after(kHandshakeLimit);
+        co_await link->tls.async_handshake(asio::ssl::stream_base::server, asio::redirect_error(use_awaitable, ec));
+        if (ec) co_return;
+    } // the door counts it again, from here on as the plain connection it carries
     link->tls.next_layer().expires_never();
+    // the pair's two descriptors only once the page has spoken TLS
+    asio::local::stream_protocol::socket door_end(executor);
+    asio::local::connect_pair(link->door, door_end, ec);
+    if (ec) co_return; // out of descriptors: this connection is dropped, the door goes on
     // the door's end of the pair as the socket it serves; it counts the page by its own address
-    // the door's side is served on the server's thread, as a plain connection is
-    tcp::socket door(server.executor());
+    tcp::socket door(executor);
     door.assign(from.is_v6() ? tcp::v6() : tcp::v4(), door_end.release(), ec);
     if (ec) co_return;
-    asio::co_spawn(server.executor(), serve_connection(server, std::move(door), false, from), asio::detached);
+    asio::co_spawn(executor, serve_connection(server, std::move(door), false, from), asio::detached);
     asio::co_spawn(executor, page_to_door(link), asio::detached);
     co_await door_to_page(link);
 }

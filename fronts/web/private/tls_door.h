@@ -7,7 +7,6 @@
 #include <string>
 
 #include "beast_names.h"
-#include "net_threads.h"
 
 namespace zelvane::web {
 
@@ -19,9 +18,7 @@ std::shared_ptr<asio::ssl::context> load_tls(const std::string& certificate, con
                                              std::string* error);
 
 // One connection: its TLS handshake (within a limit), then its bytes both ways between the
-// page and the door, from whose address the door takes it.  The encryption runs on the socket's
-// network thread (the lease's), the door on the server's.
-awaitable<void> serve_tls(Server& server, tcp::socket socket, std::shared_ptr<asio::ssl::context> context,
-                          NetThreads::Lease lease);
+// page and the door, from whose address the door takes it.
+awaitable<void> serve_tls(Server& server, tcp::socket socket, std::shared_ptr<asio::ssl::context> context);
 
 } // namespace zelvane::web
