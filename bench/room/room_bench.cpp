@@ -190,17 +190,18 @@ bool run_room(const std::string& server_program, int learners, double rest_secon
     if (!music) {
         bench_line(("room_first_picture_at_" + n).c_str(), firsts[firsts.size() / 2], "ms", alone_ms, "ms",
                    "median time to the first picture with every session opening at once, beside one session alone");
-        bench_line(("room_first_picture_at_" + n + "_slowest").c_str(), firsts.back(), "ms", 300, "ms",
-                   "the slowest session's first picture, beside the goal");
+        bench_line(("room_first_picture_at_" + n + "_slowest").c_str(), firsts.back(), "ms", alone_ms, "ms",
+                   "the slowest session's first picture (goal 300 ms), beside one session alone");
     }
-    bench_line((std::string("room_rest_cpu_per_session_") + label).c_str(), cpu_per_session, "%core", music ? 2.0 : 0.5,
-               "%core", "the whole server (its own process and every session's) at rest, per session, beside the goal");
+    // the goals are said, not set beside: no anchor of this run stands for them
+    bench_line((std::string("room_rest_cpu_per_session_") + label).c_str(), cpu_per_session, "%core",
+               music ? "the whole server (its own process and every session's) at rest, per session (goal 2 %)"
+                     : "the whole server (its own process and every session's) at rest, per session (goal 0.5 %)");
     bench_line(
-        (std::string("room_memory_per_session_") + label).c_str(), memory_per_session, "MiB", 12, "MiB",
-        "proportional set size of every process of the room, less the empty server's, per session, beside the goal");
+        (std::string("room_memory_per_session_") + label).c_str(), memory_per_session, "MiB",
+        "proportional set size of every process of the room, less the empty server's, per session (goal 12 MiB)");
     bench_line((std::string("room_rest_bytes_per_session_") + label).c_str(), bytes_per_session, "B/s",
-               static_cast<double>(after.processes) / learners, "processes",
-               "bytes sent to each page per second at rest (goal 0), beside the processes per session");
+               "bytes sent to each page per second at rest (goal 0 without music)");
 
     for (auto& c : clients)
         c->close();
@@ -313,7 +314,7 @@ int main(int argc, char** argv) {
             solo.wait_log("session " + std::to_string(i + 1) + " ended", 3s);
         }
     }
-    bench_line("room_first_picture_at_1", alone, "ms", 300, "ms", "one session alone (best of three), beside the goal");
+    bench_line("room_first_picture_at_1", alone, "ms", "one session alone, best of three (goal 300 ms)");
     const bool quiet = run_room(server, learners, rest_seconds, false, alone);
     const bool music = run_room(server, learners, rest_seconds, true, alone);
     std::printf("room_bench: %s\n",

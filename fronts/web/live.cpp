@@ -22,9 +22,9 @@ constexpr double kMessagesPerSecond = 400; // a page's input: pointer moves come
 constexpr double kMessageBurst = 800;
 constexpr auto kPageToldGrace = 500ms; // for the page to hear that its lesson is over
 constexpr auto kReloadGrace = 3s;      // for a page closed or reloaded to come back
-// The first page's close frame goes out at once; its answer is waited for this long (a page behind
-// a link that died never answers)
-constexpr auto kToldElsewhereWithin = 300ms;
+// A page told why its socket ends: the close frame goes out at once, its answer is waited for
+// this long (a page behind a link that died never answers)
+constexpr auto kToldWithin = 300ms;
 // A program that switches mode holds the picture until it waits, but at most kPictureHoldMs: a
 // hold that lapses by time bumps no generation, so the screen is looked at once more after a frame.
 constexpr auto kLookAgain = std::chrono::milliseconds(kPictureHoldMs + 50);
@@ -35,6 +35,19 @@ bool broke_the_protocol(const beast::error_code& ec) {
     return ec == websocket::condition::protocol_violation ||
            ec.category() == beast::zlib::make_error_code(beast::zlib::error::general).category() ||
            ec == websocket::error::bad_close_payload;
+}
+
+// Tells the page why its socket ends, then closes it.
+awaitable<void> tell_and_close(std::shared_ptr<Live::Socket> socket, int code) {
+    asio::steady_timer limit(co_await asio::this_coro::executor, kToldWithin);
+    limit.async_wait([socket](const beast::error_code& ec) {
+        beast::error_code ignored;
+        if (!ec) beast::get_lowest_layer(*socket).socket().close(ignored);
+    });
+    beast::error_code ignored;
+    co_await socket->async_close(websocket::close_code(code), asio::redirect_error(use_awaitable, ignored));
+    limit.cancel();
+    beast::get_lowest_layer(*socket).socket().close(ignored);
 }
 
 double seconds_since(Clock::time_point t) {
@@ -103,16 +116,10 @@ awaitable<void> Live::run() {
         auto socket = socket_;
         socket_.reset();
         if (close_code_ != 0) {
-            // the page is told why, so that it says so rather than trying to return
-            asio::co_spawn(
-                executor_,
-                [socket, code = close_code_]() -> awaitable<void> {
-                    beast::error_code ignored;
-                    co_await socket->async_close(websocket::close_code(code),
-                                                 asio::redirect_error(use_awaitable, ignored));
-                    beast::get_lowest_layer(*socket).socket().close(ignored);
-                },
-                asio::detached);
+            // the page is told why, so that it says so rather than trying to return; before the
+            // session's end goes on, since the server's thread may stop this one once the last
+            // session of a drain is gone
+            co_await tell_and_close(socket, close_code_);
         } else {
             beast::error_code ignored;
             beast::get_lowest_layer(*socket).socket().close(ignored);
@@ -156,16 +163,7 @@ awaitable<void> Live::take_over(std::shared_ptr<Socket> socket) {
         dropped_at_ = Clock::now();
         held_for_ = server_.hold();
         note_page();
-        asio::steady_timer limit(executor_, kToldElsewhereWithin);
-        limit.async_wait([first](const beast::error_code& ec) {
-            beast::error_code ignored;
-            if (!ec) beast::get_lowest_layer(*first).socket().close(ignored);
-        });
-        beast::error_code ignored;
-        co_await first->async_close(websocket::close_code(kCloseElsewhere),
-                                    asio::redirect_error(use_awaitable, ignored));
-        limit.cancel();
-        beast::get_lowest_layer(*first).socket().close(ignored);
+        co_await tell_and_close(first, kCloseElsewhere);
         std::fprintf(stderr, "zelvane-web: session %d went on in another page\n", number_);
     }
     if (over_) {

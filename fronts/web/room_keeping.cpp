@@ -2,7 +2,8 @@
 // end; the room's figures; and the end of every session when the server stops.
 #include <boost/asio/post.hpp>
 #include <algorithm>
-#include <optional>
+#include <cerrno>
+#include <signal.h>
 #include <cstdio>
 #include <thread>
 
@@ -88,20 +89,14 @@ std::vector<std::pair<pid_t, std::shared_ptr<Live>>> Server::lives() const {
 }
 
 void Server::watch_launcher(pid_t pid, std::weak_ptr<Live> live) {
-    std::optional<int> ended;
     {
         std::lock_guard lock(mutex_);
         launchers_[pid] = live;
-        const auto now = Clock::now();
-        for (auto it = unclaimed_.begin(); it != unclaimed_.end(); ++it)
-            if (it->pid == pid && now - it->at < kUnclaimedFor) {
-                ended = it->status;
-                unclaimed_.erase(it);
-                break;
-            }
     }
-    // a launcher that ended before its session, on its own thread, came to be watched
-    if (auto watched = live.lock(); watched && ended) watched->launcher_ended(*ended);
+    // The session starts on its network thread while this server's thread reaps: a launcher that
+    // ended at once may have been reaped before it was watched.  Gone, not even a zombie, it was.
+    if (kill(pid, 0) != 0 && errno == ESRCH)
+        if (auto watched = live.lock()) watched->launcher_ended(0);
 }
 
 // From a session's thread: the drained server's end is looked for on its own.
@@ -120,12 +115,7 @@ void Server::reap() {
         {
             std::lock_guard lock(mutex_);
             auto it = launchers_.find(pid);
-            if (it == launchers_.end()) {
-                // a session's process, or a launcher whose session is not watching it yet
-                unclaimed_.push_back({pid, status, Clock::now()});
-                if (unclaimed_.size() > kUnclaimedKept) unclaimed_.pop_front();
-                return;
-            }
+            if (it == launchers_.end()) return;
             live = it->second.lock();
         }
         if (live) live->launcher_ended(status);

@@ -11,7 +11,6 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <chrono>
-#include <deque>
 #include <filesystem>
 #include <atomic>
 #include <map>
@@ -149,16 +148,6 @@ class Server {
     // over launchers_, counters_ and the results keeper, which the sessions' threads reach too
     mutable std::mutex mutex_;
     std::map<pid_t, std::weak_ptr<Live>> launchers_;
-    // Processes reaped while nobody watched them: a launcher may end before its session, which
-    // starts on its own thread, watches it.  The last few, for a few seconds.
-    struct Unclaimed {
-        pid_t pid;
-        int status;
-        std::chrono::steady_clock::time_point at;
-    };
-    static constexpr std::size_t kUnclaimedKept = 256;
-    static constexpr std::chrono::seconds kUnclaimedFor{10};
-    std::deque<Unclaimed> unclaimed_;
     std::atomic<int> sessions_started_{0};
     std::atomic<int> seats_held_{0};
     std::atomic<std::uint64_t> bytes_sent_{0}, screen_looks_{0};
