@@ -2,11 +2,11 @@
 // arrives as sound, -nosound arrives as silence, and the sound button stops it.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { Learner, WebServer, sleep, until } from "./browser.mjs";
+import { testCertificate } from "./certificate.mjs";
 
 const stats = (learner) => learner.tab.eval("window.zelvane.sound()");
 
@@ -67,19 +67,6 @@ test("over plain http from a name other than this machine's the page plays throu
         await server.stop();
     }
 });
-
-// A certificate for classroom.test made here, and the hash of its public key that the browser is
-// told to trust, as a school's own CA would be.
-function testCertificate(dir) {
-    const cert = join(dir, "cert.pem"), key = join(dir, "key.pem");
-    execFileSync("openssl", ["req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-        "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=classroom.test",
-        "-addext", "subjectAltName=DNS:classroom.test"], { stdio: "ignore" });
-    const publicKey = execFileSync("openssl", ["x509", "-pubkey", "-noout", "-in", cert]);
-    const der = execFileSync("openssl", ["pkey", "-pubin", "-outform", "der"], { input: publicKey });
-    const spki = execFileSync("openssl", ["dgst", "-sha256", "-binary"], { input: der }).toString("base64");
-    return { cert, key, spki };
-}
 
 test("over https from a name other than this machine's the page is a secure context and plays through its worklet", async () => {
     const dir = mkdtempSync(join(tmpdir(), "zelvane-tls-"));
