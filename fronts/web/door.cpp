@@ -160,7 +160,7 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
             co_await ws->async_close(websocket::close_code(kCloseSessionGone), asio::redirect_error(use_awaitable, ec));
             co_return;
         }
-        co_await returning->take_over(ws, resume.substr(kResumePrefix.size()));
+        co_await returning->take_over(ws);
         co_return;
     }
     const std::string_view target(request.target().data(), request.target().size());

@@ -138,9 +138,8 @@ void Live::attach(std::shared_ptr<Socket> socket) {
     poke();
 }
 
-awaitable<void> Live::take_over(std::shared_ptr<Socket> socket, std::string token) {
+awaitable<void> Live::take_over(std::shared_ptr<Socket> socket) {
     auto self = shared_from_this();
-    unconfirmed_token_ = std::move(token);
     token_ = new_token();
     if (auto first = std::exchange(socket_, nullptr)) {
         ++generation_; // the first page's loops stop here
@@ -320,7 +319,6 @@ awaitable<void> Live::read_loop(int generation) {
         }
         if (message->kind == PageMessage::Kind::Drawn) {
             can_send_ = look_ = true;
-            unconfirmed_token_.clear(); // the page has its new token: it came before the frame
         } else if (message->kind == PageMessage::Kind::Sound) {
             play_sound(message->sound_on);
         } else if (message->kind == PageMessage::Kind::Ping) {

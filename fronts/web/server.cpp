@@ -96,7 +96,7 @@ awaitable<std::unique_ptr<Session>> Server::open_session(std::vector<std::string
 
 std::shared_ptr<Live> Server::find_session(const std::string& token) const {
     for (const auto& [pid, weak] : launchers_)
-        if (auto live = weak.lock(); live && live->answers_to(token)) return live;
+        if (auto live = weak.lock(); live && live->token() == token) return live;
     return nullptr;
 }
 

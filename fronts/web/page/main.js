@@ -156,7 +156,7 @@ function closed(ws, event) {
         if (!held.since) held.since = Date.now();
         if (Date.now() - held.since < HOLD_MS) {
             status.textContent = TEXT.returning;
-            setTimeout(returnToSession, ws.zelvaneOpened || ws.zelvaneGaveUp ? 0 : RETRY_MS);
+            setTimeout(returnToSession, ws.zelvaneOpened ? 0 : RETRY_MS);
             return;
         }
     }
@@ -222,25 +222,9 @@ setInterval(() => {
     }
 }, LOOK_MS);
 
-// Back to the session.  A connection tried while the link is still down waits out the
-// browser's own retries, each twice as far apart as the last: after a long drop its next try
-// could come many seconds after the link is back.  A return that has not opened in three
-// seconds is given up and tried anew at once (the server still knows the page by the token it
-// had, should the return given up have reached it).
-const RETURN_WITHIN_MS = 3000;
 function returnToSession() {
     if (socket || !held) return;
-    const ws = new WebSocket(resumeUrl(), [`zelvane.resume.${held.token}`]);
-    listen(ws);
-    setTimeout(() => {
-        if (socket !== ws || ws.readyState !== WebSocket.CONNECTING) return;
-        ws.onclose = null;
-        ws.onmessage = null;
-        ws.onopen = null;
-        ws.close();
-        ws.zelvaneGaveUp = true;
-        closed(ws, { code: 1006 });
-    }, RETURN_WITHIN_MS);
+    listen(new WebSocket(resumeUrl(), [`zelvane.resume.${held.token}`]));
 }
 
 // The first session uses the socket the page opened before its modules had loaded (once the

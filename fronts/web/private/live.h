@@ -40,11 +40,6 @@ class Live : public std::enable_shared_from_this<Live>, public Seat {
     void end_by_teacher() override;
 
     const std::string& token() const { return token_; }
-    // Whether a page returning with this token is this session's: its token, or the one the page
-    // now attached came back with, until that page has shown that it heard the new one.
-    bool answers_to(const std::string& token) const {
-        return token == token_ || (!unconfirmed_token_.empty() && token == unconfirmed_token_);
-    }
     bool waiting_for_page() const { return !socket_ && !over_; }
 
     // Watches the machine and waits for the session's end; the first socket is attached apart.
@@ -55,7 +50,7 @@ class Live : public std::enable_shared_from_this<Live>, public Seat {
     // A page returning with the token: the session gets a new token, told to this page alone,
     // and a page still connected with the old one is told that the lesson went on elsewhere
     // before this one takes its place.
-    awaitable<void> take_over(std::shared_ptr<Socket> socket, std::string token);
+    awaitable<void> take_over(std::shared_ptr<Socket> socket);
 
     // The server stops: the session's programs end now and its directory goes.
     void abandon();
@@ -106,10 +101,6 @@ class Live : public std::enable_shared_from_this<Live>, public Seat {
     int number_;
     std::string name_;
     std::string token_;
-    // The token the page now attached returned with, until it has drawn a frame on its new socket
-    // (the new token goes before the first frame): a page that gave up its return half made
-    // comes again with the token it had.
-    std::string unconfirmed_token_;
     std::shared_ptr<Socket> socket_;
     int generation_ = 0;
     Clock::time_point born_ = Clock::now(), last_input_ = Clock::now(), dropped_at_ = Clock::now();

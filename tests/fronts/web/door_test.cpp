@@ -271,39 +271,6 @@ TEST(DoorTokens, ASecondPageTakesTheSessionOnlyOnceTheFirstIsTold) {
     EXPECT_EQ(server.sessions().size(), 1u);
 }
 
-// A page whose return over a bad link took too long gives it up and comes again with the token
-// it had: a return that reached the server but whose answer never reached the page (it drew no
-// frame on it) leaves that token good, and once the page has drawn on its new socket it is not.
-TEST(DoorTokens, AReturnGivenUpHalfMadeComesAgainWithTheTokenItHad) {
-    WebServerProcess server(kServer, {"--sessions", "1"});
-    ASSERT_TRUE(server.running());
-    auto first = open_page(server);
-    ASSERT_TRUE(first);
-    ASSERT_TRUE(first->run_until([&] { return !first->token().empty(); }, 5s));
-    const std::string token = first->token();
-    first->vanish();
-    ASSERT_TRUE(server.wait_log("lost its page", 3s));
-
-    PageClient half_made; // its upgrade answered, nothing read, then gone
-    PageClient::Options resume;
-    resume.protocol = "zelvane.resume." + token;
-    ASSERT_TRUE(half_made.open("127.0.0.1", server.port(), resume)) << server.log();
-    half_made.vanish();
-
-    auto again = open_page(server, "zelvane.resume." + token);
-    ASSERT_TRUE(again) << "the page comes back with the token it had";
-    EXPECT_EQ(server.sessions().size(), 1u);
-    ASSERT_TRUE(again->run_until([&] { return !again->token().empty(); }, 5s));
-    EXPECT_NE(again->token(), token);
-    again->run_until([] { return false; }, 1s); // its frames drawn: the page has its new token
-
-    PageClient replay;
-    if (replay.open("127.0.0.1", server.port(), resume)) {
-        replay.run_until([] { return false; }, 2s);
-        EXPECT_EQ(replay.close_code(), 4404) << "the old token opens nothing once the page has drawn";
-    }
-}
-
 } // namespace
 
 namespace {
