@@ -11,7 +11,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { BadLink, SERVER_ADDRESS, whyNoBadLink } from "./badlink.mjs";
 import { testCertificate } from "./certificate.mjs";
-import { Browser, Learner, WebServer, probe, sleep, until } from "./browser.mjs";
+import { Browser, WebServer, sleep, until } from "./browser.mjs";
+import { Learner, probe, soundOf } from "./learner.mjs";
 
 const why = whyNoBadLink();
 if (why) console.log(`badnet skipped: ${why}`);
@@ -85,7 +86,7 @@ test("over the bad link ten clicks in one burst advance the demonstration ten sc
 // The page's own count of the times its speaker ran dry and the silence that followed each, over
 // `seconds` of the launcher's song once the sound has started; per minute.
 export async function soundGaps(learner, seconds) {
-    const stats = () => learner.tab.eval("window.zelvane.sound()");
+    const stats = () => soundOf(learner);
     await learner.click(5, 470); // on the cover beside the buttons: the sound starts
     await until("a second of sound", async () => (await stats()).received >= 24858, 20000);
     const first = await stats();

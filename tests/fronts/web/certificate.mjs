@@ -2,6 +2,7 @@
 // key that the browser is told to trust, as a school's own CA would be.
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
+import { spkiOf } from "./learner.mjs";
 
 // name: a host name, or an address (IP:...).
 export function testCertificate(dir, name = "classroom.test") {
@@ -10,8 +11,5 @@ export function testCertificate(dir, name = "classroom.test") {
     execFileSync("openssl", ["req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
         "-keyout", key, "-out", cert, "-days", "2", "-subj", `/CN=${name}`,
         "-addext", `subjectAltName=${alt}`], { stdio: "ignore" });
-    const publicKey = execFileSync("openssl", ["x509", "-pubkey", "-noout", "-in", cert]);
-    const der = execFileSync("openssl", ["pkey", "-pubin", "-outform", "der"], { input: publicKey });
-    const spki = execFileSync("openssl", ["dgst", "-sha256", "-binary"], { input: der }).toString("base64");
-    return { cert, key, spki };
+    return { cert, key, spki: spkiOf(cert) };
 }

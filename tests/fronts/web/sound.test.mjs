@@ -5,21 +5,16 @@ import assert from "node:assert/strict";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { Learner, WebServer, sleep, until } from "./browser.mjs";
+import { WebServer, sleep, until } from "./browser.mjs";
 import { testCertificate } from "./certificate.mjs";
-
-const stats = (learner) => learner.tab.eval("window.zelvane.sound()");
+import { Learner, aSecondOfSound, expectSoundThroughTheWorklet, soundOf as stats } from "./learner.mjs";
 
 test("the first click starts the sound, and the launcher's song at the menu reaches the page's speaker", async () => {
     const learner = await Learner.start();
     try {
         await sleep(500);
         assert.deepEqual(await stats(learner), { running: false, received: 0, loud: 0 }, "nothing before a click");
-        await learner.click(5, 470); // on the cover, beside the buttons
-        const s = await until("a second of sound", async () => {
-            const s = await stats(learner);
-            return s.received >= 24858 && s;
-        });
+        const s = await aSecondOfSound(learner);
         assert.ok(s.loud > s.received / 4, JSON.stringify(s));
 
         await learner.tab.eval(`document.getElementById("sound").click()`); // off
@@ -54,11 +49,7 @@ test("over plain http from a name other than this machine's the page plays throu
         assert.equal(await learner.tab.eval("window.isSecureContext"), false, "not a secure context");
         const worklet = "(() => { const c = new AudioContext(); const w = c.audioWorklet; c.close(); return w === undefined; })()";
         assert.equal(await learner.tab.eval(worklet), true, "no worklet for it");
-        await learner.click(5, 470);
-        const s = await until("a second of sound", async () => {
-            const s = await stats(learner);
-            return s.received >= 24858 && s;
-        });
+        const s = await aSecondOfSound(learner);
         assert.equal(s.fallback, true, JSON.stringify(s));
         assert.ok(s.loud > s.received / 4, JSON.stringify(s));
         assert.equal(await learner.tab.eval(`document.getElementById("sound").textContent`), "声音：开");
@@ -79,16 +70,7 @@ test("over https from a name other than this machine's the page is a secure cont
         args: ["--host-resolver-rules=MAP classroom.test 127.0.0.1", `--ignore-certificate-errors-spki-list=${spki}`],
     });
     try {
-        assert.equal(await learner.tab.eval("window.isSecureContext"), true, "a secure context");
-        const worklet = "(() => { const c = new AudioContext(); const w = c.audioWorklet; c.close(); return w !== undefined; })()";
-        assert.equal(await learner.tab.eval(worklet), true, "a worklet for it");
-        await learner.click(5, 470);
-        const s = await until("a second of sound", async () => {
-            const s = await stats(learner);
-            return s.received >= 24858 && s;
-        });
-        assert.ok(!s.fallback, JSON.stringify(s));
-        assert.ok(s.loud > s.received / 4, JSON.stringify(s));
+        await expectSoundThroughTheWorklet(learner);
     } finally {
         await learner.close();
         await server.stop();
