@@ -108,13 +108,18 @@ export class Browser {
         });
         const end = () => {
             b.process.kill("SIGKILL");
-            rmSync(b.profile, { recursive: true, force: true });
+            // the browser may still be writing its profile as it dies: tried again, and a remnant
+            // in the temporary folder fails no test
+            try { rmSync(b.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 50 }); } catch { }
         };
         started.add(end);
         b.process.once("exit", () => started.delete(end));
         b.process.stderr.on("data", (d) => { if (process.env.ZELVANE_CHROMIUM_LOG) process.stderr.write(d); });
         b.writer = b.process.stdio[3];
         b.reader = b.process.stdio[4];
+        // a browser already ended (by the file's last test, say) answers nothing: no error of its
+        // pipes outlives it
+        for (const pipe of [b.writer, b.reader]) pipe.on("error", () => {});
         b.nextId = 1;
         b.pending = new Map();
         b.listeners = [];
