@@ -89,6 +89,7 @@ export async function soundGaps(learner, seconds) {
     const stats = () => soundOf(learner);
     await learner.click(5, 470); // on the cover beside the buttons: the sound starts
     await until("a second of sound", async () => (await stats()).received >= 24858, 20000);
+    await sleep(5000); // the cushion grows to the link's lateness over its first seconds
     const first = await stats();
     await sleep(seconds * 1000);
     const last = await stats();
@@ -102,8 +103,10 @@ export async function soundGaps(learner, seconds) {
 }
 
 // Measured over a minute of this link three times: 1 to 2 gaps and 0.6 to 1.0 s of silence a
-// minute.  The test's shorter span counts each gap for more: it allows three in 20 s.
-const MOST_GAPS_A_MINUTE = 9, MOST_SILENCE_A_MINUTE_S = 3.5;
+// minute; with the cushion held at its smallest, 45 gaps and 12.7 s.  The test's shorter span
+// counts each gap for more, and a loaded machine starves the browser now and then: it allows
+// three gaps and 1.6 s of silence in 20 s.
+const MOST_GAPS_A_MINUTE = 9, MOST_SILENCE_A_MINUTE_S = 5;
 
 test("over the bad link the sound runs with few gaps", { skip: why || false }, () => overBadLink(async (learner) => {
     const seconds = Number(process.env.ZELVANE_BADNET_SOUND_SECONDS || 20);
