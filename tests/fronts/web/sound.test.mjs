@@ -1,5 +1,6 @@
 // The session's sound in the page: the first click starts it, the launcher's song at the menu
-// arrives as sound, -nosound arrives as silence, and the sound button stops it.
+// arrives as sound (played on the page's own chip where the browser runs one, else rendered by
+// the server), -nosound arrives as silence, and the sound button stops it.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -14,19 +15,19 @@ test("the first click starts the sound, and the launcher's song at the menu reac
     const learner = await Learner.start();
     try {
         await sleep(500);
-        assert.deepEqual(await stats(learner), { running: false, received: 0, loud: 0 }, "nothing before a click");
+        assert.deepEqual(await stats(learner), { running: false, seconds: 0, loud: 0 }, "nothing before a click");
         await learner.click(5, 470); // on the cover, beside the buttons
         const s = await until("a second of sound", async () => {
             const s = await stats(learner);
-            return s.received >= 24858 && s;
+            return s.seconds >= 1 && s.loud > s.seconds / 4 && s;
         });
-        assert.ok(s.loud > s.received / 4, JSON.stringify(s));
+        assert.equal(s.mode, "chip", JSON.stringify(s));
 
         await learner.tab.eval(`document.getElementById("sound").click()`); // off
         assert.equal(await learner.tab.eval(`document.getElementById("sound").textContent`), "声音：关");
         const off = await stats(learner);
         await sleep(500);
-        assert.equal((await stats(learner)).received, off.received, "no sound is played while it is off");
+        assert.equal((await stats(learner)).seconds, off.seconds, "no sound is played while it is off");
     } finally {
         await learner.close();
     }
@@ -57,10 +58,10 @@ test("over plain http from a name other than this machine's the page plays throu
         await learner.click(5, 470);
         const s = await until("a second of sound", async () => {
             const s = await stats(learner);
-            return s.received >= 24858 && s;
+            return s.seconds >= 1 && s;
         });
-        assert.equal(s.fallback, true, JSON.stringify(s));
-        assert.ok(s.loud > s.received / 4, JSON.stringify(s));
+        assert.equal(s.mode, "fallback", JSON.stringify(s));
+        assert.ok(s.loud > s.seconds / 4, JSON.stringify(s));
         assert.equal(await learner.tab.eval(`document.getElementById("sound").textContent`), "声音：开");
     } finally {
         await learner.close();
@@ -98,14 +99,31 @@ test("over https from a name other than this machine's the page is a secure cont
         await learner.click(5, 470);
         const s = await until("a second of sound", async () => {
             const s = await stats(learner);
-            return s.received >= 24858 && s;
+            return s.seconds >= 1 && s.loud > s.seconds / 4 && s;
         });
-        assert.ok(!s.fallback, JSON.stringify(s));
-        assert.ok(s.loud > s.received / 4, JSON.stringify(s));
+        assert.equal(s.mode, "chip", JSON.stringify(s));
     } finally {
         await learner.close();
         await server.stop();
         rmSync(dir, { recursive: true, force: true });
+    }
+});
+
+test("a browser without WebAssembly hears the server's rendering through its worklet", async () => {
+    const learner = await Learner.start();
+    try {
+        await learner.tab.send("Page.addScriptToEvaluateOnNewDocument", { source: "delete window.WebAssembly;" });
+        await learner.tab.send("Page.reload");
+        await learner.settle();
+        await learner.click(5, 470);
+        const s = await until("a second of sound", async () => {
+            const s = await stats(learner);
+            return s.seconds >= 1 && s;
+        });
+        assert.equal(s.mode, "rendered", JSON.stringify(s));
+        assert.ok(s.loud > s.seconds / 4, JSON.stringify(s));
+    } finally {
+        await learner.close();
     }
 });
 
