@@ -182,8 +182,8 @@ TEST(CardRelay, AChipThatMissedBlocksIsGivenTheModeThePairsThenEveryRegister) {
         EXPECT_EQ(w.offset, 0u);
         given.emplace_back(w.reg, w.value);
     }
-    const std::vector<std::pair<std::uint16_t, std::uint8_t>> expected{
-        {kFmResetChip, 0}, {0x105, 0x01}, {0x104, 0x01}, {0x20, 0x21}, {0xB0, 0x31}, {0x1C0, 0x30}};
+    const std::vector<std::pair<std::uint16_t, std::uint8_t>> expected{{kFmResetChip, 0}, {0x105, 0x01}, {0x104, 0x01},
+                                                                       {0x20, 0x21},      {0xB0, 0x31},  {0x1C0, 0x30}};
     EXPECT_EQ(given, expected);
     relay.next(block, 994);
     EXPECT_TRUE(block.writes.empty()) << "given once";

@@ -40,8 +40,8 @@ __attribute__((export_name("chip_reset"))) void chip_reset() {
 
 // A write (or one of the card's orders) that lands before frame `at`.
 __attribute__((export_name("chip_write"))) void chip_write(double at, int reg, int value) {
-    queue.writes.push_back({static_cast<std::uint64_t>(at), static_cast<std::uint16_t>(reg),
-                            static_cast<std::uint8_t>(value)});
+    queue.writes.push_back(
+        {static_cast<std::uint64_t>(at), static_cast<std::uint16_t>(reg), static_cast<std::uint8_t>(value)});
 }
 
 // Frames [from, from + frames) as interleaved left and right, every queued write landing in its
