@@ -271,7 +271,9 @@ void Live::queue_sound(std::vector<std::uint8_t> block) {
         while (sound_.size() > kMostSoundBlocks)
             sound_.pop_front();
     }
-    poke();
+    // only the writer has something to do: the session's deadlines are as they were
+    poked_ = true;
+    wake_.cancel();
 }
 
 // The socket's end, as the page or the network made it.

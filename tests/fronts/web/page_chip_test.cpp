@@ -95,8 +95,8 @@ TEST(PageChip, AtTheMenuThePageGetsTheCardsBlocksAndTheirWritesMakeTheSong) {
     ASSERT_TRUE(page.run_until([&] { return page.kept().size() >= 5; }, 5s));
     std::optional<std::vector<zelvane::FmWrite>> state;
     for (std::size_t i = 0; i < 5 && !state; ++i)
-        if (auto writes = PageChip::writes_of(page.kept()[i]); writes && !writes->empty() &&
-                                                                writes->front().reg == zelvane::kFmResetChip)
+        if (auto writes = PageChip::writes_of(page.kept()[i]);
+            writes && !writes->empty() && writes->front().reg == zelvane::kFmResetChip)
             state = writes;
     ASSERT_TRUE(state) << "no block gave the chip's state from power-on";
     EXPECT_GT(state->size(), 20u) << "every register the song has set";
