@@ -17,6 +17,14 @@ process.on("exit", () => {
     for (const end of started) end();
 });
 for (const signal of ["SIGTERM", "SIGINT", "SIGHUP"]) process.on(signal, () => process.exit(128 + 15));
+// A failed test may leave a server or a browser running whose pipes keep this process from ever
+// ending; under the test runner they end once the file's last test has.
+if (process.env.NODE_TEST_CONTEXT) {
+    const { after } = await import("node:test");
+    after(() => {
+        for (const end of started) end();
+    });
+}
 
 // Waits until test() gives something other than a false value, or fails after ms.
 export async function until(what, test, ms = 10000, every = 20) {
