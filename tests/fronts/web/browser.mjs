@@ -103,15 +103,24 @@ export class Browser {
         b.process = spawn(CHROMIUM, args, {
             stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"], env: { ...process.env, ...env },
         });
+        // a browser still ending may write into its profile as it goes: removed again once it has gone
+        const removeProfile = () => {
+            try { rmSync(b.profile, { recursive: true, force: true, maxRetries: 3 }); } catch { /* at its exit */ }
+        };
         const end = () => {
             b.process.kill("SIGKILL");
-            rmSync(b.profile, { recursive: true, force: true });
+            removeProfile();
         };
         started.add(end);
-        b.process.once("exit", () => started.delete(end));
+        b.process.once("exit", () => {
+            started.delete(end);
+            removeProfile();
+        });
         b.process.stderr.on("data", (d) => { if (process.env.ZELVANE_CHROMIUM_LOG) process.stderr.write(d); });
         b.writer = b.process.stdio[3];
         b.reader = b.process.stdio[4];
+        // a browser ended under them (a test's end, a failed test's cleanup) resets its pipes: not an error
+        for (const pipe of [b.writer, b.reader]) pipe.on("error", () => {});
         b.nextId = 1;
         b.pending = new Map();
         b.listeners = [];
