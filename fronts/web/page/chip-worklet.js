@@ -44,6 +44,7 @@ class ChipSpeaker extends AudioWorkletProcessor {
         this.received = 0; // chip frames received
         this.loud = 0;     // output frames heard loud
         this.dry = 0;      // times playback ran out of sound
+        this.silent = 0;   // chip frames made waiting for blocks since it first ran dry, until it played again
         this.bad = 0;      // messages that were not card blocks
         this.tap = null;   // a test's copy of the chip's own samples: { want, got, samples }
         this.port.onmessage = (event) => {
@@ -63,7 +64,8 @@ class ChipSpeaker extends AudioWorkletProcessor {
         this.received += block.frames;
         this.cushion.arrived(currentTime, block.frames / CHIP_RATE);
         this.port.postMessage({ seconds: this.received / CHIP_RATE, loud: this.loud / sampleRate, dry: this.dry,
-            cushion: Math.round(this.cushion.start() * 1000), bad: this.bad });
+            silentMs: Math.round(this.silent * 1000 / CHIP_RATE), cushion: Math.round(this.cushion.start() * 1000),
+            bad: this.bad });
     }
 
     // The chip's next n frames: the writes queued land in their turn.
@@ -116,6 +118,7 @@ class ChipSpeaker extends AudioWorkletProcessor {
     // Waiting for blocks: the release of the last notes rings on; a key held waits in silence.
     wait(n) {
         n = Math.min(n, this.mostFrames);
+        if (this.dry > 0) this.silent += n; // a gap in the sound, though a last note may ring through it
         if (this.chip.chip_keys_down()) {
             for (let f = 0; f < n; ++f) this.keep(0, 0);
             return;

@@ -39,10 +39,12 @@ export async function until(what, test, ms = 10000, every = 20) {
 
 // zelvane-web on a free port; its log lines kept, one per session start and end.
 export class WebServer {
-    // env: variables added to ours for the server (TMPDIR, to keep its sessions' folders apart).
-    static async start(args = [], env = {}) {
+    // env: variables added to ours for the server (TMPDIR, to keep its sessions' folders apart);
+    // wrap: the command it runs under (another host's network, say).
+    static async start(args = [], env = {}, { wrap = [] } = {}) {
         const server = new WebServer();
-        server.process = spawn(join(RUN_DIR, "zelvane-web"), ["--listen", "127.0.0.1:0", ...args], {
+        const command = [...wrap, join(RUN_DIR, "zelvane-web"), "--listen", "127.0.0.1:0", ...args];
+        server.process = spawn(command[0], command.slice(1), {
             stdio: ["ignore", "pipe", "pipe"], env: { ...process.env, ...env },
         });
         const end = () => server.process.kill("SIGINT");
@@ -88,8 +90,9 @@ export class WebServer {
 
 // A headless chromium of its own (fresh profile), spoken to over --remote-debugging-pipe.
 export class Browser {
-    // env: more of the browser's environment (a fontconfig of the test's own, say).
-    static async start({ width = 1300, height = 1040, env = {}, args: more = [] } = {}) {
+    // env: more of the browser's environment (a fontconfig of the test's own, say); wrap: the
+    // command it runs under.
+    static async start({ width = 1300, height = 1040, env = {}, args: more = [], wrap = [] } = {}) {
         const b = new Browser();
         b.profile = mkdtempSync(join(tmpdir(), "zelvane-chromium-"));
         const args = [
@@ -100,26 +103,22 @@ export class Browser {
             "--disable-backgrounding-occluded-windows", ...more, "about:blank",
         ];
         if (process.getuid && process.getuid() === 0) args.unshift("--no-sandbox");
-        b.process = spawn(CHROMIUM, args, {
+        b.process = spawn(wrap.length ? wrap[0] : CHROMIUM, wrap.length ? [...wrap.slice(1), CHROMIUM, ...args] : args, {
             stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"], env: { ...process.env, ...env },
         });
-        // a browser still ending may write into its profile as it goes: removed again once it has gone
-        const removeProfile = () => {
-            try { rmSync(b.profile, { recursive: true, force: true, maxRetries: 3 }); } catch { /* at its exit */ }
-        };
         const end = () => {
             b.process.kill("SIGKILL");
-            removeProfile();
+            // the browser may still be writing its profile as it dies: tried again, and a remnant
+            // in the temporary folder fails no test
+            try { rmSync(b.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 50 }); } catch { }
         };
         started.add(end);
-        b.process.once("exit", () => {
-            started.delete(end);
-            removeProfile();
-        });
+        b.process.once("exit", () => started.delete(end));
         b.process.stderr.on("data", (d) => { if (process.env.ZELVANE_CHROMIUM_LOG) process.stderr.write(d); });
         b.writer = b.process.stdio[3];
         b.reader = b.process.stdio[4];
-        // a browser ended under them (a test's end, a failed test's cleanup) resets its pipes: not an error
+        // a browser already ended (by the file's last test, say) answers nothing: no error of its
+        // pipes outlives it
         for (const pipe of [b.writer, b.reader]) pipe.on("error", () => {});
         b.nextId = 1;
         b.pending = new Map();
@@ -165,9 +164,13 @@ export class Browser {
     // A tab on url.  The learner's page asks for a name once per browser; unless told to let it
     // ask (name: null), the tab's browser has been told one already ("" : no name).  device:
     // {width, height, scale, touch} makes the tab that screen (touch: a phone's or a tablet's,
-    // with touch events) before the page loads.
-    async open(url, { name = "", device = null } = {}) {
-        const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
+    // with touch events) before the page loads.  apart: the tab is another learner's browser, as
+    // far as the page can tell: a window of its own, which stays visible and draws beside others,
+    // with its own storage and connections (a browser opens one WebSocket at a time to a server).
+    async open(url, { name = "", device = null, apart = false } = {}) {
+        const browserContextId = apart ? (await this.send("Target.createBrowserContext")).browserContextId : undefined;
+        const { targetId } = await this.send("Target.createTarget",
+            { url: "about:blank", ...(apart ? { newWindow: true, browserContextId } : {}) });
         const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
         const tab = new Tab(this, targetId, sessionId);
         await tab.send("Page.enable");
