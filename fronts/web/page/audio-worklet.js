@@ -13,7 +13,7 @@ class Speaker extends AudioWorkletProcessor {
         this.offset = 0;
         this.queued = 0;
         this.playing = false;
-        this.received = 0;
+        this.received = 0; // frames received, and of them loud
         this.loud = 0;
         this.dry = 0; // times playback ran out of sound
         this.silent = 0; // frames played as silence since it first ran dry, until it played again
@@ -32,7 +32,7 @@ class Speaker extends AudioWorkletProcessor {
             this.queued -= this.queue.shift().length;
             this.offset = 0;
         }
-        this.port.postMessage({ received: this.received, loud: this.loud, dry: this.dry,
+        this.port.postMessage({ seconds: this.received / sampleRate, loud: this.loud / sampleRate, dry: this.dry,
             silentMs: Math.round(this.silent * 1000 / sampleRate), cushion: Math.round(this.cushion.start() * 1000) });
     }
 

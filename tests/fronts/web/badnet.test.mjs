@@ -88,13 +88,13 @@ test("over the bad link ten clicks in one burst advance the demonstration ten sc
 export async function soundGaps(learner, seconds) {
     const stats = () => soundOf(learner);
     await learner.click(5, 470); // on the cover beside the buttons: the sound starts
-    await until("a second of sound", async () => (await stats()).received >= 24858, 20000);
+    await until("a second of sound", async () => (await stats()).seconds >= 1, 20000);
     await sleep(5000); // the cushion grows to the link's lateness over its first seconds
     const first = await stats();
     await sleep(seconds * 1000);
     const last = await stats();
-    assert.ok(!last.fallback, "the page plays through its worklet over https");
-    assert.ok(last.loud > (last.received - first.received) / 4, `the song is heard: ${JSON.stringify(last)}`);
+    assert.notEqual(last.mode, "fallback", "the page plays through its worklet over https");
+    assert.ok(last.loud - first.loud > (last.seconds - first.seconds) / 4, `the song is heard: ${JSON.stringify(last)}`);
     return {
         gaps: ((last.dry - first.dry) * 60) / seconds,
         silentSeconds: ((last.silentMs - first.silentMs) * 60) / 1000 / seconds,
@@ -135,7 +135,7 @@ test("after a 10 s drop ten pages of ten return to their sessions within 6 s", {
             await quickClick(tab, 5, 470); // the sound starts
         }
         await until("every page's sound", async () => {
-            for (const tab of tabs) if ((await tab.eval("window.zelvane.sound().received")) < 24858) return false;
+            for (const tab of tabs) if ((await tab.eval("window.zelvane.sound().seconds")) < 1) return false;
             return true;
         }, 30000);
 
