@@ -19,6 +19,7 @@ class FmRenderer {
     // A register write or one of the card's orders (reset, keys off), at once.
     void apply(std::uint16_t reg, std::uint8_t value);
     bool dormant() const { return chip_.dormant(); }
+    bool keys_down() const { return chip_.keys_down(); }
 
     // Frames [from, from + stereo.size() / 2) of the chip's output, each write of `queue` applied
     // before the sample of its stamp (late ones at once). Queue: const FmWrite* front(); void pop().

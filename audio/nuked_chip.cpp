@@ -39,14 +39,6 @@ void NukedChip::write(std::uint16_t reg, std::uint8_t value) {
     opl_->setchip(0);
 }
 
-bool NukedChip::any_key_down() const {
-    for (int bank : {0x000, 0x100})
-        for (int channel = 0; channel < 9; ++channel)
-            if (registers_[std::size_t(bank) + 0xB0 + std::size_t(channel)] & 0x20) return true;
-    // the rhythm section's five keys, when rhythm mode is on
-    return (registers_[0xBD] & 0x20) && (registers_[0xBD] & 0x1F);
-}
-
 void NukedChip::generate(std::span<std::int16_t> stereo) {
     while (!stereo.empty()) {
         if (dormant_) {
@@ -54,7 +46,7 @@ void NukedChip::generate(std::span<std::int16_t> stereo) {
             return;
         }
         // with every key up, the piece ends where the chip would come to rest at the earliest
-        const bool held = any_key_down();
+        const bool held = any_key_down(registers_);
         std::size_t frames = stereo.size() / 2;
         if (!held) frames = std::min<std::size_t>(frames, std::size_t(frames_before_dormant - silent_frames_));
         const std::span<std::int16_t> piece = stereo.first(2 * frames);
@@ -77,12 +69,7 @@ void NukedChip::generate(std::span<std::int16_t> stereo) {
 }
 
 void NukedChip::keys_off() {
-    for (int bank : {0x000, 0x100})
-        for (int channel = 0; channel < 9; ++channel) {
-            const auto reg = std::uint16_t(bank + 0xB0 + channel);
-            if (registers_[reg] & 0x20) write(reg, registers_[reg] & ~0x20);
-        }
-    if (registers_[0xBD] & 0x1F) write(0xBD, registers_[0xBD] & ~0x1F);
+    key_everything_off(registers_, [this](std::uint16_t reg, std::uint8_t value) { write(reg, value); });
 }
 
 void NukedChip::reset() {

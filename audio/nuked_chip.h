@@ -5,8 +5,8 @@
 #pragma once
 
 #include "opl_chip.h"
+#include "opl_registers.h"
 
-#include <array>
 #include <memory>
 
 class CNemuopl;
@@ -28,12 +28,12 @@ class NukedChip final : public OplChip {
 
     // True while the emulation is skipped because nothing can be heard.
     bool dormant() const { return dormant_; }
+    // True while a voice or a drum is keyed on.
+    bool keys_down() const { return any_key_down(registers_); }
 
   private:
-    bool any_key_down() const;
-
     std::unique_ptr<CNemuopl> opl_;
-    std::array<std::uint8_t, 0x200> registers_{};
+    OplRegisters registers_{};
     long silent_frames_ = 0;
     bool dormant_ = true;
 };

@@ -3,39 +3,13 @@
 #include "sound_renderer.h"
 
 #include "fm_renderer.h"
+#include "port_queue.h"
+#include "sample_stepper.h"
 
 #include <algorithm>
 
 namespace zelvane::audio {
 namespace {
-
-// The port's writes as the renderer takes them, in place.
-class PortQueue {
-  public:
-    explicit PortQueue(FmPort& port) : port_(port), applied_(port.applied.load(std::memory_order_relaxed)) {
-        written_ = port_.written.load(std::memory_order_acquire);
-        // a port written while nobody played it has lapped the ring: what is left is what counts
-        if (written_ - applied_ > kFmRingWrites) applied_ = written_ - kFmRingWrites;
-    }
-    ~PortQueue() { port_.applied.store(applied_, std::memory_order_release); }
-    PortQueue(const PortQueue&) = delete;
-    PortQueue& operator=(const PortQueue&) = delete;
-
-    const FmWrite* front() {
-        if (applied_ == written_) written_ = port_.written.load(std::memory_order_acquire);
-        if (applied_ == written_) return nullptr;
-        next_ = port_.ring[applied_ % kFmRingWrites];
-        return &next_;
-    }
-    void pop() { ++applied_; }
-    std::uint64_t applied() const { return applied_; }
-
-  private:
-    FmPort& port_;
-    std::uint64_t applied_;
-    std::uint64_t written_;
-    FmWrite next_{};
-};
 
 std::int16_t saturate(int v) {
     return std::int16_t(std::clamp(v, -32768, 32767));
@@ -43,7 +17,8 @@ std::int16_t saturate(int v) {
 
 } // namespace
 
-SoundRenderer::SoundRenderer(Machine& machine) : machine_(machine), fm_(std::make_unique<FmRenderer>()) {
+SoundRenderer::SoundRenderer(Machine& machine)
+    : machine_(machine), fm_(std::make_unique<FmRenderer>()), samples_(std::make_unique<SampleStepper>()) {
     sound_player_attach(machine_);
 }
 
@@ -78,27 +53,10 @@ void SoundRenderer::render(std::span<std::int16_t> stereo) {
 }
 
 void SoundRenderer::mix_samples(std::span<std::int16_t> stereo) {
-    SampleChannel& channel = machine_.hardware.sound.samples;
-    std::uint64_t played = channel.played.load(std::memory_order_relaxed);
-    const std::uint64_t written = channel.written.load(std::memory_order_acquire);
-    if (played >= written) {
-        sample_phase_ = 0.0;
-        return;
-    }
-    const double step = double(channel.rate.load(std::memory_order_relaxed)) / kChipRate;
-    for (std::size_t f = 0; f < stereo.size() / 2 && played < written; ++f) {
-        const int a = channel.ring[played % kSampleRingFrames];
-        const int b = played + 1 < written ? channel.ring[(played + 1) % kSampleRingFrames] : a;
-        const int v = a + int((b - a) * sample_phase_);
+    samples_->step(machine_.hardware.sound.samples, stereo.size() / 2, [stereo](std::size_t f, int v) {
         stereo[2 * f] = saturate(stereo[2 * f] + v);
         stereo[2 * f + 1] = saturate(stereo[2 * f + 1] + v);
-        sample_phase_ += step;
-        while (sample_phase_ >= 1.0 && played < written) {
-            sample_phase_ -= 1.0;
-            ++played;
-        }
-    }
-    channel.played.store(played, std::memory_order_release);
+    });
 }
 
 } // namespace zelvane::audio

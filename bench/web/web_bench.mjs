@@ -49,7 +49,10 @@ async function rate(counter, ms, during = async () => {}) {
         return { wire: (b.wire - a.wire) / seconds, inflated: (b.inflated - a.inflated) / seconds,
                  messages: (b.messages - a.messages) / seconds, first: b.first };
     };
-    return { total: (end.total - start.total) / seconds, seconds, pictures: kind("F"), sound: kind("S") };
+    // the sound: the card's blocks for the page's own chip, or the server's rendering
+    const sound = [kind("S"), kind("C")].reduce((a, b) => ({ wire: a.wire + b.wire, inflated: a.inflated + b.inflated,
+        messages: a.messages + b.messages, first: a.first || b.first }));
+    return { total: (end.total - start.total) / seconds, seconds, pictures: kind("F"), sound };
 }
 
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
@@ -108,7 +111,7 @@ try {
     const still = await rate(counter, 3000);
     bench("web_menu_still", still.total, "B/s", whole, "B/s", "the whole menu picture as it goes on the wire, once a second");
     await learner.click(5, 470); // beside the buttons: starts the page's sound, and the song plays on
-    await until("the sound", async () => (await learner.tab.eval("window.zelvane.sound().received")) > 0);
+    await until("the sound", async () => (await learner.tab.eval("window.zelvane.sound().seconds")) > 0);
     const music = await rate(counter, 3000);
     bench("web_menu_with_sound", music.total, "B/s", whole, "B/s",
           "the whole menu picture as it goes on the wire, once a second");

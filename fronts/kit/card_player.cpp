@@ -16,18 +16,21 @@ constexpr auto kLatecomerWait = std::chrono::milliseconds(250);
 
 } // namespace
 
-CardPlayer::CardPlayer(Machine& machine) : machine_(machine), renderer_(machine) {}
+CardPlayer::CardPlayer(Machine& machine)
+    : machine_(machine), renderer_(std::make_unique<audio::SoundRenderer>(machine)), source_(*renderer_) {}
+
+CardPlayer::CardPlayer(Machine& machine, audio::CardSource& source) : machine_(machine), source_(source) {}
 
 bool CardPlayer::rested_long_enough(Clock::time_point now) {
-    if (!renderer_.resting() || sound_work_waiting(machine_)) rested_since_ = now;
+    if (!source_.resting() || sound_work_waiting(machine_)) rested_since_ = now;
     return now - rested_since_ >= kRestBeforeSleep;
 }
 
 bool CardPlayer::sleep_until_work() {
-    renderer_.suspend();
+    source_.suspend();
     while (!stop_ && !sound_wait_for_work(machine_, kAsleepLookMs)) {
     }
-    renderer_.resume();
+    source_.resume();
     rested_since_ = Clock::now();
     return !stop_;
 }
@@ -38,8 +41,12 @@ void CardPlayer::stop() {
 }
 
 PacedPlayer::PacedPlayer(Machine& machine, Kind kind, std::size_t block_frames, Sink sink)
-    : machine_(machine), kind_(kind), player_(machine), sink_(std::move(sink)), block_(2 * block_frames),
-      thread_([this] { run(); }) {}
+    : machine_(machine), kind_(kind), block_frames_(block_frames), player_(machine), sink_(std::move(sink)),
+      block_(2 * block_frames), thread_([this] { run(); }) {}
+
+PacedPlayer::PacedPlayer(Machine& machine, Kind kind, std::size_t block_frames, RelaySink sink)
+    : machine_(machine), kind_(kind), block_frames_(block_frames), relay_(std::make_unique<audio::CardRelay>(machine)),
+      player_(machine, *relay_), relay_sink_(std::move(sink)), thread_([this] { run(); }) {}
 
 PacedPlayer::~PacedPlayer() {
     player_.stop();
@@ -72,14 +79,23 @@ void PacedPlayer::catch_up() {
     }
     while (rendered_ <= due) {
         if (kind_ == Kind::Recording) wait_for_latecomers();
+        play_block();
+        rendered_ += block_frames_;
+    }
+}
+
+void PacedPlayer::play_block() {
+    if (relay_) {
+        relay_->next(relayed_, std::uint32_t(block_frames_));
+        relay_sink_(relayed_);
+    } else {
         player_.render(block_);
         sink_(block_);
-        rendered_ += block_.size() / 2;
     }
 }
 
 void PacedPlayer::wait_for_latecomers() {
-    const std::uint64_t block_end = machine_.hardware.sound.clock.load() + block_.size() / 2;
+    const std::uint64_t block_end = machine_.hardware.sound.clock.load() + block_frames_;
     for (const auto give_up = Clock::now() + kLatecomerWait;
          fm_behind(machine_, block_end) && Clock::now() < give_up && !player_.stopped();)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

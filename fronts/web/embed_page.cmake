@@ -1,6 +1,7 @@
 # Writes OUTPUT, a C++ file that holds the page's files as byte arrays and lists them with their
-# paths and types.  FILES is a list of NAME=PATH; the type follows the name's ending.  FUNCTION
-# names the function that lists them (page_files unless told).
+# paths and types.  FILES is a list of NAME=PATH; the type follows the name's ending; an empty
+# file is left out (a part of the page that could not be built).  FUNCTION names the function
+# that lists them (page_files unless told).
 if(NOT FUNCTION)
   set(FUNCTION page_files)
 endif()
@@ -14,6 +15,9 @@ foreach(entry IN LISTS FILES)
   string(SUBSTRING "${entry}" ${after} -1 path)
   file(READ "${path}" hex HEX)
   string(LENGTH "${hex}" hex_length)
+  if(hex_length EQUAL 0)
+    continue()
+  endif()
   math(EXPR size "${hex_length} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   string(REGEX REPLACE "((0x..,){24})" "\\1\n    " bytes "${bytes}")
@@ -27,6 +31,8 @@ foreach(entry IN LISTS FILES)
     set(type "font/ttf")
   elseif(name MATCHES "\\.png$")
     set(type "image/png")
+  elseif(name MATCHES "\\.wasm$")
+    set(type "application/wasm")
   else()
     set(type "application/octet-stream")
   endif()

@@ -139,6 +139,7 @@ void Live::attach(std::shared_ptr<Socket> socket) {
     const int generation = ++generation_;
     encoder_.reset();
     sound_.clear();
+    if (speaker_) speaker_->restate(); // a chip on the page missed what was queued for the last socket
     can_send_ = look_ = true;
     token_sent_ = false;
     drain_notice_due_ = drain_end_ != Clock::time_point{};
@@ -253,29 +254,42 @@ void Live::look() {
     poke();
 }
 
-// The page plays the sound: the card is played for it, and its blocks go out before frames.
-void Live::play_sound(bool on) {
-    if (!on) {
-        speaker_.reset();
-        sound_.clear();
+// The page plays the sound as it says: the card is played for it, and its blocks go out before
+// frames.  A page that runs the chip and says so again (it came back on a new socket) is given
+// the chip's whole state, as blocks may have been lost on the way.
+void Live::play_sound(PageSound how) {
+    if (speaker_ && speaker_->how() == how) {
+        speaker_->restate();
         return;
     }
-    if (speaker_) return;
+    speaker_.reset();
+    sound_.clear();
+    if (how == PageSound::Off) return;
     std::weak_ptr<Live> weak = shared_from_this();
     auto executor = executor_;
-    speaker_ = std::make_unique<WebSpeaker>(session_->machine(), [weak, executor](std::vector<std::uint8_t> block) {
-        asio::post(executor, [weak, block = std::move(block)]() mutable {
-            if (auto live = weak.lock()) live->queue_sound(std::move(block));
+    speaker_ =
+        std::make_unique<WebSpeaker>(session_->machine(), how, [weak, executor](std::vector<std::uint8_t> block) {
+            asio::post(executor, [weak, block = std::move(block)]() mutable {
+                if (auto live = weak.lock()) live->queue_sound(std::move(block));
+            });
         });
-    });
 }
 
 void Live::queue_sound(std::vector<std::uint8_t> block) {
     if (!speaker_ || over_ || !socket_) return;
     sound_.push_back(std::move(block));
-    while (sound_.size() > kMostSoundBlocks)
-        sound_.pop_front();
-    poke();
+    if (sound_.size() > kMostSoundBlocks) {
+        // the page's chip cannot skip a block's writes: it is given the whole state again instead
+        if (speaker_->how() == PageSound::Chip) {
+            sound_.clear();
+            speaker_->restate();
+        }
+        while (sound_.size() > kMostSoundBlocks)
+            sound_.pop_front();
+    }
+    // only the writer has something to do: the session's deadlines are as they were
+    poked_ = true;
+    wake_.cancel();
 }
 
 // The socket's end, as the page or the network made it.
@@ -308,6 +322,10 @@ awaitable<void> Live::read_loop(int generation) {
                 socket_ended(generation, "the launcher ended", false);
             else if (socket->reason().code == kClosePageLeft)
                 socket_ended(generation, "closed or reloaded", true, kReloadGrace); // a reload returns at once
+            else if (socket->reason().code == kClosePageReturns)
+                // its close frame may come long after the page has given up on the link (sent
+                // again once a dead link returns), and the page comes back as from a drop
+                socket_ended(generation, "its link went silent", true, server_.hold());
             else if (ec == websocket::error::closed || socket->reason().code != websocket::close_code::none)
                 socket_ended(generation, "closed by the page", false); // however the connection fell after
             else if (ec == websocket::error::message_too_big)
@@ -332,7 +350,7 @@ awaitable<void> Live::read_loop(int generation) {
         if (message->kind == PageMessage::Kind::Drawn) {
             can_send_ = look_ = true;
         } else if (message->kind == PageMessage::Kind::Sound) {
-            play_sound(message->sound_on);
+            play_sound(message->sound);
         } else if (message->kind == PageMessage::Kind::Ping) {
             pong_due_ = true;
         } else {

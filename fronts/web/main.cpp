@@ -18,6 +18,7 @@
 #include "data_check.h"
 #include "check.h"
 #include "machine_share.h"
+#include "page.h"
 #include "server.h"
 #include "session_root.h"
 #include "results_keeper.h"
@@ -312,6 +313,9 @@ int main(int argc, char** argv) {
             std::printf("zelvane-web: over plain http:// from another machine the page is not a secure context: "
                         "browsers give it no AudioWorklet (it plays through plain audio buffers, later and "
                         "coarser) and some give it no sound; serve it over https (deploy/, docs/deploy.md)\n");
+        if (!find_page_file("/chip.wasm"))
+            std::printf("zelvane-web: the page's own FM chip was not built (see the build's log): every page "
+                        "hears the sound rendered here, about 20 KB/s and a share of a core per learner\n");
         // the key is told here once, to whoever started the server, and never in the log
         if (key_file.empty())
             std::printf("zelvane-web: the teacher's page (give it to the teacher alone): %s://%s:%u/teacher?key=%s\n",

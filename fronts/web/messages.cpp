@@ -40,9 +40,9 @@ std::optional<PageMessage> parse_message(std::span<const std::uint8_t> bytes) {
         m.kind = PageMessage::Kind::Drawn;
         return m;
     case kSoundSwitchMessage:
-        if (bytes.size() != 2 || bytes[1] > 1) return std::nullopt;
+        if (bytes.size() != 2 || bytes[1] > 2) return std::nullopt;
         m.kind = PageMessage::Kind::Sound;
-        m.sound_on = bytes[1] == 1;
+        m.sound = bytes[1] == 2 ? PageSound::Chip : bytes[1] == 1 ? PageSound::Rendered : PageSound::Off;
         return m;
     case kPingMessage:
         if (bytes.size() != 1) return std::nullopt;

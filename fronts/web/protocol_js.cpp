@@ -28,9 +28,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(out, "// Made at build time from the server's protocol.h; do not edit.\n"
-                      "// The first byte of the server's messages, of the page's, and the close codes.\n");
+                      "// The first byte of the server's messages, of the page's, the close codes and what\n"
+                      "// the sound switch says.\n");
     write_table(out, "FROM_SERVER", zelvane::web::kServerMessages, true);
     write_table(out, "FROM_PAGE", zelvane::web::kPageMessages, true);
     write_table(out, "CLOSE", zelvane::web::kCloseCodes, false);
+    write_table(out, "SOUND_SWITCH", zelvane::web::kSoundSwitch, false);
     return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 // The page's loudspeaker.
 #include "speaker.h"
 
+#include "card_message.h"
+
 namespace zelvane::web {
 namespace {
 
@@ -37,8 +39,22 @@ std::vector<std::uint8_t> page_sound_block(std::span<const std::int16_t> stereo)
     return out;
 }
 
-WebSpeaker::WebSpeaker(Machine& machine, std::function<void(std::vector<std::uint8_t>)> block)
-    : player_(machine, fronts::PacedPlayer::Kind::Loudspeaker, kBlockFrames,
-              [block = std::move(block)](std::span<const std::int16_t> stereo) { block(page_sound_block(stereo)); }) {}
+namespace {
+
+fronts::PacedPlayer page_player(Machine& machine, PageSound how, std::function<void(std::vector<std::uint8_t>)> block) {
+    constexpr auto kind = fronts::PacedPlayer::Kind::Loudspeaker;
+    if (how == PageSound::Chip)
+        return {machine, kind, kBlockFrames,
+                fronts::PacedPlayer::RelaySink(
+                    [block = std::move(block)](const audio::CardRelay::Block& b) { block(card_message(b)); })};
+    return {machine, kind, kBlockFrames,
+            fronts::PacedPlayer::Sink(
+                [block = std::move(block)](std::span<const std::int16_t> stereo) { block(page_sound_block(stereo)); })};
+}
+
+} // namespace
+
+WebSpeaker::WebSpeaker(Machine& machine, PageSound how, std::function<void(std::vector<std::uint8_t>)> block)
+    : how_(how), player_(page_player(machine, how, std::move(block))) {}
 
 } // namespace zelvane::web

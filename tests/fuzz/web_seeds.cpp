@@ -44,7 +44,8 @@ std::vector<std::pair<std::string, Bytes>> messages() {
             {"release", point('U', 0, 320, 335)},
             {"key", Bytes{'K', 0x1B, 0x01}},
             {"drawn", Bytes{'A'}},
-            {"sound", Bytes{'S', 1}}};
+            {"sound", Bytes{'S', 1}},
+            {"sound-chip", Bytes{'S', 2}}};
 }
 
 // The payload compressed as permessage-deflate sends it: raw deflate, the last four bytes of the

@@ -5,7 +5,7 @@ import { Sound } from "./audio.js";
 import { askName, learnerName, nameProtocols } from "./name.js";
 import { keys } from "./keys.js";
 import { focusBack, mirrorMessages } from "./messages.js";
-import { CLOSE, FROM_PAGE, FROM_SERVER } from "./protocol.js";
+import { CLOSE, FROM_PAGE, FROM_SERVER, SOUND_SWITCH } from "./protocol.js";
 import { Screen } from "./screen.js";
 import { attachPointer } from "./input.js";
 import { keepSession, onTakenOver } from "./keep.js";
@@ -126,7 +126,7 @@ function receive(event) {
         ended = true;
         return;
     }
-    if (type === FROM_SERVER.SOUND) {
+    if (type === FROM_SERVER.SOUND || type === FROM_SERVER.CARD) {
         sound.take(event.data);
         return;
     }
@@ -210,7 +210,9 @@ setInterval(() => {
     if (now - heardAt > SILENT_MS) {
         ws.onclose = null;
         ws.onmessage = null;
-        ws.close();
+        // the close frame reaches the server only once the link is back, maybe after the page
+        // has returned: it says that the page comes back, so that it does not end the session
+        ws.close(CLOSE.PAGE_RETURNS);
         closed(ws, { code: 1006 });
         return;
     }
@@ -295,15 +297,15 @@ async function saveScreenshot() {
 }
 
 // Sound: started by the first click, as browsers ask; the server streams it only while the
-// page plays it.
-const SOUND_RATE = 24858; // half the FM chip's rate
+// page plays it, as the card's writes for the page's own chip where it runs one (told again at
+// every return on a new socket), else rendered.
 const sound = new Sound();
 function tellSound() {
-    send(new Uint8Array([FROM_PAGE.SOUND, sound.running && soundOn ? 1 : 0]).buffer);
+    send(new Uint8Array([FROM_PAGE.SOUND, soundOn ? sound.switch : SOUND_SWITCH.OFF]).buffer);
 }
 function startAudio() {
     if (sound.running || !soundOn) return;
-    sound.start(SOUND_RATE).then(tellSound, () => {
+    sound.start().then(tellSound, () => {
         sound.stop();
         noSound();
     });

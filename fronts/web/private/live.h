@@ -98,8 +98,9 @@ class Live : public std::enable_shared_from_this<Live>, public Seat {
     // The screen may have changed: the next chance to send looks at it.
     void look();
 
-    // The page plays the sound: the card is played for it, and its blocks go out before frames.
-    void play_sound(bool on);
+    // The page plays the sound as it says: the card is played for it (rendered here, or handed on
+    // to the page's own chip), and its blocks go out before frames.
+    void play_sound(PageSound how);
 
     void queue_sound(std::vector<std::uint8_t> block);
 

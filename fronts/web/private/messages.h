@@ -5,13 +5,15 @@
 //   'U' u8 button, i16 x, i16 y a button came up there
 //   'K' u16 code                a key as the BIOS reports it (scan code << 8 | character)
 //   'A'                         the last frame is drawn
-//   'S' u8 on                   the page plays the sound (1) or not (0)
+//   'S' u8 how                  the page plays no sound (0), the server's rendering (1), or the
+//                               card's writes on a chip of its own (2)
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <span>
 
 #include "protocol.h"
+#include "speaker.h"
 #include "zelvane/machine.h"
 
 namespace zelvane::web {
@@ -21,7 +23,7 @@ struct PageMessage {
     int button = 0;
     int x = 0, y = 0;
     std::uint16_t code = 0;
-    bool sound_on = false;
+    PageSound sound = PageSound::Off;
 };
 
 // The message in bytes, or nothing when they are not one of the messages above.

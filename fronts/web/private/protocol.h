@@ -4,6 +4,7 @@
 //
 // The server's messages:
 //   'F' a frame (frames.h)      'S' a block of sound (speaker.h)
+//   'C' a block of the sound card: the chip's writes and the sample channel (card_message.h)
 //   'T' the session's token (32 characters), then the name of the server that holds it
 //   'E' the launcher has ended: the lesson is over
 //   'W' the server drains: the lesson ends in the seconds that follow, as text
@@ -11,7 +12,7 @@
 //   'L' the answer to the page's liveness ping
 // The page's messages (messages.h):
 //   'M' the pointer moved       'D' a button went down      'U' a button came up
-//   'K' a key                   'A' the last frame is drawn 'S' sound on or off
+//   'K' a key                   'A' the last frame is drawn 'S' sound off, on, or on its own chip
 //   'L' a liveness ping: the page hears from the server at least once a second, or takes the link for dead
 #pragma once
 #include <array>
@@ -22,6 +23,7 @@ namespace zelvane::web {
 
 inline constexpr std::uint8_t kFrameMessage = 'F';
 inline constexpr std::uint8_t kSoundMessage = 'S';
+inline constexpr std::uint8_t kCardMessage = 'C';
 inline constexpr std::uint8_t kTokenMessage = 'T';
 inline constexpr std::uint8_t kEndMessage = 'E';
 inline constexpr std::uint8_t kDrainMessage = 'W';
@@ -41,6 +43,7 @@ inline constexpr int kCloseNormal = 1000;       // the lesson is over
 inline constexpr int kClosePolicy = 1008;       // a malformed message or a flood of them
 inline constexpr int kCloseTryLater = 1013;     // every seat is taken, or the session could not start
 inline constexpr int kClosePageLeft = 4001;     // the page was closed or reloaded: a reload comes back at once
+inline constexpr int kClosePageReturns = 4002;  // the page heard nothing for seconds: it comes back by its token
 inline constexpr int kCloseSessionGone = 4404;  // the session asked to return to is not here
 inline constexpr int kCloseSessionIdle = 4408;  // the session ended after a long time without input
 inline constexpr int kCloseNameRefused = 4400;  // the learner's name has control characters or is too long
@@ -57,18 +60,26 @@ struct WireName {
 inline constexpr std::array kServerMessages{
     WireName{"FRAME", kFrameMessage}, WireName{"SOUND", kSoundMessage},         WireName{"TOKEN", kTokenMessage},
     WireName{"END", kEndMessage},     WireName{"THUMBNAIL", kThumbnailMessage}, WireName{"DRAIN", kDrainMessage},
-    WireName{"PONG", kPongMessage},
+    WireName{"PONG", kPongMessage},   WireName{"CARD", kCardMessage},
 };
 inline constexpr std::array kPageMessages{
     WireName{"MOVE", kMoveMessage}, WireName{"PRESS", kPressMessage}, WireName{"RELEASE", kReleaseMessage},
     WireName{"KEY", kKeyMessage},   WireName{"DRAWN", kDrawnMessage}, WireName{"SOUND", kSoundSwitchMessage},
     WireName{"PING", kPingMessage},
 };
+// What the page's sound switch says: it plays no sound, the server's rendering, or the card on a
+// chip of its own (a browser with WebAssembly and an AudioWorklet).
+inline constexpr std::array kSoundSwitch{
+    WireName{"OFF", 0},
+    WireName{"RENDERED", 1},
+    WireName{"CHIP", 2},
+};
 inline constexpr std::array kCloseCodes{
     WireName{"NORMAL", kCloseNormal},
     WireName{"POLICY", kClosePolicy},
     WireName{"TRY_LATER", kCloseTryLater},
     WireName{"PAGE_LEFT", kClosePageLeft},
+    WireName{"PAGE_RETURNS", kClosePageReturns},
     WireName{"SESSION_GONE", kCloseSessionGone},
     WireName{"SESSION_IDLE", kCloseSessionIdle},
     WireName{"ELSEWHERE", kCloseElsewhere},

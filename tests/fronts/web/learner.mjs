@@ -2,6 +2,7 @@
 // launcher known; and web_probe, which reads and waits on that session's machine.
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
+import { statSync } from "node:fs";
 import { join } from "node:path";
 import { BIN_DIR, Browser, WebServer, until } from "./browser.mjs";
 
@@ -9,17 +10,19 @@ import { BIN_DIR, Browser, WebServer, until } from "./browser.mjs";
 // The page may be reached another way than straight from the server (url, a relay's).
 export class Learner {
     // serverArgs and serverEnv: the options and added environment of the server started for this
-    // learner alone (without server); args: the browser's own added options.
-    static async start({ query = "", width, height, server, url, name = "", device, env, args, serverArgs = [],
-                         serverEnv = {} } = {}) {
+    // learner alone (without server); args: the browser's own added options; wrap: the command the
+    // browser runs under.
+    static async start({ query = "", width, height, server, url, name = "", device, env, args, wrap,
+                         serverArgs = [], serverEnv = {} } = {}) {
         const l = new Learner();
         l.ownServer = !server;
         l.server = server || (await WebServer.start(serverArgs, serverEnv));
-        l.browser = await Browser.start({ width, height, env, args });
+        l.browser = await Browser.start({ width, height, env, args, wrap });
         try {
             const before = l.server.sessions().length;
             l.tab = await l.browser.open((url || l.server.url) + query, { name, device });
-            const sessions = await until("the session", () => l.server.sessions().length > before && l.server.sessions());
+            const sessions = await until("the session",
+                () => l.server.sessions().length > before && l.server.sessions(), 30000);
             l.session = sessions[sessions.length - 1];
             await l.settle();
         } catch (e) {
@@ -85,15 +88,22 @@ export class Learner {
     }
 }
 
-// What the page's speaker has had: {running, received, loud, fallback}.
+// What the page's speaker has had: {running, seconds, loud (seconds of it), mode}, the mode
+// "chip" (the page's own), "rendered" (the server's, through the worklet) or "fallback".
 export const soundOf = (learner) => learner.tab.eval("window.zelvane.sound()");
 
-// A click on the cover (beside the buttons) starts the sound: its figures once a second of it came.
+// Whether this build has the page's chip (it cannot be made without the network).
+export function chipBuilt() {
+    try { return statSync(process.env.ZELVANE_CHIP_WASM).size > 0; } catch { return false; }
+}
+
+// A click on the cover (beside the buttons) starts the sound: its figures once a second of it
+// came and some of it was loud.
 export async function aSecondOfSound(learner) {
     await learner.click(5, 470);
     return until("a second of sound", async () => {
         const s = await soundOf(learner);
-        return s.received >= 24858 && s;
+        return s.seconds >= 1 && s.loud > 0 && s;
     });
 }
 
@@ -103,8 +113,8 @@ export async function expectSoundThroughTheWorklet(learner) {
     const worklet = "(() => { const c = new AudioContext(); const w = c.audioWorklet; c.close(); return w !== undefined; })()";
     assert.equal(await learner.tab.eval(worklet), true, "a worklet for it");
     const s = await aSecondOfSound(learner);
-    assert.ok(!s.fallback, JSON.stringify(s));
-    assert.ok(s.loud > s.received / 4, JSON.stringify(s));
+    assert.notEqual(s.mode, "fallback", JSON.stringify(s));
+    assert.ok(s.loud > s.seconds / 4, JSON.stringify(s));
 }
 
 // The hash of a certificate's public key, as Chromium's --ignore-certificate-errors-spki-list

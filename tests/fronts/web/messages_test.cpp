@@ -28,13 +28,22 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Bytes{"Move", {'M', 10, 0, 20, 0}, true}, Bytes{"Press", {'D', 0, 1, 0, 2, 0}, true},
                     Bytes{"ReleaseMiddle", {'U', 2, 1, 0, 2, 0}, true}, Bytes{"Key", {'K', 0x1B, 0x01}, true},
                     Bytes{"Drawn", {'A'}, true}, Bytes{"SoundOn", {'S', 1}, true}, Bytes{"SoundOff", {'S', 0}, true},
-                    Bytes{"SoundNeitherOnNorOff", {'S', 2}, false}, Bytes{"Empty", {}, false},
-                    Bytes{"MoveTooShort", {'M', 1, 0, 2}, false}, Bytes{"MoveTooLong", {'M', 1, 0, 2, 0, 0}, false},
+                    Bytes{"SoundOnThePagesChip", {'S', 2}, true}, Bytes{"SoundNoneOfThese", {'S', 3}, false},
+                    Bytes{"Empty", {}, false}, Bytes{"MoveTooShort", {'M', 1, 0, 2}, false},
+                    Bytes{"MoveTooLong", {'M', 1, 0, 2, 0, 0}, false},
                     Bytes{"UnknownButton", {'D', 3, 1, 0, 2, 0}, false}, Bytes{"KeyTooShort", {'K', 1}, false},
                     Bytes{"DrawnWithTail", {'A', 0}, false}, Bytes{"Ping", {'L'}, true},
                     Bytes{"PingWithTail", {'L', 0}, false}, Bytes{"UnknownType", {'Z', 0, 0}, false},
                     Bytes{"Text", {'h', 'e', 'l', 'l', 'o'}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParseMessage, TheSoundSwitchSaysHowThePagePlays) {
+    for (const auto& [byte, how] : {std::pair{0, PageSound::Off}, {1, PageSound::Rendered}, {2, PageSound::Chip}}) {
+        const auto m = parse_message(std::vector<std::uint8_t>{'S', std::uint8_t(byte)});
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->sound, how) << byte;
+    }
+}
 
 TEST(ParseMessage, ReadsSignedLittleEndianPoints) {
     const auto m = parse_message(std::vector<std::uint8_t>{'D', 1, 0x7F, 0x02, 0xFF, 0xFF});

@@ -1,27 +1,29 @@
 // The session's sound in the page: the first click starts it, the launcher's song at the menu
-// arrives as sound, -nosound arrives as silence, and the sound button stops it.
+// arrives as sound (played on the page's own chip where the browser runs one, else rendered by
+// the server), -nosound arrives as silence, and the sound button stops it.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { WebServer, sleep, until } from "./browser.mjs";
-import { Learner, aSecondOfSound, expectSoundThroughTheWorklet, soundOf as stats, spkiOf } from "./learner.mjs";
+import { testCertificate } from "./certificate.mjs";
+import { Learner, aSecondOfSound, chipBuilt, expectSoundThroughTheWorklet, soundOf as stats } from "./learner.mjs";
 
 test("the first click starts the sound, and the launcher's song at the menu reaches the page's speaker", async () => {
     const learner = await Learner.start();
     try {
         await sleep(500);
-        assert.deepEqual(await stats(learner), { running: false, received: 0, loud: 0 }, "nothing before a click");
+        assert.deepEqual(await stats(learner), { running: false, seconds: 0, loud: 0 }, "nothing before a click");
         const s = await aSecondOfSound(learner);
-        assert.ok(s.loud > s.received / 4, JSON.stringify(s));
+        assert.ok(s.loud > s.seconds / 4, JSON.stringify(s));
+        assert.equal(s.mode, chipBuilt() ? "chip" : "rendered", JSON.stringify(s));
 
         await learner.tab.eval(`document.getElementById("sound").click()`); // off
         assert.equal(await learner.tab.eval(`document.getElementById("sound").textContent`), "声音：关");
         const off = await stats(learner);
         await sleep(500);
-        assert.equal((await stats(learner)).received, off.received, "no sound is played while it is off");
+        assert.equal((await stats(learner)).seconds, off.seconds, "no sound is played while it is off");
     } finally {
         await learner.close();
     }
@@ -50,24 +52,14 @@ test("over plain http from a name other than this machine's the page plays throu
         const worklet = "(() => { const c = new AudioContext(); const w = c.audioWorklet; c.close(); return w === undefined; })()";
         assert.equal(await learner.tab.eval(worklet), true, "no worklet for it");
         const s = await aSecondOfSound(learner);
-        assert.equal(s.fallback, true, JSON.stringify(s));
-        assert.ok(s.loud > s.received / 4, JSON.stringify(s));
+        assert.equal(s.mode, "fallback", JSON.stringify(s));
+        assert.ok(s.loud > s.seconds / 4, JSON.stringify(s));
         assert.equal(await learner.tab.eval(`document.getElementById("sound").textContent`), "声音：开");
     } finally {
         await learner.close();
         await server.stop();
     }
 });
-
-// A certificate for classroom.test made here, and the hash of its public key that the browser is
-// told to trust, as a school's own CA would be.
-function testCertificate(dir) {
-    const cert = join(dir, "cert.pem"), key = join(dir, "key.pem");
-    execFileSync("openssl", ["req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-        "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=classroom.test",
-        "-addext", "subjectAltName=DNS:classroom.test"], { stdio: "ignore" });
-    return { cert, key, spki: spkiOf(cert) };
-}
 
 test("over https from a name other than this machine's the page is a secure context and plays through its worklet", async () => {
     const dir = mkdtempSync(join(tmpdir(), "zelvane-tls-"));
@@ -85,6 +77,20 @@ test("over https from a name other than this machine's the page is a secure cont
         await learner.close();
         await server.stop();
         rmSync(dir, { recursive: true, force: true });
+    }
+});
+
+test("a browser without WebAssembly hears the server's rendering through its worklet", async () => {
+    const learner = await Learner.start();
+    try {
+        await learner.tab.send("Page.addScriptToEvaluateOnNewDocument", { source: "delete window.WebAssembly;" });
+        await learner.tab.send("Page.reload");
+        await learner.settle();
+        const s = await aSecondOfSound(learner);
+        assert.equal(s.mode, "rendered", JSON.stringify(s));
+        assert.ok(s.loud > s.seconds / 4, JSON.stringify(s));
+    } finally {
+        await learner.close();
     }
 });
 

@@ -3,6 +3,7 @@
 #include <boost/asio/connect.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include "wire_bytes.h"
 
 namespace zelvane::web::test {
 
@@ -122,6 +123,11 @@ void PageClient::read_next() {
         const auto data = buffer_.cdata();
         const auto* bytes = static_cast<const std::uint8_t*>(data.data());
         bytes_ += data.size();
+        if (data.size() > 0) {
+            ++counts_[bytes[0]];
+            if (std::find(kept_kinds_.begin(), kept_kinds_.end(), bytes[0]) != kept_kinds_.end())
+                kept_.emplace_back(bytes, bytes + data.size());
+        }
         if (data.size() > 0 && bytes[0] == 'T' && data.size() >= 33) {
             token_.assign(reinterpret_cast<const char*>(bytes) + 1, 32);
             server_name_.assign(reinterpret_cast<const char*>(bytes) + 33, data.size() - 33);
@@ -260,6 +266,14 @@ void PageClient::apply_frame(const std::uint8_t* d, std::size_t n) {
             std::copy(d + at, d + at + length, indices_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + x);
         at += length;
     }
+}
+
+} // namespace zelvane::web::test
+
+namespace zelvane::web::test {
+
+std::uint64_t PageClient::wire_bytes_received() {
+    return ws_ ? tcp_bytes_received(boost::beast::get_lowest_layer(*ws_).socket().native_handle()) : 0;
 }
 
 } // namespace zelvane::web::test

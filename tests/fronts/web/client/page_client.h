@@ -6,6 +6,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -68,6 +69,13 @@ class PageClient {
     int pongs() const { return pongs_; } // the server's answers to pings
     int close_code() const { return close_code_; }
     std::uint64_t bytes_received() const { return bytes_; }
+    // What came over the connection itself, compression and framing included (the kernel's count).
+    std::uint64_t wire_bytes_received();
+    // Keeps every message that starts with `kind` from now on; the number of each kind so far.
+    void keep(std::uint8_t kind) { kept_kinds_.push_back(kind); }
+    const std::vector<std::vector<std::uint8_t>>& kept() const { return kept_; }
+    void forget_kept() { kept_.clear(); }
+    int messages(std::uint8_t kind) const { return counts_[kind]; }
     // A hash of the picture's indices as drawn now.
     std::uint64_t picture_hash() const;
     int width() const { return width_; }
@@ -91,6 +99,9 @@ class PageClient {
     int width_ = 0, height_ = 0, frames_ = 0, close_code_ = 0, pongs_ = 0;
     bool ended_ = false;
     std::uint64_t bytes_ = 0;
+    std::vector<std::uint8_t> kept_kinds_;
+    std::vector<std::vector<std::uint8_t>> kept_;
+    int counts_[256] = {};
 };
 
 } // namespace zelvane::web::test
