@@ -39,11 +39,19 @@ export class Learner {
         this.seq = Number(probe(this.session.launcher, "seq"));
         let last = -1, stableSince = Date.now();
         // a loaded machine (a suite's browsers starting together) may take many seconds to draw
-        await until("the page's last frame", async () => {
-            const n = await this.tab.framesDrawn();
-            if (n !== last) { last = n; stableSince = Date.now(); }
-            return n > 0 && Date.now() - stableSince >= 80;
-        }, 30000);
+        try {
+            await until("the page's last frame", async () => {
+                const n = await this.tab.framesDrawn();
+                if (n !== last) { last = n; stableSince = Date.now(); }
+                return n > 0 && Date.now() - stableSince >= 80;
+            }, 30000);
+        } catch (e) {
+            // what the page and the server saw, for a case that fails here now and then
+            const status = await this.tab.eval(`document.getElementById("status")?.textContent`).catch(() => "?");
+            const log = this.server.log.split("\n").slice(-12).join("\n");
+            throw new Error(`${e.message} (frames drawn ${last}, changed ${Date.now() - stableSince} ms ago; ` +
+                `the page's status "${status}"; the server's last words:\n${log})`);
+        }
     }
     running(name) { return probe(this.session.launcher, "running", name, { check: false }) === 0; }
     mode() { return probe(this.session.launcher, "mode").trim(); }
