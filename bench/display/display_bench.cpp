@@ -5,7 +5,8 @@
 // - window latency: from an X pointer move (XTest) to the pointer drawn anew, read back from the
 //   X server, beside x_reference doing the same round trip;
 // - input latency: from an X button press to the demonstration's next screen on the X server
-//   (through the machine and the program), beside x_reference repainting itself on a press;
+//   (through the machine and the program), with the click sound on and without it, beside
+//   x_reference repainting itself on a press;
 // - the window process's share of a core (every thread, from schedstat) with a still screen, with
 //   the pointer moved 60 times a second and while the player plays the animation (14 frames a
 //   second), beside a loop that spins;
@@ -188,7 +189,8 @@ int main() {
                 start_quiet, start_music, start_plain);
 
     const double spin = spinning_share();
-    double still = 0, moving = 0, playing = 0, latency = 0, latency_plain = 0, press = 0, press_plain = 0;
+    double still = 0, moving = 0, playing = 0, latency = 0, latency_plain = 0, press = 0, press_quiet = 0,
+           press_plain = 0;
     long window_kb = 0;
     int window_threads = 0;
     {
@@ -226,15 +228,21 @@ int main() {
         playing = share_of_a_core({session.window()}, 5s);
         window_kb = std::max(window_kb, peak_kb(session.window()).value_or(0));
     }
-    {
-        // the demonstration's screens, one press each, quiet so that no sound effect runs between
-        WindowedSession session(server.display(), false);
+    // the demonstration's screens, one press each: with the click sound the window plays, as a
+    // learner hears it, and quiet (-ns), where no sound effect runs between
+    auto press_through = [&](bool sound) {
+        WindowedSession session(server.display(), sound);
         Place p;
-        if (!session || !session.start({"modtour", "-wmz", "-ns"}) || !session.settle() || !find(x, "Zelvane", p, 5s)) {
-            std::printf("display_bench: the demonstration never settled in the window\n");
-            return 1;
-        }
-        press = median_press_to_picture(x, p, 20, [&] { return session.settle(200ms); });
+        std::vector<std::string> command{"modtour", "-wmz"};
+        if (!sound) command.push_back("-ns");
+        if (!session || !session.start(command) || !session.settle() || !find(x, "Zelvane", p, 5s)) return -1.0;
+        return median_press_to_picture(x, p, 20, [&] { return session.settle(200ms); });
+    };
+    press = press_through(true);
+    press_quiet = press_through(false);
+    if (press < 0 || press_quiet < 0) {
+        std::printf("display_bench: the demonstration never settled in the window\n");
+        return 1;
     }
     {
         const pid_t plain = start_quietly({reference}, {"DISPLAY=" + server.display()});
@@ -257,8 +265,9 @@ int main() {
     std::printf("a loop that spins:                             %8.1f%% of a core\n", spin * 100);
     std::printf("X pointer move to the pointer drawn anew: %.2f ms; a plain Xlib window: %.2f ms\n", latency,
                 latency_plain);
-    std::printf("X button press to the next screen: %.2f ms; a plain Xlib window repainting: %.2f ms\n", press,
-                press_plain);
+    std::printf("X button press to the next screen: %.2f ms with the click sound, %.2f ms without; a plain Xlib "
+                "window repainting: %.2f ms\n",
+                press, press_quiet, press_plain);
     std::printf("window peak resident memory %ld kB, %d threads; true: %ld kB\n", window_kb, window_threads,
                 sleeping.value_or(0));
 
@@ -269,7 +278,9 @@ int main() {
     bench_line("window_latency_pointer", latency, "ms", latency_plain, "ms",
                "a plain Xlib window drawing under the pointer");
     bench_line("input_latency_press_to_next_screen", press, "ms", press_plain, "ms",
-               "a plain Xlib window repainting on a press");
+               "a plain Xlib window repainting on a press; the click sound on");
+    bench_line("input_latency_press_to_next_screen_quiet", press_quiet, "ms", press_plain, "ms",
+               "a plain Xlib window repainting on a press; no sound (-ns)");
     bench_line("window_cpu_still", still * 100, "%core", spin * 100, "%core", "a loop that spins");
     bench_line("window_cpu_pointer_60hz", moving * 100, "%core", spin * 100, "%core", "a loop that spins");
     bench_line("window_cpu_animation", playing * 100, "%core", spin * 100, "%core", "a loop that spins");

@@ -3,7 +3,8 @@
 // window's going after its last program, and a program waiting at the machine's lock whose holder
 // was killed inside it.  Each figure is the median of a few runs from the fault to the moment no
 // process of the session runs any more, printed beside the power switch (the window closed)
-// measured the same way in the same run.  Prints figures; judges nothing.
+// measured the same way in the same run, and the power switch beside a sleeping process's group
+// terminated.  Prints figures; judges nothing.
 #include "zelvane/test/bench_line.h"
 #include "zelvane/input.h"
 #include "zelvane/machine.h"
@@ -112,6 +113,18 @@ double lesson_fault(const std::vector<std::string>& env, const std::function<voi
     return median(times);
 }
 
+// The least an ending takes, watched the same way: a sleeping process in a group of its own,
+// terminated.
+double plain_group_terminated() {
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        const pid_t group = zelvane::test::start_as_from_shell({"/bin/sleep", "60"}, {.dir = kRunDir});
+        if (group < 0 || !eventually([&] { return group_runs(group); })) return -1;
+        times.push_back(until_gone(group, [&] { kill(-group, SIGTERM); }));
+    }
+    return median(times);
+}
+
 // zelvane-drive under the exercise, killed: its program leads a group of its own.
 double drive_killed() {
     std::vector<double> times;
@@ -178,8 +191,9 @@ double esc_at_menu(const std::vector<std::string>& env, bool with_window) {
         if (launcher < 0 || !eventually([&] { return (machine = attach_to_machine_of(launcher)).has_value(); }))
             return -1;
         zelvane::Machine& m = *machine->get();
-        const pid_t window = with_window ? child_named(launcher, "zelvane-display") : 0;
-        if (window < 0 || !eventually([&] { return waits_for_input(m, "tutorix"); })) {
+        // the launcher starts its window once it has made the machine: wait for both
+        const bool window = !with_window || eventually([&] { return child_named(launcher, "zelvane-display") > 0; });
+        if (!window || !eventually([&] { return waits_for_input(m, "tutorix"); })) {
             kill(-launcher, SIGKILL);
             waitpid(launcher, nullptr, 0);
             return -1;
@@ -203,6 +217,7 @@ void print(const char* name, double ms, double reference, const char* what) {
 int main() {
     prctl(PR_SET_CHILD_SUBREAPER, 1); // orphans of a session whose maker died come here and are reaped
     const std::vector<std::string> headless{"ZELVANE_HEADLESS=1"};
+    const double plain = plain_group_terminated();
     const double off = lesson_fault(headless, [](Lesson& l) { zelvane::power_off(*l.machine->get()); });
     const double term = lesson_fault(headless, [](Lesson& l) { kill(l.launcher, SIGTERM); });
     const double killed = lesson_fault(headless, [](Lesson& l) { kill(l.launcher, SIGKILL); });
@@ -236,8 +251,9 @@ int main() {
     std::printf("Esc at the menu, launcher and window gone:      %.1f ms\n", window_after);
     std::printf("Esc at the menu, the launcher alone, headless:  %.1f ms\n", esc_headless);
     std::printf("a lock waiter going on after its holder died:   %.1f ms\n", lock);
+    std::printf("a sleeping process's group terminated:         %.1f ms\n", plain);
     const char* beside_off = "power off at a lesson, as when the window closes";
-    print("end_power_off", off, 100, "the goal of 100 ms, not measured");
+    print("end_power_off", off, plain, "a sleeping process's group terminated, watched the same way");
     print("end_launcher_terminated", term, off, beside_off);
     print("end_launcher_killed", killed, off, beside_off);
     print("end_drive_killed", drive, off, beside_off);

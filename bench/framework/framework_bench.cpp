@@ -8,12 +8,12 @@
 #include <zelvane/input.h>
 #include <zelvane/machine.h>
 #include <zelvane/test/processes.h>
+#include <zelvane/test/procfs.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -39,14 +39,7 @@ int pixel(const zelvane::Machine& m, int x, int y) {
     return m.hardware.video.memory[y * zelvane::kScreenWidth + x];
 }
 
-// The CPU time the process has used, from the scheduler's own count in nanoseconds.
-double cpu_seconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
-    unsigned long long ns = 0;
-    stat >> ns;
-    return static_cast<double>(ns) / 1e9;
-}
-
+using zelvane::test::cpu_seconds;
 using zelvane::test::wait_until;
 
 std::optional<zelvane::MachineMapping> real_time_machine() {

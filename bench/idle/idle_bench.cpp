@@ -127,7 +127,10 @@ void latency() {
     std::printf("input seen after injection (%d samples, ms): min %.3f  median %.3f  p90 %.3f  p99 %.3f  max %.3f\n",
                 kLatencySamples, ms.front(), at(0.5), at(0.9), at(0.99), ms.back());
     std::printf("  seen within 5 ms: %.1f%%   median / 5 ms target: %.3f\n", 100.0 * within / ms.size(), at(0.5) / 5.0);
-    // no table line: a goal is no reference; display_bench measures input end to end beside a plain window
+    // a goal is no reference: the figure stands bare (display_bench measures input end to end
+    // beside a plain window)
+    zelvane::test::bench_line("input_seen_after_injection", at(0.5), "ms",
+                              "median, a waiting program's poll seeing an injected input");
 }
 
 void blink_pace() {

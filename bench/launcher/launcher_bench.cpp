@@ -1,10 +1,12 @@
-// The launcher's start, timed through the headless test driver: from starting tutorix to its
-// menu waiting for input (with and without music), beside the start and end of a program that
-// only attaches to the machine, measured in the same run.  Then in real time, with a key pressed
-// at once: the start through the opening that the key skips, beside the same start in a run
-// directory whose "play" is the empty program; and the opening watched to the menu.  Prints
-// medians and ratios; judges nothing.  The launcher is meant to reach its menu within 100 ms, a
-// skipped opening should cost nothing, and a watched one take about a second and a half.
+// The launcher's start as a learner sees it, through the headless test driver in real time:
+// from starting tutorix, through the opening it plays, to its menu waiting for input (with and
+// without music), beside the opening program started alone and played to its end in the same
+// run.  Then, with a key pressed at once, the start through the opening that the key skips,
+// beside the same start in a run directory whose "play" is an empty program; and with the
+// machine's clock run fast (every wait returns at once), the launcher's own work to the menu,
+// beside the start and end of that empty program.  Prints medians and ratios; judges nothing.
+// A watched opening should take about a second and a half and the menu follow at once, a
+// skipped one cost nothing, and the launcher's own work stay within 100 ms.
 #include "zelvane/test/bench_line.h"
 #include "zelvane/drive.h"
 
@@ -23,6 +25,10 @@ using zelvane::drive::Options;
 using zelvane::drive::Session;
 
 constexpr int kRuns = 25;
+constexpr int kWatchedRuns = 7; // each run plays the whole opening
+
+using zelvane::ProgramState;
+using zelvane::drive::StepResult;
 
 using zelvane::test::median;
 
@@ -48,6 +54,18 @@ std::vector<double> time_runs(const std::vector<std::string>& command, Until unt
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
     }
     return ms;
+}
+
+// The menu after the opening: the launcher itself asleep in its poll (not the opening, which
+// waits for a key between its pictures) with the screen still.
+StepResult at_menu(Session& s) {
+    for (;;) {
+        if (auto r = s.idle(1); !r) return r;
+        for (const zelvane::ProgramSlot& slot : s.machine().session.programs)
+            if (slot.pid.load() == s.pid() && slot.state.load() == ProgramState::WaitingInput)
+                return StepResult::held();
+        if (auto r = s.sleep(1); !r) return r;
+    }
 }
 
 // The run directory with the empty program in place of the opening.
@@ -78,39 +96,45 @@ class WithoutOpening {
 } // namespace
 
 int main() {
-    const double empty = median(time_runs({EMPTY_PROGRAM}, [](Session& s) { return s.exit(0); }));
-    // idle with the shortest stillness the driver allows: the menu has been drawn and the
-    // launcher sleeps in its poll
-    auto at_menu = [](Session& s) { return s.idle(1); };
-    const double quiet = median(time_runs({"tutorix", "-nosound"}, at_menu));
-    const double music = median(time_runs({"tutorix"}, at_menu));
+    Options real_time;
+    real_time.time_scale = 1;
+    const double opening = median(time_runs(
+        {"play"}, [](Session& s) { return s.exit(0); }, real_time, kWatchedRuns));
+    const double quiet = median(time_runs({"tutorix", "-nosound"}, at_menu, real_time, kWatchedRuns));
+    const double music = median(time_runs({"tutorix"}, at_menu, real_time, kWatchedRuns));
 
     // a key at once (seen by the first program that looks), then the menu
     auto key_then_menu = [](Session& s) {
         if (auto r = s.key(0x3920); !r) return r; // Space
-        return s.idle(1);
+        return at_menu(s);
     };
-    Options real_time;
-    real_time.time_scale = 1;
     const double skipped = median(time_runs({"tutorix", "-nosound"}, key_then_menu, real_time));
-    // the opening watched to its end: meant to take about a second and a half, 1.4 to 1.8 s
-    const double watched = median(time_runs({"tutorix", "-nosound"}, at_menu, real_time, 5));
     WithoutOpening without;
-    real_time.dir = without.path();
-    const double no_opening = median(time_runs({"tutorix", "-nosound"}, key_then_menu, real_time));
+    Options no_opening_dir = real_time;
+    no_opening_dir.dir = without.path();
+    const double no_opening = median(time_runs({"tutorix", "-nosound"}, key_then_menu, no_opening_dir));
 
-    std::printf("empty program, start to end:        %7.2f ms\n", empty);
-    std::printf("tutorix -nosound, start to menu:    %7.2f ms  (%.1f x the empty program)\n", quiet, quiet / empty);
-    std::printf("tutorix with music, start to menu:  %7.2f ms  (%.1f x the empty program)\n", music, music / empty);
-    std::printf("target: the menu within 100 ms (%.2f and %.2f of it)\n", quiet / 100.0, music / 100.0);
-    std::printf("real time, a key at once, the opening skipped:  %7.2f ms\n", skipped);
-    std::printf("real time, a key at once, no opening at all:    %7.2f ms  (skipped: %.2f x)\n", no_opening,
+    // the machine's clock run fast: what is left is the programs' own work
+    const double empty = median(time_runs({EMPTY_PROGRAM}, [](Session& s) { return s.exit(0); }));
+    const double work = median(time_runs({"tutorix", "-nosound"}, at_menu));
+
+    std::printf("real time, the opening alone, start to end:          %7.1f ms\n", opening);
+    std::printf("real time, tutorix -nosound, start to menu:          %7.1f ms  (%.2f x the opening alone)\n", quiet,
+                quiet / opening);
+    std::printf("real time, tutorix with music, start to menu:        %7.1f ms  (%.2f x the opening alone)\n", music,
+                music / opening);
+    std::printf("real time, a key at once, the opening skipped:       %7.2f ms\n", skipped);
+    std::printf("real time, a key at once, no opening at all:         %7.2f ms  (skipped: %.2f x)\n", no_opening,
                 skipped / no_opening);
-    std::printf("real time, the opening watched to the menu:     %7.2f ms  (meant: 1400 to 1800 ms)\n", watched);
+    std::printf("fast clock, an empty program, start to end:          %7.2f ms\n", empty);
+    std::printf(
+        "fast clock, tutorix -nosound, start to menu:         %7.2f ms  (%.1f x the empty program; goal 100 ms)\n",
+        work, work / empty);
     using zelvane::test::bench_line;
-    bench_line("start_to_menu_quiet", quiet, "ms", empty, "ms", "an empty program's start and end");
-    bench_line("start_to_menu_music", music, "ms", empty, "ms", "an empty program's start and end");
+    bench_line("start_to_menu_quiet", quiet, "ms", opening, "ms", "the opening alone, start to end, real time");
+    bench_line("start_to_menu_music", music, "ms", opening, "ms", "the opening alone, start to end, real time");
     bench_line("start_to_menu_opening_skipped", skipped, "ms", no_opening, "ms", "the start without an opening");
-    bench_line("start_to_menu_opening_watched", watched, "ms", 1500.0, "ms", "the opening's own 1.5 s");
+    bench_line("start_to_menu_fast_clock", work, "ms", empty, "ms",
+               "an empty program's start and end, every wait returning at once");
     return 0;
 }

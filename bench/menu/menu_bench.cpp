@@ -6,6 +6,7 @@
 // machine, music alone cost 3.5-4.0% of a core in each program.  Prints figures and ratios.
 #include "zelvane/test/bench_line.h"
 #include "zelvane/machine.h"
+#include "zelvane/test/procfs.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,8 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -30,8 +29,8 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using zelvane::test::cpu_seconds;
 constexpr auto kMeasured = std::chrono::seconds(10);
-constexpr auto kSpin = std::chrono::seconds(2);
 
 pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string>& extra_env, int output_fd,
             const char* dir = nullptr) {
@@ -61,20 +60,6 @@ pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
-}
-
-// Processor seconds a process has used in all its threads (the music plays in one of its own),
-// from the scheduler's count.
-double cpu_seconds(pid_t pid) {
-    double total = 0;
-    std::error_code ec;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
-        std::ifstream stat(task.path() / "schedstat");
-        unsigned long long ns = 0;
-        if (stat >> ns) total += static_cast<double>(ns) / 1e9;
-    }
-    return total;
 }
 
 // An X server of our own; its display number, or nothing.
@@ -146,26 +131,8 @@ double menu_share(const std::string& display, bool music, int quiet) {
     return share;
 }
 
-double spinning_share() {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const auto end = Clock::now() + kSpin + std::chrono::seconds(1);
-        volatile unsigned sink = 0;
-        while (Clock::now() < end)
-            sink = sink + 1;
-        std::_Exit(0);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const double before = cpu_seconds(pid);
-    const auto t0 = Clock::now();
-    std::this_thread::sleep_for(kSpin);
-    const double share = (cpu_seconds(pid) - before) / std::chrono::duration<double>(Clock::now() - t0).count();
-    waitpid(pid, nullptr, 0);
-    return share;
-}
-
-// Processor seconds zelvane-song2wav takes per second of the launcher's song, as a share of a core.
+// Processor seconds zelvane-song2wav takes per second of the launcher's song, as a share of a core
+// (its whole run, as the kernel accounts an ended child).
 double song2wav_share(int quiet) {
     constexpr int kSeconds = 60;
     const pid_t pid =
@@ -191,7 +158,7 @@ int main() {
     }
     const double silent = menu_share(*display, false, quiet);
     const double music = menu_share(*display, true, quiet);
-    const double spin = spinning_share();
+    const double spin = zelvane::test::spinning_share();
     const double offline = song2wav_share(quiet);
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);

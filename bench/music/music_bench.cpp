@@ -1,8 +1,8 @@
 // The cost of the music: each song played as a session's sound card plays it (the sequencer's
 // writes stamped, then rendered by the card's renderer at the chip's rate in the blocks an audio
 // callback asks for), timed against the song's own length in real time. The figure is the share
-// of one core that playback takes. The chip emulated with one key held for as long is measured
-// beside it, so the sequencer's and the renderer's own part shows.
+// of one core that playback takes, beside the chip emulated with one key held for as long,
+// measured in the same run, so the sequencer's and the renderer's own part shows.
 #include "zelvane/test/bench_line.h"
 #include "fm_renderer.h"
 #include "nuked_chip.h"
@@ -104,8 +104,9 @@ int main() {
                     "the song %.2f times that\n",
                     std::filesystem::path(path).filename().c_str(), seconds, 1000 * with_song, percent,
                     100.0 * chip_alone / seconds, with_song / chip_alone);
-        zelvane::test::bench_line("music_" + std::filesystem::path(path).filename().string(), 1000 * with_song, "ms",
-                                  1000 * seconds, "ms", "the song's own length in real time");
+        zelvane::test::bench_line("music_" + std::filesystem::path(path).filename().string(), percent, "%core",
+                                  100.0 * chip_alone / seconds, "%core",
+                                  "the emulated chip alone for as long, one key held");
     }
     std::printf("music playback: at most %.2f%% of a core against a target of at most %.0f%%: %s\n", worst,
                 target_percent, worst <= target_percent ? "met" : "NOT met");

@@ -23,8 +23,10 @@
 #include "beast_names.h"
 #include "page_client.h"
 #include "protocol.h"
-#include "session_limits.h"
 #include "web_server.h"
+#include "zelvane/test/bench_line.h"
+#include "zelvane/test/processes.h"
+#include "zelvane/test/procfs.h"
 
 std::uint64_t wire_bytes_received(int fd);
 
@@ -37,21 +39,15 @@ const std::string kHost = "127.0.0.1";
 const std::string kKey = "bench-teacher-key-0123456789";
 constexpr std::uint16_t kEsc = 0x011B;
 
-void bench(const char* name, double value, const char* unit, double reference, const char* reference_unit,
-           const char* what) {
-    std::printf("BENCH %s %.3f %s %.3f %s %.4f %s\n", name, value, unit, reference, reference_unit,
-                reference != 0 ? value / reference : 0.0, what);
-    std::fflush(stdout);
-}
+using zelvane::test::bench_line;
 
-// The server's own CPU seconds and its sessions'.
+// The processor seconds of the server's every thread and of every process of its sessions'
+// groups, from the scheduler's count (schedstat), which misses no short wake-up.
 double cpu_seconds(pid_t server, const std::vector<StartedSession>& sessions) {
-    std::vector<pid_t> groups;
+    double cpu = zelvane::test::cpu_seconds(server);
     for (const auto& s : sessions)
-        groups.push_back(s.launcher);
-    double cpu = process_cpu_seconds(server);
-    for (const auto& [group, use] : sample_groups(groups, false))
-        cpu += use.cpu_seconds;
+        for (pid_t pid : zelvane::test::live_processes(s.launcher))
+            cpu += zelvane::test::cpu_seconds(pid);
     return cpu;
 }
 
@@ -181,8 +177,8 @@ int main(int argc, char** argv) {
     if (commits_before >= 0) {
         // less the two reads of the count itself
         const double per_second = (commits(results) - commits_before - 1) / rest;
-        bench("teacher_database_commits_per_second", per_second, "tx/s", learners, "seats",
-              "the server's transactions in PostgreSQL while fifty learners rest, beside the seats it writes");
+        bench_line("teacher_database_commits_per_second", per_second, "tx/s",
+                   "the server's transactions in PostgreSQL a second while the learners rest");
     }
     TeacherSocket room(server.port(), "/teacher/ws?key=" + kKey, false);
     // the first look sends the class and every thumbnail; then the room rests
@@ -190,13 +186,14 @@ int main(int argc, char** argv) {
     const std::uint64_t first_look = room.wire_bytes();
     const double with = measure_rest();
     const std::uint64_t rest_bytes = room.wire_bytes() - first_look;
-    bench("teacher_rest_cpu_per_session", with / learners, "%core", without / learners, "%core",
-          "the whole server at rest per session with the teacher's page open, beside the same room without it");
-    bench("teacher_page_cpu", with - without, "%core", without, "%core",
-          "what the teacher's page adds to the server at rest, beside the whole room without it");
-    bench("teacher_first_look_bytes_per_seat", static_cast<double>(first_look) / learners, "B", 160 * 120 * 3, "B",
-          "the class and each seat's thumbnail as the page opens, on the wire, beside a raw thumbnail");
-    bench("teacher_rest_bytes_per_second", rest_bytes / rest, "B/s", 0, "B/s", "to the teacher while the room rests");
+    bench_line("teacher_rest_cpu_per_session", with / learners, "%core", without / learners, "%core",
+               "the whole server at rest per session with the teacher's page open, beside the same room without it");
+    bench_line("teacher_page_cpu", with - without, "%core", without, "%core",
+               "what the teacher's page adds to the server at rest, beside the whole room without it");
+    bench_line("teacher_first_look_bytes_per_seat", static_cast<double>(first_look) / learners, "B",
+               "the class and each seat's thumbnail as the page opens, on the wire");
+    bench_line("teacher_rest_bytes_per_second", static_cast<double>(rest_bytes) / rest, "B/s",
+               "to the teacher while the room rests, on the wire");
 
     // one learner moves through the demonstration a screen a second; a second socket watches it
     mover.click(325, 255);
@@ -216,10 +213,10 @@ int main(int argc, char** argv) {
     const double thumbnail = (room.wire_bytes() - room_before) / seconds;
     const double watched = (watch.wire_bytes() - watch_before) / seconds;
     const double own = (mover.bytes_received() - learner_before) / seconds;
-    bench("teacher_thumbnail_bytes_per_second", thumbnail, "B/s", watched, "B/s",
-          "one seat's thumbnails on the wire, a new screen each second, beside the same screen watched");
-    bench("teacher_watch_bytes_per_second", watched, "B/s", own, "B/s",
-          "a watched screen on the wire, a new screen each second, beside the learner's page's own (inflated)");
+    bench_line("teacher_thumbnail_bytes_per_second", thumbnail, "B/s", watched, "B/s",
+               "one seat's thumbnails on the wire, a new screen each second, beside the same screen watched");
+    bench_line("teacher_watch_bytes_per_second", watched, "B/s", own, "B/s",
+               "a watched screen on the wire, a new screen each second, beside the learner's page's own (inflated)");
     std::printf("teacher_bench: the watching socket got %d frames, the room socket %d messages\n", watch.messages(),
                 room.messages());
     mover.key(kEsc);

@@ -4,7 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <cerrno>
+#include <optional>
 
 namespace zelvane::drive {
 
@@ -40,40 +41,38 @@ const char* const kUsage =
 
 namespace {
 
-struct Step {
-    std::string text;
-    std::string where; // "FILE:LINE" or "-e N"
-};
-
 int bad_usage(const std::string& why) {
     std::fprintf(stderr, "zelvane-drive: %s\n%s", why.c_str(), kUsage);
     return 2;
 }
 
-// A '#' at the start of a word begins a comment.
-std::string strip_comment(const std::string& line) {
-    for (std::size_t i = 0; i < line.size(); ++i)
-        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
-    return line;
-}
-
-bool read_steps(const std::string& file, std::vector<Step>& steps) {
-    std::ifstream in(file);
-    if (!in) return false;
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        std::string text = strip_comment(line);
-        if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
-        steps.push_back({text, file + ":" + std::to_string(number)});
+// The whole file, or nothing with the reason (a folder, a file that cannot be read).
+std::optional<std::string> read_file(const std::string& file, std::string* error) {
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in) {
+        *error = std::strerror(errno);
+        return std::nullopt;
     }
-    return true;
+    std::string text;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        text.append(buffer, got);
+    const bool failed = std::ferror(in) != 0;
+    const int why = errno;
+    std::fclose(in);
+    if (failed) {
+        *error = std::strerror(why);
+        return std::nullopt;
+    }
+    return text;
 }
 
 } // namespace
 
 int run_command_line(int argc, char** argv) {
     Options options;
-    std::vector<Step> steps;
+    std::vector<ScriptStep> steps;
     int i = 1;
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     for (; i < argc; ++i) {
@@ -112,9 +111,26 @@ int run_command_line(int argc, char** argv) {
                     return bad_usage(std::string("bad --timeout ") + v);
                 options.timeout_ms = static_cast<int>(ms);
             } else if (a == "-s") {
-                if (!read_steps(v, steps)) return bad_usage(std::string("cannot read steps from ") + v);
+                // every step is read before the program starts: a bad line costs no session
+                std::string error;
+                const std::optional<std::string> text = read_file(v, &error);
+                if (!text) return bad_usage(std::string("cannot read steps from ") + v + ": " + error);
+                auto script = parse_script(*text, v, &error);
+                if (!script) {
+                    std::fprintf(stderr, "zelvane-drive: %s\n", error.c_str());
+                    return 2;
+                }
+                steps.insert(steps.end(), script->begin(), script->end());
             } else {
-                steps.push_back({v, "-e " + std::to_string(steps.size() + 1)});
+                const std::string where = "-e " + std::to_string(steps.size() + 1);
+                std::string error;
+                std::optional<Step> step = parse_step(v, &error);
+                if (!step) {
+                    std::fprintf(stderr, "zelvane-drive: step %zu (%s) \"%s\": %s\n", steps.size() + 1, where.c_str(),
+                                 v, error.c_str());
+                    return 2;
+                }
+                steps.push_back({std::move(*step), v, where});
             }
         } else {
             return bad_usage("unknown option " + a);
@@ -130,7 +146,7 @@ int run_command_line(int argc, char** argv) {
         return 2;
     }
     for (std::size_t n = 0; n < steps.size(); ++n) {
-        StepResult r = session->run(steps[n].text);
+        StepResult r = session->perform(steps[n].step);
         if (r) continue;
         std::fprintf(stderr, "zelvane-drive: step %zu (%s) \"%s\": %s\n", n + 1, steps[n].where.c_str(),
                      steps[n].text.c_str(), r.message.c_str());

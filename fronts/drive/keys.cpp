@@ -1,6 +1,6 @@
 // Key names of the driver's steps turned into BIOS key codes (scan code << 8 | character) as a
 // US keyboard produces them, and the C escapes of expected output turned into bytes.
-#include "zelvane/drive.h"
+#include "zelvane/steps.h"
 
 #include <array>
 #include <cctype>

@@ -68,7 +68,8 @@ class Reserve {
     Reserve(const Reserve&) = delete;
     Reserve& operator=(const Reserve&) = delete;
 
-    void answer_busy(tcp::acceptor& acceptor) {
+    // plain: the port speaks plain HTTP; a TLS page could not read the words, and is only closed
+    void answer_busy(tcp::acceptor& acceptor, bool plain) {
         if (fd_ < 0) return;
         close(fd_);
         beast::error_code ec;
@@ -76,7 +77,7 @@ class Reserve {
         acceptor.accept(late, ec);
         if (!ec) {
             late.non_blocking(true, ec);
-            asio::write(late, asio::buffer(kBusy), ec); // a few bytes: they fit in the socket's buffer
+            if (plain) asio::write(late, asio::buffer(kBusy), ec); // a few bytes: they fit in the socket's buffer
             late.shutdown(tcp::socket::shutdown_both, ec);
             late.close(ec);
         }
@@ -180,25 +181,6 @@ awaitable<void> start_session(Server& server, beast::tcp_stream stream, http::re
     co_await live->run();
 }
 
-// A connection counted among those that are not a session yet, until it is one or ends.
-class Arrival {
-  public:
-    Arrival(std::shared_ptr<Arrivals> arrivals, const asio::ip::address& from, std::function<void()> drop)
-        : arrivals_(std::move(arrivals)), ticket_(arrivals_->arrive(from, std::move(drop))) {}
-    ~Arrival() { leave(); }
-    Arrival(const Arrival&) = delete;
-    Arrival& operator=(const Arrival&) = delete;
-    void leave() {
-        if (!left_) arrivals_->leave(ticket_);
-        left_ = true;
-    }
-
-  private:
-    std::shared_ptr<Arrivals> arrivals_; // a connection's frame may be destroyed after the server
-    Arrivals::Ticket ticket_;
-    bool left_ = false;
-};
-
 } // namespace
 
 awaitable<void> serve_connection(Server& server, tcp::socket socket, bool admin, asio::ip::address from) {
@@ -268,7 +250,7 @@ awaitable<void> accept_loop(Server& server, tcp::acceptor& acceptor, bool admin)
             const std::size_t waiting = server.arrivals().waiting();
             server.arrivals().ran_out(kKeptForSessions);
             if (waiting > 0) continue;
-            reserve.answer_busy(acceptor);
+            reserve.answer_busy(acceptor, admin || !server.tls());
             timer.expires_after(pause);
             co_await timer.async_wait(asio::redirect_error(use_awaitable, ec));
             pause = std::min(pause * 2, kLongestPause);

@@ -15,8 +15,10 @@ namespace zelvane::web {
 
 Server::Server(asio::io_context& io, ServerOptions options)
     : io_(io), options_(std::move(options)), acceptor_(io),
-      arrivals_(std::make_shared<Arrivals>(Arrivals::caps_for(options_.descriptors))), measure_timer_(io),
-      drain_timer_(io) {
+      // a page over TLS holds three descriptors (its socket and the pair to the door), a plain one one
+      arrivals_(std::make_shared<Arrivals>(
+          Arrivals::caps_for(options_.tls ? options_.descriptors / kTlsDescriptors : options_.descriptors))),
+      measure_timer_(io), drain_timer_(io) {
     if (options_.seats <= 0) options_.seats = default_seats();
     const tcp::endpoint endpoint(asio::ip::make_address(options_.address), options_.port);
     acceptor_.open(endpoint.protocol());

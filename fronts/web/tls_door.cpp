@@ -16,7 +16,9 @@
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 
+#include "arrivals.h"
 #include "door.h"
+#include "server.h"
 
 namespace zelvane::web {
 namespace {
@@ -105,14 +107,24 @@ awaitable<void> serve_tls(Server& server, tcp::socket socket, std::shared_ptr<as
     beast::error_code ec;
     const asio::ip::address from = socket.remote_endpoint(ec).address();
     const auto executor = socket.get_executor();
-    asio::local::stream_protocol::socket inside(executor), door_end(executor);
-    asio::local::connect_pair(inside, door_end, ec);
-    if (ec) co_return; // out of descriptors: this connection is dropped, the door goes on
-    auto link = std::make_shared<Link>(beast::tcp_stream(std::move(socket)), *context, std::move(inside));
-    link->tls.next_layer().expires_after(kHandshakeLimit);
-    co_await link->tls.async_handshake(asio::ssl::stream_base::server, asio::redirect_error(use_awaitable, ec));
-    if (ec) co_return;
+    auto link = std::make_shared<Link>(beast::tcp_stream(std::move(socket)), *context,
+                                       asio::local::stream_protocol::socket(executor));
+    {
+        // Waiting at the door from its accept, as a plain connection is: one that never starts
+        // TLS, or starts it and stalls, is dropped past the caps like any other that says nothing.
+        Arrival arrival(server.shared_arrivals(), from, [&link] {
+            beast::error_code ignored;
+            link->tls.next_layer().socket().close(ignored);
+        });
+        link->tls.next_layer().expires_after(kHandshakeLimit);
+        co_await link->tls.async_handshake(asio::ssl::stream_base::server, asio::redirect_error(use_awaitable, ec));
+        if (ec) co_return;
+    } // the door counts it again, from here on as the plain connection it carries
     link->tls.next_layer().expires_never();
+    // the pair's two descriptors only once the page has spoken TLS
+    asio::local::stream_protocol::socket door_end(executor);
+    asio::local::connect_pair(link->door, door_end, ec);
+    if (ec) co_return; // out of descriptors: this connection is dropped, the door goes on
     // the door's end of the pair as the socket it serves; it counts the page by its own address
     tcp::socket door(executor);
     door.assign(from.is_v6() ? tcp::v6() : tcp::v4(), door_end.release(), ec);

@@ -5,7 +5,11 @@
 #   WORK/findings/     inputs that failed, as NAME-crash-..., NAME-timeout-...; WORK/NAME.log the run
 # The targets' own standard output (the readers' messages) is closed; findings print on stderr.
 # FUZZ_SECONDS in the environment overrides SECONDS.  The exit status is the target's.
+# The targets that read files write every input to one in the temporary folder: that is kept in
+# memory (/dev/shm, or FUZZ_TMPDIR), where they run some sixty times faster than on a disk.
 set -eu
+if [ -z "${FUZZ_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then FUZZ_TMPDIR=/dev/shm; fi
+if [ -n "${FUZZ_TMPDIR:-}" ]; then export TMPDIR="$FUZZ_TMPDIR"; fi
 target=$1
 seconds=${FUZZ_SECONDS:-$2}
 seeds=$3

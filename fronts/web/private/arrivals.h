@@ -9,8 +9,13 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 
 namespace zelvane::web {
+
+// The descriptors a connection over TLS holds once through its handshake: its socket, and the
+// socket pair that carries its plain bytes to the door.
+inline constexpr std::size_t kTlsDescriptors = 3;
 
 class Arrivals {
   public:
@@ -52,6 +57,25 @@ class Arrivals {
     std::list<Entry> dropped_entries_; // dropped, until their connections' ends have seen it
     std::map<boost::asio::ip::address, std::size_t> per_address_;
     std::size_t dropped_ = 0;
+};
+
+// A connection counted among those that are not a session yet, until it is one or ends.
+class Arrival {
+  public:
+    Arrival(std::shared_ptr<Arrivals> arrivals, const boost::asio::ip::address& from, std::function<void()> drop)
+        : arrivals_(std::move(arrivals)), ticket_(arrivals_->arrive(from, std::move(drop))) {}
+    ~Arrival() { leave(); }
+    Arrival(const Arrival&) = delete;
+    Arrival& operator=(const Arrival&) = delete;
+    void leave() {
+        if (!left_) arrivals_->leave(ticket_);
+        left_ = true;
+    }
+
+  private:
+    std::shared_ptr<Arrivals> arrivals_; // a connection's frame may be destroyed after the server
+    Arrivals::Ticket ticket_;
+    bool left_ = false;
 };
 
 // Raises the soft limit of open files to the hard one; the limit now.

@@ -72,6 +72,19 @@ TEST(DriveCommandLine, PrintsTheProgressRecord) {
     EXPECT_NE(r.out.find("progress: none\n"), std::string::npos) << r.out;
 }
 
+// A script is read whole before the program starts: a bad line at its end costs no session.
+TEST(DriveCommandLine, BadLineOfAScriptStartsNoProgram) {
+    const auto script =
+        std::filesystem::temp_directory_path() / ("zv-drive-bad-" + std::to_string(getpid()) + ".steps");
+    std::ofstream(script) << "idle\nstdout parent ready\nclick 1\n";
+    DriveRun r = drive({"-C", DRIVE_PROGRAMS, "-s", script.string(), "drive_parent"});
+    std::filesystem::remove(script);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(script.string() + ":3: bad step \"click 1\"; the form is: click X Y"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("parent ready"), std::string::npos) << "the program ran: " << r.out;
+}
+
 struct StatusCase {
     const char* name;
     std::vector<std::string> args;
@@ -111,7 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"UnknownOption", {"--fast", "drive_parent"}, 2, "unknown option --fast"},
         StatusCase{"BadSpeed", {"--speed", "slow", "drive_parent"}, 2, "fast or real"},
         StatusCase{"BadTimeout", {"--timeout", "soon", "drive_parent"}, 2, "--timeout"},
-        StatusCase{"MissingScript", {"-s", "/nonexistent.steps", "drive_parent"}, 2, "cannot read steps"},
+        StatusCase{"MissingScript",
+                   {"-s", "/nonexistent.steps", "drive_parent"},
+                   2,
+                   "cannot read steps from /nonexistent.steps: No such file or directory"},
+        StatusCase{"ScriptIsAFolder", {"-s", "/", "drive_parent"}, 2, "cannot read steps from /: Is a directory"},
         StatusCase{"BadStep", {"-e", "wiggle", "drive_parent"}, 2, "unknown step"},
         StatusCase{"ProgressNotSaid",
                    {"-e", "idle", "-e", "progress menu", "drive_parent"},

@@ -253,7 +253,7 @@ TEST(DoorTokens, ASecondPageTakesTheSessionOnlyOnceTheFirstIsTold) {
     ASSERT_TRUE(second->run_until([&] { return !second->token().empty(); }, 5s));
     EXPECT_NE(second->token(), old_token) << "a return gets a new token";
     EXPECT_EQ(server.sessions().size(), 1u);
-    EXPECT_NE(server.log().find("went on in another page"), std::string::npos);
+    EXPECT_TRUE(server.wait_log("went on in another page", 3s)) << server.log();
 
     // the old token has had its day; the new one returns
     PageClient replay;

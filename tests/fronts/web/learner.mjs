@@ -1,6 +1,7 @@
 // One learner at the page, for the browser tests: a server, a browser and a tab, with the session's
 // launcher known; and web_probe, which reads and waits on that session's machine.
-import { spawnSync } from "node:child_process";
+import assert from "node:assert/strict";
+import { execFileSync, spawnSync } from "node:child_process";
 import { join } from "node:path";
 import { BIN_DIR, Browser, WebServer, until } from "./browser.mjs";
 
@@ -82,6 +83,36 @@ export class Learner {
         await this.browser.close();
         if (this.ownServer) await this.server.stop();
     }
+}
+
+// What the page's speaker has had: {running, received, loud, fallback}.
+export const soundOf = (learner) => learner.tab.eval("window.zelvane.sound()");
+
+// A click on the cover (beside the buttons) starts the sound: its figures once a second of it came.
+export async function aSecondOfSound(learner) {
+    await learner.click(5, 470);
+    return until("a second of sound", async () => {
+        const s = await soundOf(learner);
+        return s.received >= 24858 && s;
+    });
+}
+
+// The page is a secure context, so the browser gives it a worklet, and its sound starts through it.
+export async function expectSoundThroughTheWorklet(learner) {
+    assert.equal(await learner.tab.eval("window.isSecureContext"), true, "a secure context");
+    const worklet = "(() => { const c = new AudioContext(); const w = c.audioWorklet; c.close(); return w !== undefined; })()";
+    assert.equal(await learner.tab.eval(worklet), true, "a worklet for it");
+    const s = await aSecondOfSound(learner);
+    assert.ok(!s.fallback, JSON.stringify(s));
+    assert.ok(s.loud > s.received / 4, JSON.stringify(s));
+}
+
+// The hash of a certificate's public key, as Chromium's --ignore-certificate-errors-spki-list
+// takes it: the browser trusts that certificate as a school's machines trust their own CA.
+export function spkiOf(certificate) {
+    const publicKey = execFileSync("openssl", ["x509", "-pubkey", "-noout", "-in", certificate]);
+    const der = execFileSync("openssl", ["pkey", "-pubin", "-outform", "der"], { input: publicKey });
+    return execFileSync("openssl", ["dgst", "-sha256", "-binary"], { input: der }).toString("base64");
 }
 
 // Runs web_probe on a session's machine; its output, or with check false its exit status.

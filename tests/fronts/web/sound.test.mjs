@@ -6,20 +6,15 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { Learner, WebServer, sleep, until } from "./browser.mjs";
-
-const stats = (learner) => learner.tab.eval("window.zelvane.sound()");
+import { WebServer, sleep, until } from "./browser.mjs";
+import { Learner, aSecondOfSound, expectSoundThroughTheWorklet, soundOf as stats, spkiOf } from "./learner.mjs";
 
 test("the first click starts the sound, and the launcher's song at the menu reaches the page's speaker", async () => {
     const learner = await Learner.start();
     try {
         await sleep(500);
         assert.deepEqual(await stats(learner), { running: false, received: 0, loud: 0 }, "nothing before a click");
-        await learner.click(5, 470); // on the cover, beside the buttons
-        const s = await until("a second of sound", async () => {
-            const s = await stats(learner);
-            return s.received >= 24858 && s;
-        });
+        const s = await aSecondOfSound(learner);
         assert.ok(s.loud > s.received / 4, JSON.stringify(s));
 
         await learner.tab.eval(`document.getElementById("sound").click()`); // off
@@ -54,11 +49,7 @@ test("over plain http from a name other than this machine's the page plays throu
         assert.equal(await learner.tab.eval("window.isSecureContext"), false, "not a secure context");
         const worklet = "(() => { const c = new AudioContext(); const w = c.audioWorklet; c.close(); return w === undefined; })()";
         assert.equal(await learner.tab.eval(worklet), true, "no worklet for it");
-        await learner.click(5, 470);
-        const s = await until("a second of sound", async () => {
-            const s = await stats(learner);
-            return s.received >= 24858 && s;
-        });
+        const s = await aSecondOfSound(learner);
         assert.equal(s.fallback, true, JSON.stringify(s));
         assert.ok(s.loud > s.received / 4, JSON.stringify(s));
         assert.equal(await learner.tab.eval(`document.getElementById("sound").textContent`), "声音：开");
@@ -75,10 +66,7 @@ function testCertificate(dir) {
     execFileSync("openssl", ["req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
         "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=classroom.test",
         "-addext", "subjectAltName=DNS:classroom.test"], { stdio: "ignore" });
-    const publicKey = execFileSync("openssl", ["x509", "-pubkey", "-noout", "-in", cert]);
-    const der = execFileSync("openssl", ["pkey", "-pubin", "-outform", "der"], { input: publicKey });
-    const spki = execFileSync("openssl", ["dgst", "-sha256", "-binary"], { input: der }).toString("base64");
-    return { cert, key, spki };
+    return { cert, key, spki: spkiOf(cert) };
 }
 
 test("over https from a name other than this machine's the page is a secure context and plays through its worklet", async () => {
@@ -92,16 +80,7 @@ test("over https from a name other than this machine's the page is a secure cont
         args: ["--host-resolver-rules=MAP classroom.test 127.0.0.1", `--ignore-certificate-errors-spki-list=${spki}`],
     });
     try {
-        assert.equal(await learner.tab.eval("window.isSecureContext"), true, "a secure context");
-        const worklet = "(() => { const c = new AudioContext(); const w = c.audioWorklet; c.close(); return w !== undefined; })()";
-        assert.equal(await learner.tab.eval(worklet), true, "a worklet for it");
-        await learner.click(5, 470);
-        const s = await until("a second of sound", async () => {
-            const s = await stats(learner);
-            return s.received >= 24858 && s;
-        });
-        assert.ok(!s.fallback, JSON.stringify(s));
-        assert.ok(s.loud > s.received / 4, JSON.stringify(s));
+        await expectSoundThroughTheWorklet(learner);
     } finally {
         await learner.close();
         await server.stop();

@@ -5,6 +5,7 @@
 #include "zelvane/input.h"
 #include "zelvane/machine.h"
 #include "zelvane/screen.h"
+#include "zelvane/steps.h"
 
 #include <cstdint>
 #include <memory>
@@ -55,8 +56,10 @@ class Session {
     Machine& machine() const { return *mapping_.get(); }
     pid_t pid() const { return pid_; }
 
-    // One step as written in a script ("click 320 240", "rgb 0 0 5555FF", ...).
+    // One step as written in a script ("click 320 240", "rgb 0 0 5555FF", ...); a line that is
+    // no step is an Error that says its form.
     StepResult run(std::string_view step);
+    StepResult perform(const Step& step);
 
     StepResult move(int x, int y);
     // press, release and key return once a program's poll has seen the new input
@@ -113,12 +116,6 @@ class Session {
     std::unique_ptr<Recorder> recorder_; // plays the machine's sound card into the WAV file
 };
 
-// "Esc", "Enter", "F5", "a", "A", "0x0002": the BIOS code (scan code << 8 | character).
-std::optional<std::uint16_t> key_code(std::string_view name);
-// The key that types one character on a US keyboard, or nothing for bytes it cannot type.
-std::optional<std::uint16_t> character_key(char c);
-// C escapes (\n, \t, \\, \", \xNN, ...) turned into the bytes they stand for.
-std::optional<std::string> unescape(std::string_view text);
 // An 8-bit RGB picture as PNG.
 bool write_png(const std::string& path, ScreenSize size, const std::vector<std::uint8_t>& rgb, std::string* error);
 

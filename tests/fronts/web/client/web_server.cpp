@@ -50,7 +50,7 @@ WebServerProcess::WebServerProcess(const std::string& program, const std::vector
     while (read(out[0], &c, 1) == 1 && c != '\n')
         line += c;
     std::smatch m;
-    if (std::regex_search(line, m, std::regex(R"(http://127\.0\.0\.1:(\d+)/)")))
+    if (std::regex_search(line, m, std::regex(R"(https?://127\.0\.0\.1:(\d+)/)")))
         port_ = static_cast<unsigned short>(std::stoi(m[1]));
     // the rest of standard output is read away so that the server never blocks on it
     std::thread([fd = out[0]] {
