@@ -292,6 +292,10 @@ awaitable<void> Live::read_loop(int generation) {
                 socket_ended(generation, "the launcher ended", false);
             else if (socket->reason().code == kClosePageLeft)
                 socket_ended(generation, "closed or reloaded", true, kReloadGrace); // a reload returns at once
+            else if (socket->reason().code == kClosePageReturns)
+                // its close frame may come long after the page has given up on the link (sent
+                // again once a dead link returns), and the page comes back as from a drop
+                socket_ended(generation, "its link went silent", true, server_.hold());
             else if (ec == websocket::error::closed || socket->reason().code != websocket::close_code::none)
                 socket_ended(generation, "closed by the page", false); // however the connection fell after
             else if (ec == websocket::error::message_too_big)

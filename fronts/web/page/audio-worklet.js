@@ -2,7 +2,8 @@
 // blocks decoded on the main thread into floats.  Playback starts once the cushion is queued
 // (60 ms on a good link, up to a second where blocks come late) and the queue is kept under
 // twice that (older sound is dropped), so the sound lags the picture by about the cushion and a
-// late block does not stutter.  Counts what it has received and how often it ran dry.
+// late block does not stutter.  Counts what it has received, how often it ran dry and how long
+// it was silent for want of sound.
 import { Cushion } from "./cushion.js";
 
 class Speaker extends AudioWorkletProcessor {
@@ -15,6 +16,7 @@ class Speaker extends AudioWorkletProcessor {
         this.received = 0;
         this.loud = 0;
         this.dry = 0; // times playback ran out of sound
+        this.silent = 0; // frames played as silence since it first ran dry, until it played again
         this.cushion = new Cushion();
         this.port.onmessage = (event) => this.take(event.data);
     }
@@ -31,7 +33,7 @@ class Speaker extends AudioWorkletProcessor {
             this.offset = 0;
         }
         this.port.postMessage({ received: this.received, loud: this.loud, dry: this.dry,
-            cushion: Math.round(this.cushion.start() * 1000) });
+            silentMs: Math.round(this.silent * 1000 / sampleRate), cushion: Math.round(this.cushion.start() * 1000) });
     }
 
     process(inputs, outputs) {
@@ -52,6 +54,7 @@ class Speaker extends AudioWorkletProcessor {
         }
         if (i < out.length) {
             out.fill(0, i);
+            if (this.dry > 0 || this.playing) this.silent += out.length - i;
             if (!this.queue.length && this.playing) {
                 this.playing = false; // ran dry: wait for the cushion again
                 this.dry++;

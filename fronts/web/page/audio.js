@@ -26,7 +26,7 @@ class BufferSpeaker {
         this.rate = rate;
         this.next = 0; // when the next block starts, in the context's time
         this.cushion = new Cushion(); // as the worklet's
-        this.stats = { received: 0, loud: 0, dry: 0, fallback: true };
+        this.stats = { received: 0, loud: 0, dry: 0, silentMs: 0, fallback: true };
     }
 
     take(block) {
@@ -35,8 +35,12 @@ class BufferSpeaker {
         const now = this.context.currentTime;
         this.cushion.arrived(now, block.length / this.rate);
         if (this.next < now) { // ran dry: wait for the cushion again
-            if (this.next > 0) this.stats.dry++;
-            this.next = now + this.cushion.start();
+            const resumes = now + this.cushion.start();
+            if (this.next > 0) {
+                this.stats.dry++;
+                this.stats.silentMs += Math.round((resumes - this.next) * 1000);
+            }
+            this.next = resumes;
         }
         if (this.next - now > this.cushion.most()) return; // too far behind: this block is dropped
         const buffer = this.context.createBuffer(1, block.length, this.rate);

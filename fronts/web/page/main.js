@@ -210,7 +210,9 @@ setInterval(() => {
     if (now - heardAt > SILENT_MS) {
         ws.onclose = null;
         ws.onmessage = null;
-        ws.close();
+        // the close frame reaches the server only once the link is back, maybe after the page
+        // has returned: it says that the page comes back, so that it does not end the session
+        ws.close(CLOSE.PAGE_RETURNS);
         closed(ws, { code: 1006 });
         return;
     }

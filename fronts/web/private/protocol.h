@@ -41,6 +41,7 @@ inline constexpr int kCloseNormal = 1000;       // the lesson is over
 inline constexpr int kClosePolicy = 1008;       // a malformed message or a flood of them
 inline constexpr int kCloseTryLater = 1013;     // every seat is taken, or the session could not start
 inline constexpr int kClosePageLeft = 4001;     // the page was closed or reloaded: a reload comes back at once
+inline constexpr int kClosePageReturns = 4002;  // the page heard nothing for seconds: it comes back by its token
 inline constexpr int kCloseSessionGone = 4404;  // the session asked to return to is not here
 inline constexpr int kCloseSessionIdle = 4408;  // the session ended after a long time without input
 inline constexpr int kCloseNameRefused = 4400;  // the learner's name has control characters or is too long
@@ -69,6 +70,7 @@ inline constexpr std::array kCloseCodes{
     WireName{"POLICY", kClosePolicy},
     WireName{"TRY_LATER", kCloseTryLater},
     WireName{"PAGE_LEFT", kClosePageLeft},
+    WireName{"PAGE_RETURNS", kClosePageReturns},
     WireName{"SESSION_GONE", kCloseSessionGone},
     WireName{"SESSION_IDLE", kCloseSessionIdle},
     WireName{"ELSEWHERE", kCloseElsewhere},

@@ -17,6 +17,14 @@ process.on("exit", () => {
     for (const end of started) end();
 });
 for (const signal of ["SIGTERM", "SIGINT", "SIGHUP"]) process.on(signal, () => process.exit(128 + 15));
+// A failed test may leave a server or a browser running whose pipes keep this process from ever
+// ending; under the test runner they end once the file's last test has.
+if (process.env.NODE_TEST_CONTEXT) {
+    const { after } = await import("node:test");
+    after(() => {
+        for (const end of started) end();
+    });
+}
 
 // Waits until test() gives something other than a false value, or fails after ms.
 export async function until(what, test, ms = 10000, every = 20) {
@@ -31,10 +39,12 @@ export async function until(what, test, ms = 10000, every = 20) {
 
 // zelvane-web on a free port; its log lines kept, one per session start and end.
 export class WebServer {
-    // env: variables added to ours for the server (TMPDIR, to keep its sessions' folders apart).
-    static async start(args = [], env = {}) {
+    // env: variables added to ours for the server (TMPDIR, to keep its sessions' folders apart);
+    // wrap: the command it runs under (another host's network, say).
+    static async start(args = [], env = {}, { wrap = [] } = {}) {
         const server = new WebServer();
-        server.process = spawn(join(RUN_DIR, "zelvane-web"), ["--listen", "127.0.0.1:0", ...args], {
+        const command = [...wrap, join(RUN_DIR, "zelvane-web"), "--listen", "127.0.0.1:0", ...args];
+        server.process = spawn(command[0], command.slice(1), {
             stdio: ["ignore", "pipe", "pipe"], env: { ...process.env, ...env },
         });
         const end = () => server.process.kill("SIGINT");
@@ -80,8 +90,9 @@ export class WebServer {
 
 // A headless chromium of its own (fresh profile), spoken to over --remote-debugging-pipe.
 export class Browser {
-    // env: more of the browser's environment (a fontconfig of the test's own, say).
-    static async start({ width = 1300, height = 1040, env = {}, args: more = [] } = {}) {
+    // env: more of the browser's environment (a fontconfig of the test's own, say); wrap: the
+    // command it runs under.
+    static async start({ width = 1300, height = 1040, env = {}, args: more = [], wrap = [] } = {}) {
         const b = new Browser();
         b.profile = mkdtempSync(join(tmpdir(), "zelvane-chromium-"));
         const args = [
@@ -92,18 +103,23 @@ export class Browser {
             "--disable-backgrounding-occluded-windows", ...more, "about:blank",
         ];
         if (process.getuid && process.getuid() === 0) args.unshift("--no-sandbox");
-        b.process = spawn(CHROMIUM, args, {
+        b.process = spawn(wrap.length ? wrap[0] : CHROMIUM, wrap.length ? [...wrap.slice(1), CHROMIUM, ...args] : args, {
             stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"], env: { ...process.env, ...env },
         });
         const end = () => {
             b.process.kill("SIGKILL");
-            rmSync(b.profile, { recursive: true, force: true });
+            // the browser may still be writing its profile as it dies: tried again, and a remnant
+            // in the temporary folder fails no test
+            try { rmSync(b.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 50 }); } catch { }
         };
         started.add(end);
         b.process.once("exit", () => started.delete(end));
         b.process.stderr.on("data", (d) => { if (process.env.ZELVANE_CHROMIUM_LOG) process.stderr.write(d); });
         b.writer = b.process.stdio[3];
         b.reader = b.process.stdio[4];
+        // a browser already ended (by the file's last test, say) answers nothing: no error of its
+        // pipes outlives it
+        for (const pipe of [b.writer, b.reader]) pipe.on("error", () => {});
         b.nextId = 1;
         b.pending = new Map();
         b.listeners = [];
@@ -148,9 +164,13 @@ export class Browser {
     // A tab on url.  The learner's page asks for a name once per browser; unless told to let it
     // ask (name: null), the tab's browser has been told one already ("" : no name).  device:
     // {width, height, scale, touch} makes the tab that screen (touch: a phone's or a tablet's,
-    // with touch events) before the page loads.
-    async open(url, { name = "", device = null } = {}) {
-        const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
+    // with touch events) before the page loads.  apart: the tab is another learner's browser, as
+    // far as the page can tell: a window of its own, which stays visible and draws beside others,
+    // with its own storage and connections (a browser opens one WebSocket at a time to a server).
+    async open(url, { name = "", device = null, apart = false } = {}) {
+        const browserContextId = apart ? (await this.send("Target.createBrowserContext")).browserContextId : undefined;
+        const { targetId } = await this.send("Target.createTarget",
+            { url: "about:blank", ...(apart ? { newWindow: true, browserContextId } : {}) });
         const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
         const tab = new Tab(this, targetId, sessionId);
         await tab.send("Page.enable");

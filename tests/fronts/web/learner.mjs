@@ -9,17 +9,19 @@ import { BIN_DIR, Browser, WebServer, until } from "./browser.mjs";
 // The page may be reached another way than straight from the server (url, a relay's).
 export class Learner {
     // serverArgs and serverEnv: the options and added environment of the server started for this
-    // learner alone (without server); args: the browser's own added options.
-    static async start({ query = "", width, height, server, url, name = "", device, env, args, serverArgs = [],
-                         serverEnv = {} } = {}) {
+    // learner alone (without server); args: the browser's own added options; wrap: the command the
+    // browser runs under.
+    static async start({ query = "", width, height, server, url, name = "", device, env, args, wrap,
+                         serverArgs = [], serverEnv = {} } = {}) {
         const l = new Learner();
         l.ownServer = !server;
         l.server = server || (await WebServer.start(serverArgs, serverEnv));
-        l.browser = await Browser.start({ width, height, env, args });
+        l.browser = await Browser.start({ width, height, env, args, wrap });
         try {
             const before = l.server.sessions().length;
             l.tab = await l.browser.open((url || l.server.url) + query, { name, device });
-            const sessions = await until("the session", () => l.server.sessions().length > before && l.server.sessions());
+            const sessions = await until("the session",
+                () => l.server.sessions().length > before && l.server.sessions(), 30000);
             l.session = sessions[sessions.length - 1];
             await l.settle();
         } catch (e) {

@@ -2,12 +2,12 @@
 // arrives as sound, -nosound arrives as silence, and the sound button stops it.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { WebServer, sleep, until } from "./browser.mjs";
-import { Learner, aSecondOfSound, expectSoundThroughTheWorklet, soundOf as stats, spkiOf } from "./learner.mjs";
+import { testCertificate } from "./certificate.mjs";
+import { Learner, aSecondOfSound, expectSoundThroughTheWorklet, soundOf as stats } from "./learner.mjs";
 
 test("the first click starts the sound, and the launcher's song at the menu reaches the page's speaker", async () => {
     const learner = await Learner.start();
@@ -58,16 +58,6 @@ test("over plain http from a name other than this machine's the page plays throu
         await server.stop();
     }
 });
-
-// A certificate for classroom.test made here, and the hash of its public key that the browser is
-// told to trust, as a school's own CA would be.
-function testCertificate(dir) {
-    const cert = join(dir, "cert.pem"), key = join(dir, "key.pem");
-    execFileSync("openssl", ["req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-        "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=classroom.test",
-        "-addext", "subjectAltName=DNS:classroom.test"], { stdio: "ignore" });
-    return { cert, key, spki: spkiOf(cert) };
-}
 
 test("over https from a name other than this machine's the page is a secure context and plays through its worklet", async () => {
     const dir = mkdtempSync(join(tmpdir(), "zelvane-tls-"));

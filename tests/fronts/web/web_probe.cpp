@@ -8,6 +8,7 @@
 //   web_probe PID pointer             prints the pointer's position: X Y
 //   web_probe PID buttons             prints the mouse buttons held (bit 0 left, 1 right, 2 middle)
 //   web_probe PID snapshot FILE       the screen as shown, pointer not drawn, as PNG
+//   web_probe PID progress            prints where the learner is, as the driver says it (modtour 5/35)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,7 @@
 
 #include "zelvane/drive.h"
 #include "zelvane/machine.h"
+#include "zelvane/progress.h"
 #include "zelvane/screen.h"
 
 namespace {
@@ -118,7 +120,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "web_probe: %s: no machine %s\n", fd_path.c_str(), error.c_str());
         return 2;
     }
-    const Machine& m = *mapping->get();
+    Machine& machine = *mapping->get();
+    const Machine& m = machine;
     const std::string what = argv[2];
     if (what == "idle") {
         const int quiet = argc > 3 ? std::atoi(argv[3]) : 40;
@@ -149,6 +152,11 @@ int main(int argc, char** argv) {
         for (const ProgramSlot& slot : m.session.programs)
             if (alive(slot.pid.load()) && std::strcmp(slot.name, argv[3]) == 0) return 0;
         return 1;
+    }
+    if (what == "progress") {
+        const std::optional<Progress> progress = read_progress(machine);
+        std::printf("%s\n", progress ? describe(*progress).c_str() : "unsettled");
+        return 0;
     }
     if (what == "snapshot" && argc > 3) {
         const ScreenSize size = screen_size(m.hardware.video);
