@@ -9,6 +9,8 @@
 // rests and is measured, and one more learner is refused with the full page.  Twice: without
 // music (every session with -nosound), and with it and the page's sound on (the sessions only
 // opened: with music the menu keeps moving, so the walk through a lesson is the first run's).
+// The menu the sessions must come to is a session alone's, taken once its launcher waits for input:
+// a loaded machine pauses mid-drawing, and a picture that only stands still is not the menu.
 // The exit status says whether every session drew its menu and the next learner was refused.
 #include <algorithm>
 #include <atomic>
@@ -20,6 +22,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "zelvane/test/bench_line.h"
+#include "zelvane/test/processes.h"
 #include "zelvane/test/procfs.h"
 #include "page_client.h"
 #include "room_curve.h"
@@ -59,7 +63,28 @@ struct Walk {
     std::string why;
 };
 
-Walk walk(PageClient& client, unsigned short port, const std::string& target, bool through_lesson) {
+// The menu as a session alone draws it: its picture once the launcher waits for a choice and no
+// frame follows.  Every session of the quiet room must come to the same picture.
+std::optional<std::uint64_t> menu_alone(const WebServerProcess& solo) {
+    PageClient client;
+    if (!client.open(kHost, solo.port(), {}) || !client.wait_frame(10s)) return {};
+    client.key(kSpace);
+    if (!solo.wait_log("session 1 started", 10s)) return {};
+    const auto sessions = solo.sessions();
+    auto machine = zelvane::test::attach_to_machine_of(sessions.back().launcher);
+    if (!machine) return {};
+    if (!client.run_until([&] { return zelvane::test::waits_for_input(*machine->get(), "tutorix"); }, 30s)) return {};
+    if (!client.settle(400ms, 10s)) return {};
+    const std::uint64_t menu = client.picture_hash();
+    client.close();
+    return menu;
+}
+
+// Without a menu to come to (the room with music, whose menu moves), the menu is what the
+// picture settles on.
+Walk walk(PageClient& client, unsigned short port, const std::string& target,
+          std::optional<std::uint64_t> menu_to_come) {
+    const bool through_lesson = menu_to_come.has_value();
     Walk w;
     PageClient::Options options;
     options.target = target;
@@ -75,13 +100,23 @@ Walk walk(PageClient& client, unsigned short port, const std::string& target, bo
     w.first_picture_ms = ms(Clock::now() - started);
     if (!through_lesson) client.send_raw({'S', 1}); // the page's sound on, as its first click turns it on
     client.key(kSpace); // skips the opening; the menu drops it as a stray key if the opening is over
-    // with music the menu moves with it: there it is enough that the menu has come
-    if (!client.settle(400ms, 15s) && (through_lesson || client.frames() == 0)) {
-        w.why = "the menu never settled";
-        return w;
+    if (menu_to_come) {
+        // a picture that only stands still is not the menu: a loaded machine pauses mid-drawing
+        w.menu = client.run_until([&] { return client.picture_hash() == *menu_to_come; }, 30s);
+        w.menu_hash = client.picture_hash();
+        if (!w.menu) {
+            w.why = "it never drew the menu a session alone draws";
+            return w;
+        }
+    } else {
+        // with music the menu moves with it: there it is enough that the menu has come
+        if (!client.settle(400ms, 15s) && client.frames() == 0) {
+            w.why = "the menu never settled";
+            return w;
+        }
+        w.menu = client.width() > 0;
+        w.menu_hash = client.picture_hash();
     }
-    w.menu = client.width() > 0;
-    w.menu_hash = client.picture_hash();
     if (!through_lesson) {
         w.lesson = w.back = true;
         return w;
@@ -106,7 +141,9 @@ Walk walk(PageClient& client, unsigned short port, const std::string& target, bo
     return w;
 }
 
-bool run_room(const std::string& server_program, int learners, double rest_seconds, bool music, double alone_ms) {
+bool run_room(const std::string& server_program, int learners, double rest_seconds, std::optional<std::uint64_t> menu,
+              double alone_ms) {
+    const bool music = !menu;
     const char* label = music ? "music" : "nosound";
     const std::string target = music ? "/ws" : "/ws?nosound";
     WebServerProcess server(server_program, {"--sessions", std::to_string(learners)});
@@ -125,7 +162,7 @@ bool run_room(const std::string& server_program, int learners, double rest_secon
     for (int i = 0; i < learners; ++i)
         threads.emplace_back([&, i] {
             start.arrive_and_wait();
-            walks[i] = walk(*clients[i], server.port(), target, !music);
+            walks[i] = walk(*clients[i], server.port(), target, menu);
         });
     for (auto& t : threads)
         t.join();
@@ -136,10 +173,6 @@ bool run_room(const std::string& server_program, int learners, double rest_secon
     for (int i = 0; i < learners; ++i) {
         const Walk& w = walks[i];
         if (w.menu) ++menus;
-        if (!music && w.menu && w.menu_hash != walks[0].menu_hash) {
-            std::fprintf(stderr, "room_bench: session %d drew another menu than session 1\n", i + 1);
-            ok = false;
-        }
         if (!(w.menu && w.lesson && w.back)) {
             std::fprintf(stderr, "room_bench: learner %d: %s\n", i + 1, w.why.c_str());
             ok = false;
@@ -315,8 +348,17 @@ int main(int argc, char** argv) {
         }
     }
     bench_line("room_first_picture_at_1", alone, "ms", "one session alone, best of three (goal 300 ms)");
-    const bool quiet = run_room(server, learners, rest_seconds, false, alone);
-    const bool music = run_room(server, learners, rest_seconds, true, alone);
+    std::optional<std::uint64_t> menu;
+    {
+        WebServerProcess solo(server, {"--sessions", "1"});
+        if (solo.running()) menu = menu_alone(solo);
+    }
+    if (!menu) {
+        std::fprintf(stderr, "room_bench: a session alone never came to its menu\n");
+        return 1;
+    }
+    const bool quiet = run_room(server, learners, rest_seconds, menu, alone);
+    const bool music = run_room(server, learners, rest_seconds, std::nullopt, alone);
     std::printf("room_bench: %s\n",
                 quiet && music ? "every session drew its menu; the next learner was refused" : "FAILED");
     return quiet && music ? 0 : 1;

@@ -365,6 +365,11 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGXFSZ, SIG_IGN); // a screenshot past the file size limit fails and says so
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A press that comes with the window's focus is a click like any other.  Left to itself SDL
+    // drops the first press read within 10 ms of reading the focus, and a loop that reads its
+    // events late (a busy machine) reads the two together however far apart they came: the
+    // learner's click is lost.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Only a desktop will do: left to itself SDL would fall back to an offscreen window nobody
     // sees when the desktop cannot be reached.  A driver the user names is taken as it is.
     const char* chosen = std::getenv("SDL_VIDEODRIVER");

@@ -93,10 +93,11 @@ class ImageShare : public ::testing::TestWithParam<ShareCase> {
     }
 };
 
-// Eight seats a core and one a 64 MiB: two cores and a gigabyte (less what the server itself
-// uses) hold fifteen; two cores of an affinity mask, with the host's memory, sixteen.
+// Eight seats a core and one a 64 MiB: a quota of a core and a half, with a gigabyte, holds
+// twelve (the quota binds on any machine of two cores or more, whatever its affinity gives the
+// container); two cores of an affinity mask, with the host's memory, sixteen.
 const ShareCase kShares[] = {
-    {"CpuQuotaAndMemoryLimit", "--cpus 2 --memory 1g", 15, "cgroup cpu"},
+    {"CpuQuotaAndMemoryLimit", "--cpus 1.5 --memory 1g", 12, "cgroup cpu"},
     {"CpuSet", "--cpuset-cpus 0-1", 16, "CPU affinity"},
 };
 

@@ -2,7 +2,12 @@
 // second), and shrunk back once they come on time again.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { Cushion } from "../../../fronts/web/page/cushion.js";
+import { readFileSync } from "node:fs";
+
+// The page's file is a module only by the page's word (a .js without a package.json beside it):
+// an older Node takes such a file for CommonJS, so it is loaded as the module source it is.
+const source = readFileSync(new URL("../../../fronts/web/page/cushion.js", import.meta.url), "utf8");
+const { Cushion } = await import("data:text/javascript;base64," + Buffer.from(source).toString("base64"));
 
 const BLOCK = 0.02; // the server's blocks: 20 ms of sound each
 

@@ -84,10 +84,9 @@ test("the hands-on road reaches the player, whose field takes the text typed in 
         return { width: c.width, height: c.height, w: r.width, h: r.height }; })()`);
     assert.deepEqual([look.width, look.height], [320, 200]);
     assert.ok(Math.abs(look.w * 3 - look.h * 4) < 2, `4:3 on the page: ${look.w}x${look.h}`);
+    // the next frame comes when a loaded machine gets to it, not within a set time
     const first = await tab.screenPixels();
-    await sleep(400);
-    const later = await tab.screenPixels();
-    assert.notDeepEqual(first.rgba, later.rgba, "the animation moves");
+    await until("the animation to move", async () => !(await tab.screenPixels()).rgba.equals(first.rgba));
     await tab.key("Escape", "Escape");
     await until("the player's end", () => !learner.running("animview"));
 });

@@ -8,11 +8,12 @@ async function reload(learner) {
     const tab = learner.tab;
     await tab.eval("window.zelvaneReloaded = true");
     await tab.send("Page.reload", {});
+    // a reload loads the page anew: as long as a first page may take on a loaded machine
     await until("the page again", async () => {
         try {
             return await tab.eval("!window.zelvaneReloaded && !!window.zelvane && window.zelvane.connected()");
         } catch { return false; }
-    });
+    }, 30000);
     await learner.settle();
 }
 

@@ -1,7 +1,8 @@
 // One runaway session cannot take the room's processors: a server whose launcher spins on four
 // threads stops that session's group each time it has used more than its share over a second,
-// and lets it go on after.  The share is set at a tenth of a core, so that the runaway is over it
-// however busy the machine is and however few its cores (one is enough).
+// and lets it go on after.  The share is set at the least the server takes, a twentieth of a core:
+// with the server's slack of a twentieth more, the runaway (at the sessions' lower priority) is
+// over it however busy the machine is and however few its cores (one is enough).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -43,7 +44,7 @@ TEST(RoomCpu, ASessionOverItsShareIsPausedAndGoesOnAfter) {
                               zelvane::test::Placed::Copied);
     zelvane::test::place_file(RUNAWAY, programs.path(), "tutorix", zelvane::test::Placed::Copied);
     WebServerProcess server((programs.path() / "zelvane-web").string(),
-                            {"--sessions", "1", "--cpu-percent", "10", "--data", ZELVANE_RUN_DIR});
+                            {"--sessions", "1", "--cpu-percent", "5", "--data", ZELVANE_RUN_DIR});
     ASSERT_TRUE(server.running()) << server.log();
     PageClient page;
     ASSERT_TRUE(page.open("127.0.0.1", server.port(), {}));

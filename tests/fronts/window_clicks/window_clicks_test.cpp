@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -124,6 +125,30 @@ TEST(WindowLesson, QuickClicksGoOnAndLeaveEveryTime) {
     }
     EXPECT_EQ(advanced, kRounds) << "next-screen clicks";
     EXPECT_EQ(left, kRounds) << "exit-button clicks";
+}
+
+// The window gets its focus back and a quick click at once, and reads both only later, as a busy
+// machine's window does (here: stopped meanwhile): the click goes on to the next screen all the
+// same.
+TEST(WindowLesson, AClickReadTogetherWithTheFocusGoesOn) {
+    Desktop desktop(false);
+    ASSERT_FALSE(desktop.display().empty()) << "no X server";
+    WindowSession s(desktop, kRunDir, {CLICKS_REPEAT, "1", "modtour", "-wmz", "-ns"});
+    ASSERT_TRUE(s.ok());
+    pid_t lesson = 0;
+    ASSERT_TRUE(wait_until([&] { return (lesson = s.pid_of("modtour")) != 0; }, 10000ms));
+    ASSERT_TRUE(s.settled());
+    const std::vector<std::uint8_t> first = s.screen();
+    const pid_t window = s.machine().session.display_pid.load();
+    ASSERT_GT(window, 0);
+    ASSERT_EQ(kill(window, SIGSTOP), 0);
+    s.focus_away_and_back();
+    s.click(100, 300);
+    ASSERT_EQ(kill(window, SIGCONT), 0);
+    EXPECT_TRUE(wait_until([&] { return s.settled(200ms) && s.screen() != first; }, 10000ms))
+        << "the click that came with the focus was lost";
+    s.click(570, 410);
+    EXPECT_TRUE(wait_until([&] { return !running(lesson); }, 10000ms));
 }
 
 struct PlayerButton {

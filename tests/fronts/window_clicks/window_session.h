@@ -137,6 +137,14 @@ class WindowSession {
     void mouseup() { xdotool("mouseup 1"); }
     // A click held for a moment, as a hand makes it: the round goes on after a quick one failed.
     void slow_click(int sx, int sy) { xdotool(pointer_at(sx, sy) + " mousedown 1 sleep 0.05 mouseup 1"); }
+    // The keyboard focus taken to the root window and given back to the session's window, as a
+    // learner does who clicks elsewhere and comes back.
+    void focus_away_and_back() {
+        const std::string info = run_output(display_, "xwininfo -root"); // "xwininfo: Window id: 0x1f7 (the root ..."
+        const auto id = info.find("Window id: ");
+        const std::string root = id == std::string::npos ? "" : info.substr(id + 11, info.find(' ', id + 11) - id - 11);
+        xdotool("windowfocus " + root + " windowfocus " + window_);
+    }
     // Pressed on (sx, sy), then moved to (tx, ty) and released there at once.
     void press_and_slip(int sx, int sy, int tx, int ty) {
         xdotool(pointer_at(sx, sy) + " mousedown 1 " + pointer_at(tx, ty) + " mouseup 1");
