@@ -155,8 +155,8 @@ awaitable<void> admit(Server& server, tcp::socket socket, http::request<http::em
     const std::string_view target(request.target().data(), request.target().size());
     std::string error;
     auto session = co_await server.open_session(launcher_arguments(target), error);
-    server.free_seat();
     if (!session) {
+        server.free_seat();
         std::fprintf(stderr, "zelvane-web: no session: %s\n", error.c_str());
         co_await ws->async_close(websocket::close_code(kCloseTryLater), asio::redirect_error(use_awaitable, ec));
         co_return;
@@ -164,7 +164,12 @@ awaitable<void> admit(Server& server, tcp::socket socket, http::request<http::em
     const int number = server.next_session_number();
     std::fprintf(stderr, "zelvane-web: session %d started in %s (launcher %d)\n", number, session->dir().c_str(),
                  static_cast<int>(session->leader()));
+    const pid_t launcher = session->leader();
     auto live = std::make_shared<Live>(server, std::move(session), number, in.name.name, ws->get_executor());
+    // counted among the sessions before its held seat is given back: the door, on another thread,
+    // must never see the room emptier than it is
+    server.watch_launcher(launcher, live);
+    server.free_seat();
     live->attach(ws);
     co_await live->run();
 }

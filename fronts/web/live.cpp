@@ -91,7 +91,6 @@ awaitable<void> Live::run() {
             if (auto live = weak.lock()) live->look();
         });
     });
-    server_.watch_launcher(session_->leader(), weak);
     while (!over_) {
         auto deadline = last_input_.load() + server_.idle_limit();
         if (!socket_) deadline = std::min(deadline, dropped_at_ + held_for_);
