@@ -108,13 +108,24 @@ export async function soundGaps(learner, seconds) {
 // three gaps and 1.6 s of silence in 20 s.
 const MOST_GAPS_A_MINUTE = 9, MOST_SILENCE_A_MINUTE_S = 5;
 
-test("over the bad link the sound runs with few gaps", { skip: why || false }, () => overBadLink(async (learner) => {
-    const seconds = Number(process.env.ZELVANE_BADNET_SOUND_SECONDS || 20);
-    const figures = await soundGaps(learner, seconds);
-    console.log(`badnet sound over ${seconds} s: ${JSON.stringify(figures)}`);
-    assert.ok(figures.gaps <= MOST_GAPS_A_MINUTE, `${figures.gaps} gaps a minute`);
-    assert.ok(figures.silentSeconds <= MOST_SILENCE_A_MINUTE_S, `${figures.silentSeconds} s of silence a minute`);
-}));
+// The sanitizers make the server and its programs several times slower, and the silence then is
+// theirs, not the link's: the figure holds for the plain build.
+const sanitized = /^(ON|1|TRUE|YES)$/i.test(process.env.ZELVANE_SANITIZE || "")
+    && "the sound's figure is the plain build's: under the sanitizers the programs are several times slower";
+
+test("over the bad link the sound runs with few gaps", { skip: why || false }, (t) => {
+    if (sanitized) {
+        console.log(`badnet skipped: ${sanitized}`);
+        return t.skip(sanitized);
+    }
+    return overBadLink(async (learner) => {
+        const seconds = Number(process.env.ZELVANE_BADNET_SOUND_SECONDS || 20);
+        const figures = await soundGaps(learner, seconds);
+        console.log(`badnet sound over ${seconds} s: ${JSON.stringify(figures)}`);
+        assert.ok(figures.gaps <= MOST_GAPS_A_MINUTE, `${figures.gaps} gaps a minute`);
+        assert.ok(figures.silentSeconds <= MOST_SILENCE_A_MINUTE_S, `${figures.silentSeconds} s of silence a minute`);
+    });
+});
 
 // Ten pages, each its own session with its sound playing, lose the link for 10 s: each page
 // returns (the same session, driven by that page alone) within 6 s of the link's return.

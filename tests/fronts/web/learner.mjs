@@ -48,9 +48,11 @@ export class Learner {
         } catch (e) {
             // what the page and the server saw, for a case that fails here now and then
             const status = await this.tab.eval(`document.getElementById("status")?.textContent`).catch(() => "?");
+            const page = await this.tab.eval(`JSON.stringify({ connected: window.zelvane?.connected(), ` +
+                `visibility: document.visibilityState, focus: document.hasFocus() })`).catch(() => "?");
             const log = this.server.log.split("\n").slice(-12).join("\n");
             throw new Error(`${e.message} (frames drawn ${last}, changed ${Date.now() - stableSince} ms ago; ` +
-                `the page's status "${status}"; the server's last words:\n${log})`);
+                `the page's status "${status}", ${page}; the server's last words:\n${log})`);
         }
     }
     running(name) { return probe(this.session.launcher, "running", name, { check: false }) === 0; }
