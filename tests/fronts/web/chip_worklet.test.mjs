@@ -4,7 +4,7 @@
 // key up the last note's release rings on.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { copyFileSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
@@ -28,6 +28,8 @@ async function speaker() {
         const page = new URL("../../../fronts/web/page/", import.meta.url).pathname;
         for (const name of ["chip-worklet.js", "cushion.js", "mu-law.js"]) copyFileSync(join(page, name), join(dir, name));
         copyFileSync(join(process.env.ZELVANE_PAGE_BUILD_DIR, "protocol.js"), join(dir, "protocol.js"));
+        // the page's .js are modules: Debian 12's Node takes a .js outside a module package for CommonJS
+        writeFileSync(join(dir, "package.json"), '{"type": "module"}\n');
         try {
             await import(join(dir, "chip-worklet.js"));
         } finally {
