@@ -108,8 +108,9 @@ export async function soundGaps(learner, seconds) {
 // three gaps and 1.6 s of silence in 20 s.
 const MOST_GAPS_A_MINUTE = 9, MOST_SILENCE_A_MINUTE_S = 5;
 
-// The case runs alone in the suite (RUN_SERIAL). The sanitizers make the server and its programs several times slower, and the silence then is
-// theirs, not the link's: the figure holds for the plain build.
+// The case runs alone in the suite (RUN_SERIAL).  The sanitizers make the server and its programs
+// several times slower, and the silence then is theirs, not the link's: the figure holds for the
+// plain build.
 const sanitized = /^(ON|1|TRUE|YES)$/i.test(process.env.ZELVANE_SANITIZE || "")
     && "the sound's figure is the plain build's: under the sanitizers the programs are several times slower";
 
